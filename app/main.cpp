@@ -1,0 +1,2 @@
+// Placeholder until the windowed application lands.
+int main() { return 0; }

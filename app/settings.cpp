@@ -1,0 +1,9 @@
+#include "app/settings.h"
+
+namespace {
+Settings TheSettings;
+}
+
+Settings& AppSettings() { return TheSettings; }
+
+void ResetSettings() { TheSettings = Settings{}; }

@@ -1,0 +1,75 @@
+// Every process-wide setting of Tilvax with its start value, in one plain struct.
+// Panels write these; the analysis reads them at the moment it runs. Nothing here is
+// saved between runs. Tests call ResetSettings() before each case.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The single-precision pi the feature computation uses (a fixed constant, not M_PI).
+inline constexpr float Pi = 3.141592f;
+// Segments smaller than this get no fitted shape values.
+inline constexpr unsigned MinShapeArea = 10;
+
+enum SegmentMethodKind : int {
+  MethodThreshold = 0, MethodLabel = 1, MethodWatershed = 2, MethodGroup = 3,
+  MethodBinarize = 4, MethodEdgeDif = 5,
+  MethodGrowDrag = 6  // only while a Grow drag runs; selects no method
+};
+enum SliderModeKind : int { SliderPreBlurring = 0, SliderThreshold = 1, SliderGrow = 2 };
+enum ThresholdTypeKind : int { ThresholdIntensity = 0, ThresholdOneGroup = 1, ThresholdTwoGroups = 2 };
+enum DistanceMeasureKind : int { DistanceRgb = 0, DistanceGray = 1, DistanceHueSat = 2 };
+
+// The ten selection criteria, in the Select panel's fixed order.
+enum CriterionIndex : int {
+  CriterionIsHole = 0, CriterionHasHole, CriterionAspect, CriterionElliptic, CriterionRect,
+  CriterionArea, CriterionLength, CriterionWidth, CriterionTresh, CriterionBorder,
+  CriterionCount
+};
+
+struct SelectCriterion {
+  bool Enabled = false;
+  bool Over = false;       // off = the Under radio
+  float Threshold = 0.0f;  // Is Hole and Has Hole hold a whole number here
+};
+
+struct Settings {
+  int ImageSource = 0;  // 0 file
+  int MouseMode = 0;    // 0 Info
+  int ConnectMode = 1;  // 1 Partly
+  int SegmentMethod = MethodThreshold;
+  int SliderMode = SliderThreshold;
+  int ThresholdType = ThresholdIntensity;
+  int DistanceMeasure = DistanceRgb;
+  bool PixelsMode = true;
+  std::uint8_t WatershedPasses = 1;
+  bool DragPreview = false;
+  float BlurSigma = 0.0f;
+  float ThresholdFraction = 0.0f;
+
+  std::array<SelectCriterion, CriterionCount> SelectCriteria = DefaultCriteria();
+  bool SliderSetsSelection = false;
+  int SliderCriterion = 0;  // 0 Elliptic, 1 Rect, 2 Aspect, 3 Area, 4 Length, 5 Width, 6 Tresh
+
+  bool OutputFile = false;
+
+  int SelectedInsideStyle = 0;
+  int SelectedContourStyle = 3;
+  int RejectedInsideStyle = 0;
+  int RejectedContourStyle = 4;
+  int HighlightStyle = 5;
+
+  bool TransInverse = false;
+
+  static std::array<SelectCriterion, CriterionCount> DefaultCriteria() {
+    std::array<SelectCriterion, CriterionCount> c{};
+    c[CriterionIsHole].Threshold = 1.0f;
+    c[CriterionHasHole].Threshold = 1.0f;
+    return c;
+  }
+};
+
+// The one settings object of the running program.
+Settings& AppSettings();
+// Puts every setting back to its start value.
+void ResetSettings();

@@ -1,0 +1,43 @@
+// How the headless analysis reaches the windows. The Qt application installs real hooks at
+// start-up; tests and tilvax-cli install recording ones. Every hook has a harmless default,
+// so the library runs with nothing installed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTilvaxDoc;
+
+enum class PanelKind : int {
+  Mouse, Segment, SliderAction, Connect, Select, Inspect, Properties,
+  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans,
+  Count
+};
+
+struct ShellHooks {
+  // A modal message box with only an OK button.
+  std::function<void(const std::string& text, const std::string& caption)> ShowMessage;
+  // Opens Connect, Select, Mouse, Display Options and Segment (and through it Slider Action).
+  std::function<void()> OpenToolPanels;
+  // Asks every view of the document to redraw from its display buffer.
+  std::function<void(CTilvaxDoc* doc)> RepaintViews;
+  std::function<bool(PanelKind kind)> IsPanelOpen;
+  // Re-reads a panel's readouts from the current document.
+  std::function<void(PanelKind kind)> RefreshPanel;
+  // The clipboard's device-independent bitmap (info header, optional masks and colour table,
+  // pixel rows), or empty when the clipboard holds no image.
+  std::function<std::vector<std::uint8_t>()> ReadClipboardBitmap;
+  std::function<void(const std::string& text)> WriteClipboardText;
+};
+
+// The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
+ShellHooks& Shell();
+void InstallShell(ShellHooks hooks);
+
+// Convenience calls that tolerate empty hooks.
+void ShowMessage(const std::string& text, const std::string& caption);
+bool IsPanelOpen(PanelKind kind);
+void RefreshPanel(PanelKind kind);
+void RepaintViews(CTilvaxDoc* doc);

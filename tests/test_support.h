@@ -1,0 +1,27 @@
+// Helpers shared by the tests: a recording shell and small image builders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "core/segmenter.h"
+
+// Installs hooks that record every call; uninstalls them when it goes out of scope.
+struct RecordingShell {
+  struct Message { std::string Text, Caption; };
+  std::vector<Message> Messages;
+  int ToolPanelOpenings = 0;
+  int Repaints = 0;
+  std::vector<PanelKind> Refreshes;
+  std::vector<PanelKind> OpenPanels;  // what IsPanelOpen answers true for
+  std::vector<std::uint8_t> Clipboard;
+  std::string ClipboardText;
+
+  RecordingShell();
+  ~RecordingShell();
+  RecordingShell(const RecordingShell&) = delete;
+  RecordingShell& operator=(const RecordingShell&) = delete;
+};
+
+std::string TestDataPath(const std::string& name);

@@ -1,0 +1,28 @@
+// tilvax-cli: the headless front end. Each command lives in its own file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/cli/commands.h"
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
+             "commands:\n"
+             "  info IMAGE.bmp       image size and decision range\n",
+             stderr);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  for (const CliCommand& c : CliCommands())
+    if (command == c.Name) return c.Run(args);
+  return Usage();
+}
