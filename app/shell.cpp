@@ -21,3 +21,11 @@ void RefreshPanel(PanelKind kind) {
 void RepaintViews(CTilvaxDoc* doc) {
   if (Installed.RepaintViews) Installed.RepaintViews(doc);
 }
+
+void OpenPanel(PanelKind kind) {
+  if (Installed.OpenPanel) Installed.OpenPanel(kind);
+}
+
+void SetTrackbarPosition(int position) {
+  if (Installed.SetTrackbarPosition) Installed.SetTrackbarPosition(position);
+}

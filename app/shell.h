@@ -30,6 +30,10 @@ struct ShellHooks {
   // pixel rows), or empty when the clipboard holds no image.
   std::function<std::vector<std::uint8_t>()> ReadClipboardBitmap;
   std::function<void(const std::string& text)> WriteClipboardText;
+  // Opens one panel if its slot is empty (the OpenPanel pattern); does nothing otherwise.
+  std::function<void(PanelKind kind)> OpenPanel;
+  // Moves the Slider Action trackbar's thumb without notifying anything.
+  std::function<void(int position)> SetTrackbarPosition;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -41,3 +45,5 @@ void ShowMessage(const std::string& text, const std::string& caption);
 bool IsPanelOpen(PanelKind kind);
 void RefreshPanel(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
+void OpenPanel(PanelKind kind);
+void SetTrackbarPosition(int position);

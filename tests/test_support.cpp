@@ -15,6 +15,10 @@ RecordingShell::RecordingShell() {
   hooks.RefreshPanel = [this](PanelKind kind) { Refreshes.push_back(kind); };
   hooks.ReadClipboardBitmap = [this] { return Clipboard; };
   hooks.WriteClipboardText = [this](const std::string& text) { ClipboardText = text; };
+  hooks.OpenPanel = [this](PanelKind kind) {
+    if (std::find(OpenPanels.begin(), OpenPanels.end(), kind) == OpenPanels.end()) OpenPanels.push_back(kind);
+  };
+  hooks.SetTrackbarPosition = [this](int position) { TrackbarPosition = position; };
   InstallShell(std::move(hooks));
 }
 

@@ -17,6 +17,7 @@ struct RecordingShell {
   std::vector<PanelKind> OpenPanels;  // what IsPanelOpen answers true for
   std::vector<std::uint8_t> Clipboard;
   std::string ClipboardText;
+  int TrackbarPosition = -1;
 
   RecordingShell();
   ~RecordingShell();
