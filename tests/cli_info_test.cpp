@@ -1,8 +1,6 @@
 // Runs the real tilvax-cli binary.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,27 +12,6 @@
 #include "tests/test_support.h"
 
 namespace {
-
-struct CliRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-CliRun RunCli(const std::string& arguments) {
-  const std::string out = testing::TempDir() + "tilvax_cli_out.txt", err = testing::TempDir() + "tilvax_cli_err.txt";
-  const std::string command = std::string("'") + TILVAX_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  CliRun run;
-  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.Out = ReadWhole(out);
-  run.Err = ReadWhole(err);
-  return run;
-}
 
 std::map<std::string, std::string> Pairs(const std::string& text) {
   std::map<std::string, std::string> pairs;
