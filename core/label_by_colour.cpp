@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/comb_sort.h"
 
@@ -10,23 +11,37 @@ namespace {
 constexpr int FeatureArea = 0, FeatureBlue = 6, FeatureGreen = 7, FeatureRed = 8;
 constexpr double FarDistance = 1e36;
 
+// The four features Label reads, copied out of the 136-byte feature records once, so that the
+// six passes over the segments stream through 16 bytes per segment instead.
+struct SegmentColour {
+  float Blue, Green, Red, Area;
+};
+
 struct ColourCluster {
   float Blue = 0, Green = 0, Red = 0;
   double Members = 0;  // summed area of the segments assigned to it
 };
 using ClusterTable = std::array<ColourCluster, ColourClusterCount>;
 
+std::vector<SegmentColour> SegmentColours(const Segmenter& s) {
+  std::vector<SegmentColour> colours(s.SegmentCount);
+  for (std::uint32_t k = 0; k < s.SegmentCount; ++k) {
+    const SegmentFeatures& f = s.Features[k];
+    colours[k] = {f[FeatureBlue], f[FeatureGreen], f[FeatureRed], f[FeatureArea]};
+  }
+  return colours;
+}
+
 // One of the 32 levels of a channel mean. Means outside 0 .. 255 (or NaN) are clamped so that
 // no segment can address a bin outside the histogram.
 int ColourLevel(float mean) {
   if (!(mean >= 0.0f)) return 0;
   if (mean >= 256.0f) return 31;
-  const int level = static_cast<int>(mean / 8.0f);
-  return level > 31 ? 31 : level;
+  return static_cast<int>(mean / 8.0f);
 }
 
-int ColourBin(const SegmentFeatures& f) {
-  return ColourLevel(f[FeatureRed]) * 1024 + ColourLevel(f[FeatureGreen]) * 32 + ColourLevel(f[FeatureBlue]);
+int ColourBin(const SegmentColour& c) {
+  return ColourLevel(c.Red) * 1024 + ColourLevel(c.Green) * 32 + ColourLevel(c.Blue);
 }
 
 // The centre colour of a histogram bin.
@@ -40,48 +55,54 @@ ColourCluster BinCentre(int bin) {
 
 // The bins at the last 32 places of the comb-sort order of the histogram; cluster 0 is the
 // bin at the very last place. With fewer than 32 bins in use, empty bins fill the table.
-ClusterTable StartingClusters(const Segmenter& s) {
+ClusterTable StartingClusters(const std::vector<SegmentColour>& colours) {
   std::vector<float> histogram(ColourBinCount, 0.0f);
-  for (std::uint32_t k = 0; k < s.SegmentCount; ++k) histogram[ColourBin(s.Features[k])] += 1.0f;
+  for (const SegmentColour& c : colours) histogram[ColourBin(c)] += 1.0f;
   const std::vector<std::uint32_t> order = CombSortOrder(histogram.data(), ColourBinCount);
   ClusterTable clusters;
   for (int c = 0; c < ColourClusterCount; ++c) clusters[c] = BinCentre(static_cast<int>(order[ColourBinCount - 1 - c]));
   return clusters;
 }
 
-double ColourDistance(const SegmentFeatures& f, const ColourCluster& c) {
-  const double r = double{f[FeatureRed]} - c.Red, g = double{f[FeatureGreen]} - c.Green,
-               b = double{f[FeatureBlue]} - c.Blue;
-  return r * r + g * g + b * b;
-}
-
 // Nearest cluster of every segment, searched from cluster 0 up; a later cluster must be
 // strictly nearer, so ties keep the lower number. A segment with no eligible cluster keeps
-// its previous one.
-void AssignSegments(const Segmenter& s, const ClusterTable& clusters, bool onlyWithMembers,
+// its previous one. A skipped cluster is given an infinite distance, which is never strictly
+// below the starting 1e36; that keeps the search free of branches.
+void AssignSegments(const std::vector<SegmentColour>& colours, const ClusterTable& clusters, bool onlyWithMembers,
                     std::vector<std::uint8_t>& cluster) {
-  for (std::uint32_t k = 0; k < s.SegmentCount; ++k) {
+  std::array<double, ColourClusterCount> blue{}, green{}, red{}, penalty{};
+  for (int c = 0; c < ColourClusterCount; ++c) {
+    blue[c] = clusters[c].Blue, green[c] = clusters[c].Green, red[c] = clusters[c].Red;
+    penalty[c] = onlyWithMembers && clusters[c].Members <= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    const double fb = colours[k].Blue, fg = colours[k].Green, fr = colours[k].Red;
     double best = FarDistance;
+    int choice = cluster[k];
     for (int c = 0; c < ColourClusterCount; ++c) {
-      if (onlyWithMembers && clusters[c].Members <= 0) continue;
-      const double d = ColourDistance(s.Features[k], clusters[c]);
-      if (d < best) best = d, cluster[k] = static_cast<std::uint8_t>(c);
+      const double r = fr - red[c], g = fg - green[c], b = fb - blue[c];
+      const double d = r * r + g * g + b * b + penalty[c];
+      const bool nearer = d < best;
+      best = nearer ? d : best;
+      choice = nearer ? c : choice;
     }
+    cluster[k] = static_cast<std::uint8_t>(choice);
   }
 }
 
 // Every cluster moves to the area-weighted mean colour of its segments; a cluster without
 // members keeps its colour (it takes no part in the next assignment anyway).
-void MoveClustersToMeans(const Segmenter& s, const std::vector<std::uint8_t>& cluster, ClusterTable& clusters) {
+void MoveClustersToMeans(const std::vector<SegmentColour>& colours, const std::vector<std::uint8_t>& cluster,
+                         ClusterTable& clusters) {
   std::array<std::array<double, 3>, ColourClusterCount> sum{};
   std::array<double, ColourClusterCount> weight{};
-  for (std::uint32_t k = 0; k < s.SegmentCount; ++k) {
-    const SegmentFeatures& f = s.Features[k];
-    const double area = f[FeatureArea];
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    const SegmentColour& c = colours[k];
+    const double area = c.Area;
     auto& total = sum[cluster[k]];
-    total[0] += area * f[FeatureBlue];
-    total[1] += area * f[FeatureGreen];
-    total[2] += area * f[FeatureRed];
+    total[0] += area * c.Blue;
+    total[1] += area * c.Green;
+    total[2] += area * c.Red;
     weight[cluster[k]] += area;
   }
   for (int c = 0; c < ColourClusterCount; ++c) {
@@ -103,12 +124,13 @@ void PaintClusterClasses(Segmenter& s, const std::vector<std::uint8_t>& cluster)
 
 void LabelByColour(Segmenter& s) {
   if (s.SegmentCount == 0 || s.Features.size() < s.SegmentCount || s.LabelMap.size() < s.PixelCount) return;
-  ClusterTable clusters = StartingClusters(s);
+  const std::vector<SegmentColour> colours = SegmentColours(s);
+  ClusterTable clusters = StartingClusters(colours);
   std::vector<std::uint8_t> cluster(s.SegmentCount, 0);
-  AssignSegments(s, clusters, false, cluster);
+  AssignSegments(colours, clusters, false, cluster);
   for (int refinement = 0; refinement < 2; ++refinement) {
-    MoveClustersToMeans(s, cluster, clusters);
-    AssignSegments(s, clusters, true, cluster);
+    MoveClustersToMeans(colours, cluster, clusters);
+    AssignSegments(colours, clusters, true, cluster);
   }
   PaintClusterClasses(s, cluster);
 }

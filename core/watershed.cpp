@@ -30,15 +30,23 @@ std::vector<double> WindowReciprocals(std::size_t length, std::size_t d) {
   return reciprocal;
 }
 
-// Running-sum box mean along one row. The sum is kept in double: the values entering and
-// leaving are floats, so a constant row stays exactly constant however long the row is.
-void BoxMeanRow(const float* in, float* out, std::size_t length, std::size_t d, const std::vector<double>& reciprocal) {
-  double sum = 0;
-  for (std::size_t j = 0; j <= std::min(d, length - 1); ++j) sum += in[j];
+// Running-sum box mean along rows. The sum is kept in double: the values entering and leaving
+// are floats, so a constant row stays exactly constant however long the row is. Each running
+// sum is one long chain of dependent additions, so four rows advance side by side to let the
+// processor overlap the chains.
+template <int Rows>
+void BoxMeanRows(const float* in, float* out, std::size_t length, std::size_t d, const std::vector<double>& reciprocal) {
+  double sum[Rows] = {};
+  for (int r = 0; r < Rows; ++r)
+    for (std::size_t j = 0; j <= std::min(d, length - 1); ++j) sum[r] += in[r * length + j];
   for (std::size_t i = 0; i < length; ++i) {
-    out[i] = static_cast<float>(sum * reciprocal[i]);
-    if (i + 1 + d < length) sum += in[i + 1 + d];
-    if (i >= d) sum -= in[i - d];
+    const bool entering = i + 1 + d < length, leaving = i >= d;
+    for (int r = 0; r < Rows; ++r) {
+      const float* row = in + r * length;
+      out[r * length + i] = static_cast<float>(sum[r] * reciprocal[i]);
+      if (entering) sum[r] += row[i + 1 + d];
+      if (leaving) sum[r] -= row[i - d];
+    }
   }
 }
 
@@ -181,8 +189,11 @@ std::vector<float> BoxMeanGrid(std::vector<float> grid, std::uint32_t gridWidth,
 
   std::vector<float> rowMeans(grid.size());
   const std::vector<double> reciprocal = WindowReciprocals(gridWidth, dRow);
-  for (std::size_t y = 0; y < gridHeight; ++y)
-    BoxMeanRow(grid.data() + y * gridWidth, rowMeans.data() + y * gridWidth, gridWidth, dRow, reciprocal);
+  std::size_t y = 0;
+  for (; y + 4 <= gridHeight; y += 4)
+    BoxMeanRows<4>(grid.data() + y * gridWidth, rowMeans.data() + y * gridWidth, gridWidth, dRow, reciprocal);
+  for (; y < gridHeight; ++y)
+    BoxMeanRows<1>(grid.data() + y * gridWidth, rowMeans.data() + y * gridWidth, gridWidth, dRow, reciprocal);
   BoxMeanColumns(rowMeans.data(), grid.data(), gridWidth, gridHeight, dColumn);
   return grid;
 }
@@ -213,13 +224,18 @@ std::vector<std::uint32_t> DescentMap(const std::vector<float>& gradient, std::u
   assert(gradient.size() == n);
   std::vector<std::uint32_t> m(n);
   for (std::uint32_t p = 0; p < n; ++p) m[p] = p;
+  // Written without branches: on a noisy gradient the comparisons are close to random.
   const float* g = gradient.data();
   for (std::uint32_t y = 1; y + 1 < height; ++y) {
     for (std::uint32_t x = 1; x + 1 < width; ++x) {
       const std::uint32_t p = x + width * y;
       std::uint32_t best = p;
-      for (const std::uint32_t q : {p + 1, p + width, p - 1, p - width})
-        if (g[q] < g[best]) best = q;
+      float low = g[p];
+      for (const std::uint32_t q : {p + 1, p + width, p - 1, p - width}) {
+        const bool lower = g[q] < low;
+        best = lower ? q : best;
+        low = lower ? g[q] : low;
+      }
       m[p] = best;
     }
   }
