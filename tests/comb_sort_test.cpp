@@ -48,6 +48,32 @@ TEST(CombSortOrder, GapsShrinkByTheFactorOnePointTwo) {
   EXPECT_EQ(CombGapAfter(1), 0u);
 }
 
+// The passes exactly as defined, one pair at a time through the permutation: the oracle for
+// the block-wise, vectorised passes of the real sort.
+std::vector<std::uint32_t> PlainCombSortOrder(const std::vector<float>& v) {
+  const auto n = static_cast<std::uint32_t>(v.size());
+  std::vector<std::uint32_t> order(n);
+  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+  for (std::uint32_t g0 = n;;) {
+    const auto gap = static_cast<std::uint32_t>(g0 / 1.2);
+    for (std::uint32_t i = 0; i + gap < n; ++i)
+      if (v[order[i]] > v[order[i + gap]]) std::swap(order[i], order[i + gap]);
+    if (gap <= 1) break;
+    g0 = gap;
+  }
+  return order;
+}
+
+TEST(CombSortOrder, MatchesThePassesTakenOnePairAtATime) {
+  std::mt19937 random(19);
+  for (const std::uint32_t n : {2u, 5u, 17u, 100u, 1001u, 40000u}) {
+    std::uniform_int_distribution<int> level(0, 9);  // many ties
+    std::vector<float> values(n);
+    for (float& v : values) v = level(random) == 0 ? std::nanf("") : float(level(random));
+    EXPECT_EQ(CombSortOrder(values.data(), n), PlainCombSortOrder(values)) << "n = " << n;
+  }
+}
+
 TEST(CombSortOrder, IsAPermutationAndNearlyAscendingOnRandomValues) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> uniform(0.0f, 1000.0f);
