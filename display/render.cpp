@@ -188,8 +188,8 @@ void PaintContour(Segmenter& s, std::uint32_t segment, int code) {
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
   const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());
   std::size_t j = s.BoundaryPixelStart[segment];
-  // Odd positions of the whole list, not of the segment's run, so that the dash pattern
-  // does not depend on where the segment's entries start.
+  // Odd positions count in the whole concatenated list, not from the segment's first entry:
+  // a run that starts at an odd position is dashed from its first pixel.
   const std::size_t step = HighlightFlag ? 2 : 1;
   if (HighlightFlag && j % 2 == 0) ++j;
   const PixelSink sink(s);
