@@ -21,9 +21,12 @@ struct PixelSums {
 PixelSums SumPixels(const Segmenter& s, std::uint32_t seg) {
   PixelSums t;
   const std::uint8_t* bgr = s.PackedImage.data();
-  for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) {
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  if (begin == end) return t;
+  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  for (std::uint32_t i = begin; i < end; ++i) {
     const std::uint32_t p = s.SegmentPixels[i];
-    const std::uint64_t x = p % s.Width, y = p / s.Width;
+    const std::uint64_t x = rows.Column(p), y = rows.Row;
     const std::uint64_t b = bgr[3 * std::size_t{p}], g = bgr[3 * std::size_t{p} + 1], r = bgr[3 * std::size_t{p} + 2];
     t.X += x, t.Y += y, t.XX += x * x, t.YY += y * y, t.XY += x * y;
     t.B += b, t.G += g, t.R += r, t.BB += b * b, t.GG += g * g, t.RR += r * r;
@@ -73,20 +76,23 @@ void FinishMoments(Segmenter& s, std::uint32_t seg, const PixelSums& t) {
 }
 
 // Third moments about the stored centroid, on integer offsets truncated toward zero.
-// The cubes are exact 64-bit integers (a 1300-pixel offset already overflows 32 bits);
-// their sums are kept in double, exact up to 2^53 and without overflow beyond.
+// The cubes are exact integers held in doubles (a 1300-pixel offset already overflows
+// 32 bits); their sums are exact up to 2^53 and cannot overflow beyond.
 void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
   float* f = s.Features[seg].data();
   const double columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
   double xxx = 0, xxy = 0, xyy = 0, yyy = 0;
-  for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) {
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
+  for (std::uint32_t i = begin; i < end; ++i) {
     const std::uint32_t p = s.SegmentPixels[i];
-    const auto dx = static_cast<std::int64_t>(double(p % s.Width) - columnMean);
-    const auto dy = static_cast<std::int64_t>(double(p / s.Width) - rowMean);
-    yyy += double(dx * dx * dx);
-    xyy += double(dx * dx * dy);
-    xxy += double(dx * dy * dy);
-    xxx += double(dy * dy * dy);
+    // Truncated offsets as doubles: their cubes stay far below 2^53 and so are exact.
+    const double dx = std::trunc(double(rows.Column(p)) - columnMean);
+    const double dy = std::trunc(double(rows.Row) - rowMean);
+    yyy += dx * dx * dx;
+    xyy += dx * dx * dy;
+    xxy += dx * dy * dy;
+    xxx += dy * dy * dy;
   }
   const std::uint32_t area = s.SegmentArea[seg];
   const double divisor = double(area) - 1;

@@ -47,6 +47,20 @@ void ComputeShapeFactors(Segmenter& s);
 // Feature 29: the length of each segment's parent chain.
 void ComputeDepth(Segmenter& s);
 
+// Column and row of the pixels of one segment visited in increasing order, without a
+// division per pixel: consecutive pixels of a 4-connected segment are at most one row apart,
+// so the row only ever steps forward a little.
+struct PixelRowTracker {
+  std::uint32_t Width, Row, RowStart;
+  PixelRowTracker(std::uint32_t width, std::uint32_t first)
+      : Width(width), Row(first / width), RowStart(first / width * width) {}
+  // Moves to pixel p (p never below the previous one) and returns its column.
+  std::uint32_t Column(std::uint32_t p) {
+    while (p - RowStart >= Width) RowStart += Width, ++Row;
+    return p - RowStart;
+  }
+};
+
 // Largest feature k over the segments; 1e-36 when there is none or all are smaller.
 float FeatureMaximum(const Segmenter& s, int k);
 // Smallest feature k over the segments; 1e36 when there is none or all are larger.

@@ -74,10 +74,13 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
   const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
 
   std::uint32_t inCircle = 0, inEllipse = 0, inSquare = 0, inRectangle = 0;
-  for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) {
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
+  for (std::uint32_t i = begin; i < end; ++i) {
     const std::uint32_t p = s.SegmentPixels[i];
-    const auto X = static_cast<float>(double(p % s.Width) - double(columnMean));
-    const auto Y = static_cast<float>(double(p / s.Width) - double(rowMean));
+    // Float subtraction rounds the exact difference once, as the double one would.
+    const float X = float(rows.Column(p)) - columnMean;
+    const float Y = float(rows.Row) - rowMean;
     const double x = X, y = Y;
     if (x * x + y * y < radius2) ++inCircle;
     // Right-hand side: det times the squared Mahalanobis distance of the pixel.

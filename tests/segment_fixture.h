@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/features.h"
+#include "analysis/topology.h"
 #include "core/segmenter.h"
+#include "core/trace.h"
 
 struct Bgr { std::uint8_t B = 0, G = 0, R = 0; };
 using ColourOf = std::function<Bgr(std::uint32_t x, std::uint32_t y)>;
@@ -71,4 +74,21 @@ inline Segmenter LabelledSegmenter(const std::vector<std::string>& rows, const C
   s.ChildCount.assign(count, 0);
   s.OuterContourStart.assign(count + 1, 0);
   return s;
+}
+
+// The picture's classes traced, measured and related as the pipeline does it.
+inline Segmenter Analysed(const std::vector<std::string>& rows, const ColourOf& colour = CoordinateColour) {
+  Segmenter s;
+  SetUpImage(s, std::uint32_t(rows[0].size()), std::uint32_t(rows.size()), colour);
+  DrawClasses(s, rows);
+  TraceSegmentation(s);
+  ComputeFeatures(s);
+  ComputeShapeFactors(s);
+  UpdateTopology(s);
+  return s;
+}
+
+// Row s of the neighbour table.
+inline std::vector<std::uint32_t> NeighbourRow(const Segmenter& s, std::uint32_t seg) {
+  return {s.NeighbourList.begin() + s.NeighbourStart[seg], s.NeighbourList.begin() + s.NeighbourStart[seg + 1]};
 }

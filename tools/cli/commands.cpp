@@ -1,6 +1,9 @@
 #include "tools/cli/commands.h"
 
+// Each command file defines its entry; listing them here keeps the usage order in one place.
+extern const CliCommand SegmentCommand;
+
 const std::vector<CliCommand>& CliCommands() {
-  static const std::vector<CliCommand> commands = {};
+  static const std::vector<CliCommand> commands = {SegmentCommand};
   return commands;
 }
