@@ -8,7 +8,7 @@
 namespace {
 
 // Feature numbers read here (pixel units).
-constexpr int MeanRow = 1, MeanColumn = 2, RowVariance = 3, ColumnVariance = 4, Covariance = 5;
+constexpr int MeanRow = 1, MeanColumn = 2;
 constexpr int Vidth = 16, Length = 17, RadiusSquared = 19, Angle = 21, KCirc = 22, KRect = 23;
 constexpr int Circularity = 24, Elilpsity = 25, Rectangularity = 27;
 
@@ -24,14 +24,6 @@ HalfExtents RectangleHalfExtents(const SegmentFeatures& f) {
   float scale = 0.5f;
   if (!(f[Elilpsity] < f[Rectangularity])) scale *= std::sqrt(f[KRect] / f[KCirc]);
   return {f[Length] * scale, f[Vidth] * scale};
-}
-
-// Direction cosine of the long axis against the column axis. The Angle feature is 0 both for
-// an upright and for a wide axis-aligned shape (its covariance is 0); the variances tell
-// them apart, so a wide rectangle is written wide.
-float LongAxisCosine(const SegmentFeatures& f) {
-  if (f[Angle] == 0.0f && f[Covariance] == 0.0f && f[ColumnVariance] > f[RowVariance]) return 1.0f;
-  return f[Angle];
 }
 
 }  // namespace
@@ -61,7 +53,7 @@ RectangleArea FitRectangle(const SegmentFeatures& f) {
   RectangleArea rect;
   rect.Centre = {TruncateCoordinate(f[MeanColumn]), TruncateCoordinate(f[MeanRow])};
   const HalfExtents half = RectangleHalfExtents(f);
-  const float c = LongAxisCosine(f);
+  const float c = f[Angle];
   // A cosine a rounding step beyond 1 would make the sine NaN.
   const float s = std::sqrt(std::fmax(0.0f, 1.0f - c * c));
   const std::int64_t d1 = TruncateCoordinate(c * half.A - s * half.B);
