@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "analysis/features.h"
 #include "app/settings.h"
 
 namespace {
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "tilvax_segment_" + name; }
+// Named per process, so builds testing side by side do not share files.
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "tilvax_segment_" + std::to_string(::getpid()) + "_" + name;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,10 +46,15 @@ void WriteGreyBmp(const std::string& path, const std::vector<std::vector<std::ui
 
 struct CliResult { int Status; std::string Out; };
 
+// Each run gets its own output file: the test cases may run in parallel processes.
 CliResult RunCli(const std::string& args) {
-  const std::string out = TempPath("stdout.txt");
+  static int runs = 0;
+  const std::string out = TempPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                   "_" + std::to_string(++runs) + ".out");
   const int status = std::system((std::string(TILVAX_CLI) + " " + args + " >" + out + " 2>/dev/null").c_str());
-  return {WEXITSTATUS(status), ReadFile(out)};
+  CliResult result{WEXITSTATUS(status), ReadFile(out)};
+  std::remove(out.c_str());
+  return result;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -95,6 +105,7 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   EXPECT_EQ(centre[1 + FeatureRadius], radius);
   EXPECT_EQ(centre[1 + FeatureDepth], "1");
   EXPECT_EQ(Split(lines[1], '\t')[1 + FeatureHoles], "1");
+  for (const std::string& path : {image, features, labels, topology}) std::remove(path.c_str());
 }
 
 TEST(SegmentCommand, RefusesBadArgumentsAndUnreadableImages) {
@@ -112,6 +123,7 @@ TEST(SegmentCommand, RefusesBadArgumentsAndUnreadableImages) {
       {"not a bitmap", "segment " + text, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.Args).Status, c.Status) << c.Name;
+  for (const std::string& path : {image, text}) std::remove(path.c_str());
 }
 
 }  // namespace
