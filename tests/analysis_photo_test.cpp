@@ -13,6 +13,7 @@
 #include "analysis/topology.h"
 #include "app/settings.h"
 #include "core/trace.h"
+#include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 #include "tools/cli/grey_threshold.h"
 
@@ -24,10 +25,7 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
  protected:
   void SetUp() override {
     ResetSettings();
-    Bmp24Image image;
-    std::string error;
-    ASSERT_TRUE(ReadBmp24(TestDataPath(GetParam().File), image, error)) << error;
-    PrepareSegmenter(S, std::move(image));
+    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath(GetParam().File)));
     MakeGreyDecisionPlane(S);
     ThresholdDecisionPlane(S, GetParam().Fraction);
     TraceSegmentation(S);
@@ -36,7 +34,9 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
     UpdateTopology(S);
     ASSERT_GT(S.SegmentCount, 10u);
   }
-  Segmenter S;
+  RecordingShell Shell;
+  CTilvaxDoc Doc;
+  Segmenter& S = Doc.Seg;
 };
 
 TEST_P(PhotoAnalysis, AreasCentroidsAndColourMeansMatchTheLabelMap) {

@@ -12,15 +12,9 @@
 
 #include "analysis/features.h"
 #include "app/settings.h"
+#include "tests/test_support.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "tilvax_segment_" + name; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A bottom-up 24-bit BMP of grey levels, rows[0] being the first stored row.
 void WriteGreyBmp(const std::string& path, const std::vector<std::vector<std::uint8_t>>& rows) {
@@ -39,14 +33,6 @@ void WriteGreyBmp(const std::string& path, const std::vector<std::vector<std::ui
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(size));
 }
 
-struct CliResult { int Status; std::string Out; };
-
-CliResult RunCli(const std::string& args) {
-  const std::string out = TempPath("stdout.txt");
-  const int status = std::system((std::string(TILVAX_CLI) + " " + args + " >" + out + " 2>/dev/null").c_str());
-  return {WEXITSTATUS(status), ReadFile(out)};
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::stringstream in(text);
@@ -56,17 +42,17 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   // A bright 3x3 ring around a dark centre: at fraction 0 the ring is class 1.
-  const std::string image = TempPath("ring.bmp");
+  const std::string image = TempPath("segment_ring.bmp");
   WriteGreyBmp(image, {{200, 200, 200}, {200, 10, 200}, {200, 200, 200}});
-  const std::string features = TempPath("ring_features.txt"), labels = TempPath("ring_labels.bin"),
-                    topology = TempPath("ring_topology.txt");
-  const CliResult run = RunCli("segment " + image + " --fraction 0 --features " + features + " --labels=" + labels +
+  const std::string features = TempPath("segment_ring_features.txt"), labels = TempPath("segment_ring_labels.bin"),
+                    topology = TempPath("segment_ring_topology.txt");
+  const CliRun run = RunCli("segment " + image + " --fraction 0 --features " + features + " --labels=" + labels +
                          " --topology " + topology);
   ASSERT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out, "segments 2\ninner-contours 2\n");
-  EXPECT_EQ(ReadFile(topology), "0 9 1 1\n1 0 0 0\n");
+  EXPECT_EQ(ReadWholeFile(topology), "0 9 1 1\n1 0 0 0\n");
 
-  const std::string raw = ReadFile(labels);
+  const std::string raw = ReadWholeFile(labels);
   ASSERT_EQ(raw.size(), 36u);
   for (std::size_t p = 0; p < 9; ++p) {
     const std::uint32_t label = std::uint8_t(raw[4 * p]) | std::uint32_t(std::uint8_t(raw[4 * p + 1])) << 8 |
@@ -74,7 +60,7 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
     EXPECT_EQ(label, p == 4 ? 1u : 0u) << "pixel " << p;
   }
 
-  const std::vector<std::string> lines = Split(ReadFile(features), '\n');
+  const std::vector<std::string> lines = Split(ReadWholeFile(features), '\n');
   ASSERT_EQ(lines.size(), 3u);
   const std::vector<std::string> header = Split(lines[0], '\t');
   ASSERT_EQ(header.size(), 35u);
@@ -95,10 +81,11 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   EXPECT_EQ(centre[1 + FeatureRadius], radius);
   EXPECT_EQ(centre[1 + FeatureDepth], "1");
   EXPECT_EQ(Split(lines[1], '\t')[1 + FeatureHoles], "1");
+  for (const std::string& path : {image, features, labels, topology}) std::remove(path.c_str());
 }
 
 TEST(SegmentCommand, RefusesBadArgumentsAndUnreadableImages) {
-  const std::string image = TempPath("flat.bmp"), text = TempPath("text.bmp");
+  const std::string image = TempPath("segment_flat.bmp"), text = TempPath("segment_text.bmp");
   WriteGreyBmp(image, {{5, 5}, {5, 5}});
   std::ofstream(text) << "BM but not a bitmap";
   EXPECT_EQ(RunCli("segment " + image).Out, "segments 1\ninner-contours 1\n");
@@ -108,10 +95,11 @@ TEST(SegmentCommand, RefusesBadArgumentsAndUnreadableImages) {
       {"fraction out of range", "segment " + image + " --fraction 1.5", 1},
       {"fraction not a number", "segment " + image + " --fraction half", 1},
       {"option without value", "segment " + image + " --features", 1},
-      {"missing file", "segment " + TempPath("absent.bmp"), 2},
+      {"missing file", "segment " + TempPath("segment_absent.bmp"), 2},
       {"not a bitmap", "segment " + text, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.Args).Status, c.Status) << c.Name;
+  for (const std::string& path : {image, text}) std::remove(path.c_str());
 }
 
 }  // namespace

@@ -12,9 +12,10 @@
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "app/shell.h"
 #include "core/segmenter.h"
 #include "core/trace.h"
-#include "tools/cli/bmp24_reader.h"
+#include "document/tilvax_doc.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/grey_threshold.h"
 
@@ -138,17 +139,26 @@ bool WriteTopology(const Segmenter& s, const std::string& path) {
   return std::fclose(out) == 0;
 }
 
+// Opens the image as the Open command does; a refusal's message box goes to stderr.
+bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
+  std::vector<std::string> messages;
+  ShellHooks hooks;
+  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
+  InstallShell(std::move(hooks));
+  const bool opened = doc.OpenFromFile(path);
+  InstallShell(ShellHooks{});
+  if (opened) return true;
+  if (messages.empty()) messages.push_back("cannot read " + path);
+  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
+  return false;
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseOptions(args, options)) return 1;
-  Bmp24Image image;
-  std::string error;
-  if (!ReadBmp24(options.ImagePath, image, error)) {
-    std::fprintf(stderr, "segment: %s\n", error.c_str());
-    return 2;
-  }
-  Segmenter s;
-  PrepareSegmenter(s, std::move(image));
+  CTilvaxDoc doc;
+  if (!OpenImage(doc, options.ImagePath)) return 2;
+  Segmenter& s = doc.Seg;
   MakeGreyDecisionPlane(s);
   ThresholdDecisionPlane(s, options.Fraction);
   TraceSegmentation(s);
