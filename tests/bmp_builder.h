@@ -2,6 +2,8 @@
 // whose bytes tell their stored row, column and channel apart, padding bytes 0xEE.
 #pragma once
 
+#include "tests/test_support.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -76,7 +78,7 @@ inline std::vector<std::uint8_t> MakeBmpFile(const BmpSpec& spec) {
 
 // Writes bytes to a fresh file in the test's temporary directory and returns its path.
 inline std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::string path = testing::TempDir() + "tilvax_" + name;
+  const std::string path = TempPath(name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;

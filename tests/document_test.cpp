@@ -196,11 +196,13 @@ TEST_F(DocumentTest, UnreadableFilesFailSilently) {
 TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
   CTilvaxDoc doc;
   doc.Seg.FeatureShown.assign(FeatureCount, 1);
-  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}))));
+  const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}));
+  ASSERT_TRUE(doc.OpenFromFile(path));
   EXPECT_EQ(shell.ToolPanelOpenings, 1);
   EXPECT_EQ(doc.Seg.FeatureShown[6] + doc.Seg.FeatureShown[7] + doc.Seg.FeatureShown[8], 3);
   EXPECT_EQ(doc.Seg.FeatureShown[0], 0);
-  EXPECT_EQ(doc.Title, "tilvax_named.bmp");
+  EXPECT_EQ(doc.Title, path.substr(path.rfind('/') + 1));
+  EXPECT_NE(doc.Title.find("named.bmp"), std::string::npos);
   EXPECT_STREQ(doc.Seg.SourcePath, doc.PathName.c_str());
 }
 
