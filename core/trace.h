@@ -1,0 +1,66 @@
+// Crack-edge tracing: turns the classes in LabelMap into numbered segments with contours.
+//
+// Data model (see segmenter.h for the index conventions):
+// - The crack graph lives on the pixel corners. CrackGrid[v], v = x + (Width+1)*y, is the
+//   mask of the cracks leaving vertex v: 1 = x+1, 2 = y+1, 4 = x-1, 8 = y-1. Every crack
+//   is stored at both ends (bit d at one end, the opposite bit at the other), i.e. as two
+//   half-edges; a walk consumes one half-edge per step. The image frame is always cracked.
+// - A contour is the list of the vertices its steps start from, in walking order, closed
+//   (the step after the last vertex returns to the first). The pixel on the inner side of a
+//   step (InsidePixel, trace_tables.h) belongs to the region the contour goes round: outer
+//   contours run clockwise round their segment, hole contours anticlockwise round the hole,
+//   with the segment on the inner side in both cases (as seen with row 0 at the top).
+// - OuterContourVertices[OuterContourStart[s] .. OuterContourStart[s+1]) is segment s's
+//   outer contour; it starts at the lower-left corner (x, y) of the segment's first pixel in
+//   raster order and leaves it in direction x+1, so segments are numbered in raster order
+//   of their first pixels.
+// - InnerContourVertices[InnerContourStart[c] .. InnerContourStart[c+1]): c = 0 is the image
+//   frame (from (0,0) up x = 0, along y = Height, down x = Width, back along y = 0);
+//   c >= 1 are hole boundaries, each starting at the hole's first corner in direction y+1.
+// - BoundaryPixels[BoundaryPixelStart[s] .. BoundaryPixelStart[s+1]): the pixels just inside
+//   segment s's outer contour in walking order, a pixel repeated by consecutive steps kept once.
+// - The three vertex/pixel lists are sized ContourCapacity = 4*PixelCount: no region's
+//   contours are longer than the sides of its pixels. Start tables have count+1 entries.
+//
+// Invariants after TraceSegmentation, for any LabelMap:
+// - LabelMap[p] < SegmentCount, and pixels p, q share a label exactly when they are joined by
+//   a 4-connected path of pixels of one class (Edge Dif: of pixels not separated by cracks).
+// - SegmentArea[s] pixels carry label s; SegmentPixels[SegmentPixelStart[s] ..
+//   SegmentPixelStart[s+1]) lists them in increasing index order.
+// - ParentSegment[s] is the segment whose hole boundary s touches from inside, or
+//   PixelCount; ChildCount[e] counts the segments whose parent is e. A segment with a pixel
+//   on the image border has no parent.
+#pragma once
+
+#include "core/segmenter.h"
+
+// The six steps below, in order. Runs after every segmentation method and alone while the
+// trackbar is dragged.
+void TraceSegmentation(Segmenter& s);
+
+// Builds CrackGrid from the class boundaries of LabelMap, or, with the Edge Dif method, from
+// the colour differences of neighbouring pixels above the threshold; adds the frame.
+void BuildCrackGrid(Segmenter& s);
+// Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel
+// pair over the channel planes of the current distance measure; their range in
+// EdgeDiffMin/EdgeDiffMax.
+void ComputeEdgeDifferences(Segmenter& s);
+// Edge Dif: removes every crack chain that ends in a vertex with a single crack, so every
+// remaining crack lies on a closed path.
+void PruneDeadEnds(Segmenter& s);
+// Walks every half-edge of CrackGrid exactly once into outer and hole contours, frees the
+// grid, then collects the boundary pixels.
+void TraceContours(Segmenter& s);
+void CollectBoundaryPixels(Segmenter& s);
+// LabelMap = PixelCount everywhere except the boundary pixels, which get their segment.
+void LabelBoundaryPixels(Segmenter& s);
+// Labels the pixels just inside each hole contour with the enclosing segment and sets the
+// parents of the segments inside the hole; then ChildCount.
+void ResolveHoles(Segmenter& s);
+// Spreads the labels along each row to the unlabelled pixels; SegmentArea.
+void FillLabels(Segmenter& s);
+// SegmentPixelStart and SegmentPixels from the final labels.
+void GroupPixelsBySegment(Segmenter& s);
+
+// TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
+void MarkBorderSegments(Segmenter& s);
