@@ -130,16 +130,22 @@ void CountSelection(Segmenter& s) {
 
 void ComputeSelection(Segmenter& s) {
   const auto& criteria = AppSettings().SelectCriteria;
-  const bool anyEnabled =
-      std::any_of(criteria.begin(), criteria.end(), [](const SelectCriterion& c) { return c.Enabled; });
-  s.Selected.assign(s.SegmentCount, anyEnabled ? 1 : 0);
+  std::array<int, CriterionCount> enabled{};
+  int enabledCount = 0;
+  for (int c = 0; c < CriterionCount; ++c)
+    if (criteria[std::size_t(c)].Enabled) enabled[std::size_t(enabledCount++)] = c;
+  // One pass over the segments testing every enabled criterion: the feature records are
+  // large, so a pass per criterion would read the whole table again for each.
+  s.Selected.assign(s.SegmentCount, enabledCount > 0 ? 1 : 0);
   const float level = SegmentationThresholdLevel(s);
-  for (int c = 0; c < CriterionCount; ++c) {
-    if (!criteria[std::size_t(c)].Enabled) continue;
-    const bool over = criteria[std::size_t(c)].Over;
-    for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
-      if (CriterionTestHolds(s, c, i, level) != over) s.Selected[i] = 0;
-  }
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
+    for (int k = 0; k < enabledCount; ++k) {
+      const int c = enabled[std::size_t(k)];
+      if (CriterionTestHolds(s, c, i, level) != criteria[std::size_t(c)].Over) {
+        s.Selected[i] = 0;
+        break;
+      }
+    }
   CountSelection(s);
   if (CodeOutputActive()) RegenerateCode();
 }

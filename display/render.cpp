@@ -1,5 +1,7 @@
 #include "display/render.h"
 
+#include <cstring>
+
 #include "analysis/statistics_report.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -95,18 +97,20 @@ InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, int style, bool selec
 void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
   if (plan.Kind == Fill::Keep) return;
   const PixelRange pixels = SegmentPixelRange(s, i);
+  const PixelSink sink(s);
+  const std::uint32_t* list = s.SegmentPixels.data();
   const std::uint8_t* image = s.PackedImage.data();
   for (std::size_t j = pixels.Begin; j < pixels.End; ++j) {
-    const std::uint32_t p = s.SegmentPixels[j];
-    if (p >= s.PixelCount) continue;
+    const std::uint32_t p = list[j];
+    if (p >= sink.PixelCount) continue;
     const std::uint8_t* bgr = image + 3 * std::size_t(p);
     switch (plan.Kind) {
-      case Fill::Original: WritePixel(s, p, {bgr[0], bgr[1], bgr[2]}); break;
-      case Fill::Flat: WritePixel(s, p, plan.Colour); break;
-      case Fill::Reddish: WritePixel(s, p, {0, 0, std::uint8_t((bgr[0] + bgr[1] + bgr[2]) / 3)}); break;
+      case Fill::Original: sink.Write(p, {bgr[0], bgr[1], bgr[2]}); break;
+      case Fill::Flat: sink.Write(p, plan.Colour); break;
+      case Fill::Reddish: sink.Write(p, {0, 0, std::uint8_t((bgr[0] + bgr[1] + bgr[2]) / 3)}); break;
       case Fill::GreyScale: {
         const auto g = std::uint8_t((bgr[0] + bgr[1] + bgr[2]) / 3);
-        WritePixel(s, p, {g, g, g});
+        sink.Write(p, {g, g, g});
         break;
       }
       case Fill::Keep: break;
@@ -114,7 +118,28 @@ void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
   }
 }
 
+// Every segment drawn in its own colours, and the segments tile the image: then the inside
+// pass writes each pixel's own bytes exactly once, which is the same as copying the image
+// row by row. That is the start display and what every trackbar preview draws, and the
+// copy is several times faster than visiting the pixels segment by segment.
+bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
+  const bool original = styles.SelectedInside == StyleOriginal &&
+                        (styles.AllSelected || styles.RejectedInside == StyleOriginal);
+  return original && s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
+         s.SegmentPixelStart.back() == s.PixelCount && s.SegmentPixels.size() == s.PixelCount;
+}
+
+void CopyImageRows(Segmenter& s) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width);
+  for (std::uint32_t y = 0; y < s.Height; ++y)
+    std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+}
+
 void PaintInsides(Segmenter& s, const PassStyles& styles) {
+  if (s.SegmentCount > 0 && InsidesAreTheImage(s, styles)) {
+    CopyImageRows(s);
+    return;
+  }
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
     const bool selected = CountsAsSelected(s, i, styles);
     PaintInside(s, i, PlanInside(s, i, selected ? styles.SelectedInside : styles.RejectedInside, selected));
@@ -163,9 +188,11 @@ void PaintContour(Segmenter& s, std::uint32_t segment, int code) {
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
   const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());
   std::size_t j = s.BoundaryPixelStart[segment];
-  // Odd positions of the whole list, not of the segment's run, so that the dash pattern
-  // does not depend on where the segment's entries start.
+  // Odd positions count in the whole concatenated list, not from the segment's first entry:
+  // a run that starts at an odd position is dashed from its first pixel.
   const std::size_t step = HighlightFlag ? 2 : 1;
   if (HighlightFlag && j % 2 == 0) ++j;
-  for (; j < end; j += step) WritePixel(s, s.BoundaryPixels[j], colour);
+  const PixelSink sink(s);
+  const std::uint32_t* list = s.BoundaryPixels.data();
+  for (; j < end; j += step) sink.Write(list[j], colour);
 }

@@ -124,6 +124,8 @@ TEST_F(TinyRender, EachInsideStylePaintsItsGroup) {
   struct Case { int Selected, Rejected; const char* Name; Expectation Expect; };
   const Case cases[] = {
       {0, 0, "Original", [](std::uint32_t, std::uint32_t p) { return Original(p); }},
+      {0, 3, "Original / Grey",
+       [](std::uint32_t i, std::uint32_t p) { return i == 1 ? Original(p) : Colour{128, 128, 128}; }},
       {1, 1, "Stratify", [&](std::uint32_t i, std::uint32_t) { return stratify[i]; }},
       {2, 2, "Reddish / Grey Sc.",
        [](std::uint32_t i, std::uint32_t p) {
