@@ -6,7 +6,7 @@
 
 #include "app/settings.h"
 #include "app/shell.h"
-#include "codegen/code_output.h"
+#include "codegen/code_generator.h"
 #include "display/render.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "app/shell.h"
+#include "codegen/code_generator.h"
 #include "core/pipeline.h"
 #include "document/camera_source.h"
 
@@ -39,7 +40,10 @@ bool CTilvaxDoc::OpenFromFile(const std::string& path) {
   SourcePathText = path;
   Seg.SourcePath = SourcePathText.c_str();
   if (!LoadImage()) return false;
-  AttachAndSegmentSmallImage();
+  AttachImage(Seg);
+  // The code is saved next to the image; its extension follows when the code panel opens.
+  TheCodeGenerator().OutputFileName = path;
+  SegmentSmallImage();
   PathName = path;
   Title = std::filesystem::path(path).filename().string();
   return true;
@@ -50,12 +54,12 @@ bool CTilvaxDoc::PasteImage() {
   const bool loaded = LoadImage();
   AppSettings().ImageSource = SourceFile;
   if (!loaded) return false;
-  AttachAndSegmentSmallImage();
+  AttachImage(Seg);
+  SegmentSmallImage();
   return true;
 }
 
-void CTilvaxDoc::AttachAndSegmentSmallImage() {
-  AttachImage(Seg);
+void CTilvaxDoc::SegmentSmallImage() {
   if (Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
 }
 

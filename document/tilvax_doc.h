@@ -64,7 +64,7 @@ class CTilvaxDoc {
   bool AcceptBitmapBlock(std::vector<std::uint8_t>& block);
   // Frees the old block and every analysis array, then takes the new block.
   void ReplaceBitmap(std::vector<std::uint8_t>&& block);
-  void AttachAndSegmentSmallImage();
+  void SegmentSmallImage();
 
   std::string SourcePathText;  // owns the text Seg.SourcePath points at
 };

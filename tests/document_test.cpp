@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "app/settings.h"
+#include "codegen/code_generator.h"
 #include "core/channels.h"
 #include "document/camera_source.h"
 #include "tests/bmp_builder.h"
@@ -330,6 +331,15 @@ TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
     CurrentDocument = &first;
   }
   EXPECT_EQ(CurrentDocument, nullptr) << "even when the closed document was not current";
+}
+
+TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
+  CTilvaxDoc doc;
+  const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpSpec{}));
+  TheCodeGenerator().OutputFileName = "old.htm";
+  ASSERT_TRUE(doc.OpenFromFile(path));
+  EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
+  ResetCodeGenerator();
 }
 
 }  // namespace
