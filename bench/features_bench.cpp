@@ -12,9 +12,10 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "app/settings.h"
+#include "core/channels.h"
+#include "core/methods.h"
 #include "core/trace.h"
 #include "document/tilvax_doc.h"
-#include "tools/cli/grey_threshold.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ struct TracedImage {
     S.Height = BenchHeight;
     MakePackedImage(S);
     AttachImage(S);
-    MakeGreyDecisionPlane(S);
-    ThresholdDecisionPlane(S, fraction);
+    BuildChannels(S);
+    AppSettings().ThresholdFraction = fraction;
+    ThresholdLabels(S);
     TraceSegmentation(S);
     Area = S.SegmentArea;
     Children = S.ChildCount;

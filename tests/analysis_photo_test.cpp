@@ -12,10 +12,11 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "app/settings.h"
+#include "core/channels.h"
+#include "core/methods.h"
 #include "core/trace.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
-#include "tools/cli/grey_threshold.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
   void SetUp() override {
     ResetSettings();
     ASSERT_TRUE(Doc.OpenFromFile(TestDataPath(GetParam().File)));
-    MakeGreyDecisionPlane(S);
-    ThresholdDecisionPlane(S, GetParam().Fraction);
+    // Threshold on the grey intensity, the start method.
+    BuildChannels(S);
+    AppSettings().ThresholdFraction = GetParam().Fraction;
+    ThresholdLabels(S);
     TraceSegmentation(S);
     ComputeFeatures(S);
     ComputeShapeFactors(S);
