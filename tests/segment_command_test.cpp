@@ -12,6 +12,7 @@
 
 #include "analysis/features.h"
 #include "app/settings.h"
+#include "document/bmp_writer.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,18 +20,12 @@ namespace {
 // A bottom-up 24-bit BMP of grey levels, rows[0] being the first stored row.
 void WriteGreyBmp(const std::string& path, const std::vector<std::vector<std::uint8_t>>& rows) {
   const std::uint32_t width = std::uint32_t(rows[0].size()), height = std::uint32_t(rows.size());
-  const std::uint32_t stride = (3 * width + 3) & ~3u, size = 54 + stride * height;
-  std::vector<std::uint8_t> file(size, 0);
-  const auto put = [&](std::size_t o, std::uint32_t v, int bytes) {
-    for (int b = 0; b < bytes; ++b) file[o + std::size_t(b)] = std::uint8_t(v >> (8 * b));
-  };
-  file[0] = 'B', file[1] = 'M';
-  put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, width, 4), put(22, height, 4);
-  put(26, 1, 2), put(28, 24, 2);
+  const std::uint32_t stride = 3 * width + (width & 3);
+  std::vector<std::uint8_t> pixels(std::size_t{stride} * height, 0);
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c) file[54 + stride * y + 3 * x + std::uint32_t(c)] = rows[y][x];
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(size));
+      for (std::uint32_t c = 0; c < 3; ++c) pixels[stride * y + 3 * x + c] = rows[y][x];
+  ASSERT_TRUE(WriteBmp24(path, pixels.data(), width, height));
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
