@@ -32,6 +32,9 @@
 //   on the image border has no parent.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/segmenter.h"
 
 // The six steps below, in order. Runs after every segmentation method and alone while the
@@ -48,19 +51,27 @@ void ComputeEdgeDifferences(Segmenter& s);
 // Edge Dif: removes every crack chain that ends in a vertex with a single crack, so every
 // remaining crack lies on a closed path.
 void PruneDeadEnds(Segmenter& s);
-// Walks every half-edge of CrackGrid exactly once into outer and hole contours, frees the
-// grid, then collects the boundary pixels.
+// Walks every half-edge of CrackGrid exactly once into outer and hole contours, then frees
+// the grid. Each outer walk also collects the segment's boundary pixels and the area its
+// contour encloses (the segment's pixels and those of its holes) into SegmentArea.
 void TraceContours(Segmenter& s);
-void CollectBoundaryPixels(Segmenter& s);
-// LabelMap = PixelCount everywhere except the boundary pixels, which get their segment.
-void LabelBoundaryPixels(Segmenter& s);
-// Labels the pixels just inside each hole contour with the enclosing segment and sets the
-// parents of the segments inside the hole; then ChildCount.
-void ResolveHoles(Segmenter& s);
-// Spreads the labels along each row to the unlabelled pixels; SegmentArea.
-void FillLabels(Segmenter& s);
-// SegmentPixelStart and SegmentPixels from the final labels.
-void GroupPixelsBySegment(Segmenter& s);
+
+// Which pixels have their label from a contour (Flags[p] = 1); the steps below share it.
+// Every other pixel takes the label of the pixel on its left, so LabelMap is not pre-filled.
+struct LabelledPixels {
+  std::vector<std::uint8_t> Flags;  // [PixelCount + 8]: whole blocks of 8 may be read
+  void Reset(std::size_t pixels);
+};
+// Labels the boundary pixels with their segment.
+void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled);
+// Labels the pixels just inside each hole contour with the enclosing segment, sets the
+// parents of the segments inside the hole, and takes the hole's area off the enclosing
+// segment's; then ChildCount.
+void ResolveHoles(Segmenter& s, LabelledPixels& labelled);
+// Gives every unlabelled pixel the label of the pixel on its left.
+void FillLabels(Segmenter& s, const LabelledPixels& labelled);
+// SegmentPixelStart and SegmentPixels from the segment areas and the labels.
+void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled);
 
 // TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
 void MarkBorderSegments(Segmenter& s);
