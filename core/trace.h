@@ -18,13 +18,15 @@
 //   frame (from (0,0) up x = 0, along y = Height, down x = Width, back along y = 0);
 //   c >= 1 are hole boundaries, each starting at the hole's first corner in direction y+1.
 // - BoundaryPixels[BoundaryPixelStart[s] .. BoundaryPixelStart[s+1]): the pixels just inside
-//   segment s's outer contour in walking order, a pixel repeated by consecutive steps kept once.
+//   segment s's outer contour, one per vertex in walking order (the first for the closing
+//   step into vertex 0), a pixel repeated by consecutive steps kept once.
 // - The three vertex/pixel lists are sized ContourCapacity = 4*PixelCount: no region's
-//   contours are longer than the sides of its pixels. Start tables have count+1 entries.
+//   contours are longer than the sides of its pixels. Their storage is kept from trace to
+//   trace; only what the start tables (count+1 entries) cover is meaningful.
 //
 // Invariants after TraceSegmentation, for any LabelMap:
 // - LabelMap[p] < SegmentCount, and pixels p, q share a label exactly when they are joined by
-//   a 4-connected path of pixels of one class (Edge Dif: of pixels not separated by cracks).
+//   a 4-connected path of pixels of one class (Edge Dif: a path that crosses no crack).
 // - SegmentArea[s] pixels carry label s; SegmentPixels[SegmentPixelStart[s] ..
 //   SegmentPixelStart[s+1]) lists them in increasing index order.
 // - ParentSegment[s] is the segment whose hole boundary s touches from inside, or

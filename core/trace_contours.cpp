@@ -39,7 +39,7 @@ std::array<Move, 64> MakeMoves(std::uint32_t width) {
 // lowest vertex k only once. Each writes its vertices to `out` and returns their count.
 std::uint32_t WalkHole(std::uint8_t* grid, const std::array<Move, 64>& moves, std::uint32_t k, std::uint32_t* out) {
   std::uint32_t v = k, n = 0;
-  unsigned row = TurnOrderRow[4];  // as if arrived going x-1: y+1 is tried first
+  unsigned row = TurnOrderRow[4];  // as if arrived going x-1: of the two cracks at k, y+1 wins
   do {
     const unsigned mask = grid[v];
     const Move& move = moves[row + mask];
