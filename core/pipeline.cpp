@@ -1,5 +1,71 @@
-// Placeholder bodies until the pipeline work lands.
 #include "core/pipeline.h"
 
-void RunSegmentation() {}
-void Analyse(Segmenter&) {}
+#include "analysis/features.h"
+#include "analysis/selection.h"
+#include "analysis/topology.h"
+#include "app/settings.h"
+#include "codegen/code_generator.h"
+#include "core/channels.h"
+#include "core/label_by_colour.h"
+#include "core/methods.h"
+#include "core/trace.h"
+#include "core/watershed.h"
+#include "display/render.h"
+
+namespace {
+
+void RunSelectedMethod(Segmenter& s) {
+  const Settings& set = AppSettings();
+  switch (set.SegmentMethod) {
+    case MethodLabel:
+      BuildChannels(s);
+      LabelByColour(s);
+      break;
+    case MethodThreshold:
+      if (s.DecisionPlane.empty()) BuildChannels(s);
+      ThresholdLabels(s);
+      break;
+    case MethodWatershed:
+      BuildChannels(s);
+      WatershedSegment(s);
+      break;
+    case MethodBinarize:
+      if (set.PixelsMode) BuildChannels(s);
+      BinarizeLabels(s);
+      break;
+    // Edge Dif builds its cracks while tracing; a Grow drag prepared LabelMap itself.
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void RunSegmentation() {
+  Segmenter* s = CurrentSegmenter();
+  if (!s) return;
+  if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
+  // Group has no colour groups to assign, so it stops before any tracing.
+  if (AppSettings().SegmentMethod == MethodGroup) return;
+  RunSelectedMethod(*s);
+  if (AppSettings().DragPreview) {
+    TraceSegmentation(*s);
+    RenderDisplay(*s);
+  } else {
+    Analyse(*s);
+  }
+  s->CurrentSegment = 0;
+}
+
+void Analyse(Segmenter& s) {
+  TraceSegmentation(s);
+  ComputeFeatures(s);
+  ComputeShapeFactors(s);
+  ComputeSegmentValues(s);
+  const Settings& set = AppSettings();
+  if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
+  UpdateTopology(s);
+  ComputeSelection(s);
+  if (CodeOutputActive()) RegenerateCode();
+  RenderDisplay(s);
+}

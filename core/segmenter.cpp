@@ -39,11 +39,11 @@ void BuildStepOffsets(Segmenter& s) {
 }  // namespace
 
 void ComputeFeatureUnitFactors(Segmenter& s) {
-  const float u = s.UnitLength;
+  const double u = s.UnitLength;
   s.FeatureUnitFactors.assign(FeatureCount, 1.0f);
-  for (int k : {0, 3, 4, 5, 19}) s.FeatureUnitFactors[k] = u * u;
-  for (int k : {1, 2, 16, 17, 20}) s.FeatureUnitFactors[k] = u;
-  for (int k = 30; k <= 33; ++k) s.FeatureUnitFactors[k] = u * u * u;
+  for (int k : {0, 3, 4, 5, 19}) s.FeatureUnitFactors[k] = float(u * u);
+  for (int k : {1, 2, 16, 17, 20}) s.FeatureUnitFactors[k] = float(u);
+  for (int k = 30; k <= 33; ++k) s.FeatureUnitFactors[k] = float(u * u * u);
 }
 
 void AttachImage(Segmenter& s) {
@@ -111,6 +111,8 @@ void Retrace(Segmenter& s) {
 }
 
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p) {
-  if (s.LabelMap.empty() || p >= s.PixelCount) return s.PixelCount;
+  // A label map left from an image of another size (before the next segmentation) must not
+  // be read past its end.
+  if (p >= s.PixelCount || p >= s.LabelMap.size()) return s.PixelCount;
   return s.LabelMap[p];
 }

@@ -25,6 +25,9 @@ struct Segmenter {
   CTilvaxDoc* OwnerDocument = nullptr;    // not owned
 
   float InvSqrt2 = 0, InvSqrt6 = 0, SqrtTwoThirds = 0;
+  // Blue, green, red weights of the projection plane. They start at sqrt(1/3) so that a
+  // Two groups plane built before the first ComputeProjection is the true projection.
+  std::array<float, 3> ProjectionWeights = {0.57735026f, 0.57735026f, 0.57735026f};
   float UnitLength = 1;
   std::vector<float> FeatureUnitFactors;  // [34]; empty until the first attach
 
@@ -97,7 +100,7 @@ void ReleaseArrays(Segmenter& s);
 void Retrace(Segmenter& s);
 // LabelMap[p], or PixelCount outside the image or before the first segmentation.
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
-// Feature k's factor from pixel units to calibrated units for unit length `unit`.
+// Feature k's factor from pixel units to calibrated units, from the current UnitLength.
 void ComputeFeatureUnitFactors(Segmenter& s);
 // Byte offset in DisplayBuffer of byte o of PackedImage.
 inline std::size_t DisplayOffset(const Segmenter& s, std::size_t o) {

@@ -1,6 +1,14 @@
 #include "tests/test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
 
 RecordingShell::RecordingShell() {
   ShellHooks hooks;
@@ -25,3 +33,25 @@ RecordingShell::RecordingShell() {
 RecordingShell::~RecordingShell() { InstallShell(ShellHooks{}); }
 
 std::string TestDataPath(const std::string& name) { return std::string(TILVAX_TEST_DATA) + "/" + name; }
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "tilvax_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+CliRun RunCli(const std::string& arguments) {
+  const std::string out = TempPath("cli_out.txt"), err = TempPath("cli_err.txt");
+  const std::string command = std::string("'") + TILVAX_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  CliRun run;
+  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.Out = ReadWholeFile(out);
+  run.Err = ReadWholeFile(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return run;
+}

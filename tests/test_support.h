@@ -26,3 +26,14 @@ struct RecordingShell {
 };
 
 std::string TestDataPath(const std::string& name);
+
+// Runs the real tilvax-cli with a shell-quoted argument string and collects its output.
+struct CliRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+CliRun RunCli(const std::string& arguments);
+// The whole content of a file, or empty.
+std::string ReadWholeFile(const std::string& path);
+// A file name in the test temp directory, unique to this process.
+std::string TempPath(const std::string& name);

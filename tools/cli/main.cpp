@@ -11,7 +11,8 @@ namespace {
 int Usage() {
   std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
              "commands:\n"
-             "  info IMAGE.bmp       image size and decision range\n",
+             "  info IMAGE.bmp       image size and decision range\n"
+             "  segment IMAGE.bmp    segment, measure, select; tilvax-cli segment --help for options\n",
              stderr);
   return 1;
 }

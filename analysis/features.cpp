@@ -1,0 +1,167 @@
+#include "analysis/features.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+
+#include "app/settings.h"
+
+namespace {
+
+// Exact sums over one segment's pixels. The sums are integers, so 64-bit accumulators are
+// exact where a float accumulator would stop adding small terms once the sum passes 2^24
+// (a uniform 1920x1080 image would get a blue mean of 200.1 instead of 203). While every
+// partial sum stays below 2^24 the float sums are exact too, and the results are the same.
+struct PixelSums {
+  std::uint64_t X = 0, Y = 0, XX = 0, YY = 0, XY = 0;
+  std::uint64_t B = 0, G = 0, R = 0, BB = 0, GG = 0, RR = 0;
+};
+
+PixelSums SumPixels(const Segmenter& s, std::uint32_t seg) {
+  PixelSums t;
+  const std::uint8_t* bgr = s.PackedImage.data();
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  if (begin == end) return t;
+  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const std::uint32_t p = s.SegmentPixels[i];
+    const std::uint64_t x = rows.Column(p), y = rows.Row;
+    const std::uint64_t b = bgr[3 * std::size_t{p}], g = bgr[3 * std::size_t{p} + 1], r = bgr[3 * std::size_t{p} + 2];
+    t.X += x, t.Y += y, t.XX += x * x, t.YY += y * y, t.XY += x * y;
+    t.B += b, t.G += g, t.R += r, t.BB += b * b, t.GG += g * g, t.RR += r * r;
+  }
+  return t;
+}
+
+// Sample variance from a sum of squares and the stored (float) mean; colour variances are
+// clamped at 0 because rounding of the mean can make a constant colour come out below.
+float ColourVariance(std::uint64_t squares, float mean, double n) {
+  const double v = (double(squares) - n * double(mean) * double(mean)) / (n - 1);
+  return v < 0 ? 0.0f : static_cast<float>(v);
+}
+
+// Means, variances, square sums, perimeter and hole count of one segment.
+void FinishMoments(Segmenter& s, std::uint32_t seg, const PixelSums& t) {
+  float* f = s.Features[seg].data();
+  const std::uint32_t area = s.SegmentArea[seg];
+  const double n = area;
+  f[FeatureArea] = static_cast<float>(area);
+  f[FeatureBlueSquares] = static_cast<float>(t.BB);
+  f[FeatureGreenSquares] = static_cast<float>(t.GG);
+  f[FeatureRedSquares] = static_cast<float>(t.RR);
+  if (area > 0) {
+    f[FeatureRowMean] = static_cast<float>(double(t.Y) / n);
+    f[FeatureColumnMean] = static_cast<float>(double(t.X) / n);
+    f[FeatureBlueMean] = static_cast<float>(double(t.B) / n);
+    f[FeatureGreenMean] = static_cast<float>(double(t.G) / n);
+    f[FeatureRedMean] = static_cast<float>(double(t.R) / n);
+  }
+  if (area > 1) {
+    f[FeatureBlueVariance] = ColourVariance(t.BB, f[FeatureBlueMean], n);
+    f[FeatureGreenVariance] = ColourVariance(t.GG, f[FeatureGreenMean], n);
+    f[FeatureRedVariance] = ColourVariance(t.RR, f[FeatureRedMean], n);
+    f[FeatureTotalVariance] = static_cast<float>(double(f[FeatureBlueVariance]) +
+                                                 double(f[FeatureGreenVariance]) +
+                                                 double(f[FeatureRedVariance]));
+    // Position variances are not clamped; they are centred on the stored float means.
+    const double rowMean = f[FeatureRowMean], columnMean = f[FeatureColumnMean];
+    f[FeatureRowVariance] = static_cast<float>((double(t.YY) - n * rowMean * rowMean) / (n - 1));
+    f[FeatureColumnVariance] = static_cast<float>((double(t.XX) - n * columnMean * columnMean) / (n - 1));
+    f[FeatureCovariance] = static_cast<float>((double(t.XY) - n * rowMean * columnMean) / (n - 1));
+  }
+  if (seg + 1 < s.OuterContourStart.size())
+    f[FeaturePerimeter] = static_cast<float>(s.OuterContourStart[seg + 1] - s.OuterContourStart[seg]);
+  if (seg < s.ChildCount.size()) f[FeatureHoles] = static_cast<float>(s.ChildCount[seg]);
+}
+
+// Third moments about the stored centroid, on integer offsets truncated toward zero.
+// The cubes are exact integers held in doubles (a 1300-pixel offset already overflows
+// 32 bits); their sums are exact up to 2^53 and cannot overflow beyond.
+void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
+  float* f = s.Features[seg].data();
+  const double columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
+  double xxx = 0, xxy = 0, xyy = 0, yyy = 0;
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const std::uint32_t p = s.SegmentPixels[i];
+    // Truncated offsets as doubles: their cubes stay far below 2^53 and so are exact.
+    const double dx = std::trunc(double(rows.Column(p)) - columnMean);
+    const double dy = std::trunc(double(rows.Row) - rowMean);
+    yyy += dx * dx * dx;
+    xyy += dx * dx * dy;
+    xxy += dx * dy * dy;
+    xxx += dy * dy * dy;
+  }
+  const std::uint32_t area = s.SegmentArea[seg];
+  const double divisor = double(area) - 1;
+  f[FeatureMomentXXX] = area > 1 ? static_cast<float>(xxx / divisor) : 0.0f;
+  f[FeatureMomentXXY] = area > 1 ? static_cast<float>(xxy / divisor) : 0.0f;
+  f[FeatureMomentXYY] = area > 1 ? static_cast<float>(xyy / divisor) : 0.0f;
+  f[FeatureMomentYYY] = area > 1 ? static_cast<float>(yyy / divisor) : 0.0f;
+}
+
+}  // namespace
+
+void ComputeFeatures(Segmenter& s) {
+  assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
+  s.Features.assign(s.SegmentCount, SegmentFeatures{});
+  // Segment by segment over its own pixel list (increasing pixel order): both passes
+  // touch one record and one run of pixels while they are in cache.
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+    FinishMoments(s, seg, SumPixels(s, seg));
+    FinishThirdMoments(s, seg);
+  }
+  // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
+  if (AppSettings().SegmentMethod != MethodBinarize) ComputeDepth(s);
+  s.SegmentArea = {};
+  s.ChildCount = {};
+}
+
+void ComputeDepth(Segmenter& s) {
+  const std::uint32_t count = s.SegmentCount;
+  if (s.ParentSegment.size() < count) return;
+  for (std::uint32_t seg = 0; seg < count; ++seg) {
+    const std::uint32_t parent = s.ParentSegment[seg];
+    float& depth = s.Features[seg][FeatureDepth];
+    if (parent >= count) {
+      depth = 0.0f;
+    } else if (parent < seg) {
+      // An enclosing segment starts at an earlier pixel in raster order, so its depth is
+      // known already: one pass instead of a walk up every chain.
+      depth = s.Features[parent][FeatureDepth] + 1.0f;
+    } else {
+      // Not produced by the tracing; walk the chain, bounded so that a cycle cannot hang.
+      std::uint32_t steps = 0;
+      for (std::uint32_t t = parent; t < count && steps < count; t = s.ParentSegment[t]) ++steps;
+      depth = static_cast<float>(steps);
+    }
+  }
+}
+
+float FeatureMaximum(const Segmenter& s, int k) {
+  float best = 1e-36f;
+  const std::size_t count = std::min<std::size_t>(s.SegmentCount, s.Features.size());
+  for (std::size_t seg = 0; seg < count; ++seg)
+    if (s.Features[seg][k] > best) best = s.Features[seg][k];
+  return best;
+}
+
+float FeatureMinimum(const Segmenter& s, int k) {
+  float best = 1e36f;
+  const std::size_t count = std::min<std::size_t>(s.SegmentCount, s.Features.size());
+  for (std::size_t seg = 0; seg < count; ++seg)
+    if (s.Features[seg][k] < best) best = s.Features[seg][k];
+  return best;
+}
+
+float FeatureMaximum(int k) {
+  const Segmenter* s = CurrentSegmenter();
+  return s ? FeatureMaximum(*s, k) : 1e-36f;
+}
+
+float FeatureMinimum(int k) {
+  const Segmenter* s = CurrentSegmenter();
+  return s ? FeatureMinimum(*s, k) : 1e36f;
+}

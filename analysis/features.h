@@ -1,0 +1,70 @@
+// The per-segment feature records (see segment_features.h for the record itself).
+//
+// Inputs, as the tracing leaves them: SegmentArea[s], SegmentPixels grouped by
+// SegmentPixelStart[s .. s+1) in increasing pixel order, OuterContourStart[s+1] -
+// OuterContourStart[s] = outer contour length of s, ChildCount[s], ParentSegment[s]
+// (PixelCount = none), PackedImage BGR bytes at 3p. Output: Features[s], one record per
+// segment, in pixel units; SegmentArea and ChildCount are consumed.
+//
+// Numerics:
+// - coordinate, colour and product sums are exact 64-bit integer sums (third moments: sums
+//   of exact 64-bit cubes in double), so large segments keep exact means; where every
+//   partial sum stays below 2^24 this equals accumulating in float pixel by pixel;
+// - every other expression is evaluated in double and stored as a float; named
+//   intermediates (determinant, eigenvalues, fit limits) are floats; pi is the float Pi;
+// - a segment of more than MinShapeArea pixels with a zero determinant (a one-pixel-thick
+//   straight bar) is not special-cased: its K circ, K rect and Length come out +inf, Vidth
+//   and Aspect NaN and its Elilpsity, Squarrity and Rectangularity 0.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/segment_features.h"
+#include "core/segmenter.h"
+
+// Feature index names used where code picks a feature by meaning.
+enum FeatureIndex : int {
+  FeatureArea = 0, FeatureRowMean = 1, FeatureColumnMean = 2, FeatureRowVariance = 3,
+  FeatureColumnVariance = 4, FeatureCovariance = 5, FeatureBlueMean = 6, FeatureGreenMean = 7,
+  FeatureRedMean = 8, FeatureBlueVariance = 9, FeatureGreenVariance = 10, FeatureRedVariance = 11,
+  FeatureTotalVariance = 12, FeatureBlueSquares = 13, FeatureGreenSquares = 14,
+  FeatureRedSquares = 15, FeatureWidth = 16, FeatureLength = 17, FeatureAspect = 18,
+  FeatureRadius = 19, FeaturePerimeter = 20, FeatureAngle = 21, FeatureKCirc = 22,
+  FeatureKRect = 23, FeatureCircularity = 24, FeatureEllipticity = 25, FeatureSquareness = 26,
+  FeatureRectangularity = 27, FeatureHoles = 28, FeatureDepth = 29, FeatureMomentXXX = 30,
+  FeatureMomentXXY = 31, FeatureMomentXYY = 32, FeatureMomentYYY = 33
+};
+
+// The 34 labels, each exactly 18 characters with its trailing blanks, in feature order.
+// Every list or file that names features takes its texts from here.
+extern const char* const FeatureNames[FeatureCount];
+
+// Features 0-15, 20, 28-33 and (unless the method is Binarize) 29 of every segment;
+// releases SegmentArea and ChildCount at its end.
+void ComputeFeatures(Segmenter& s);
+// Features 16-19 and 21-27 from features 0-5 and the pixel lists.
+void ComputeShapeFactors(Segmenter& s);
+// Feature 29: the length of each segment's parent chain.
+void ComputeDepth(Segmenter& s);
+
+// Column and row of the pixels of one segment visited in increasing order, without a
+// division per pixel: consecutive pixels of a 4-connected segment are at most one row apart,
+// so the row only ever steps forward a little.
+struct PixelRowTracker {
+  std::uint32_t Width, Row, RowStart;
+  PixelRowTracker(std::uint32_t width, std::uint32_t first)
+      : Width(width), Row(first / width), RowStart(first / width * width) {}
+  // Moves to pixel p (p never below the previous one) and returns its column.
+  std::uint32_t Column(std::uint32_t p) {
+    while (p - RowStart >= Width) RowStart += Width, ++Row;
+    return p - RowStart;
+  }
+};
+
+// Largest feature k over the segments; 1e-36 when there is none or all are smaller.
+float FeatureMaximum(const Segmenter& s, int k);
+// Smallest feature k over the segments; 1e36 when there is none or all are larger.
+float FeatureMinimum(const Segmenter& s, int k);
+// The same over the current document's segments (the start values without a document).
+float FeatureMaximum(int k);
+float FeatureMinimum(int k);

@@ -1,0 +1,124 @@
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/features.h"
+#include "app/settings.h"
+
+namespace {
+
+// Segments this small get fixed shape values: a handful of pixels has no meaningful
+// ellipse, and their covariance is too coarse to divide by.
+void SetFixedShape(float* f) {
+  f[FeatureRadius] = static_cast<float>(double(f[FeatureArea]) / double(Pi));
+  f[FeatureWidth] = 0.0f;
+  f[FeatureLength] = 0.0f;
+  f[FeatureAspect] = 1.0f;
+  f[FeatureAngle] = 0.0f;
+  f[FeatureKCirc] = 1.0f;
+  f[FeatureKRect] = 1.0f;
+}
+
+float Determinant(const float* f) {
+  return static_cast<float>(double(f[FeatureColumnVariance]) * double(f[FeatureRowVariance]) -
+                            double(f[FeatureCovariance]) * double(f[FeatureCovariance]));
+}
+
+// The principal axes of the position covariance: eigenvalues in Length (larger) and Vidth
+// (smaller) for now, the direction cosine in Angle, and the scale factors that make an
+// ellipse (K circ) or a rectangle (K rect) of the same covariance have the segment's area.
+void FitMoments(float* f) {
+  const double n = f[FeatureArea];
+  const float columnVar = f[FeatureColumnVariance], rowVar = f[FeatureRowVariance];
+  const float covar = f[FeatureCovariance];
+  const float det = Determinant(f);
+  const auto mean = static_cast<float>((double(columnVar) + double(rowVar)) / 2);
+  const auto half = static_cast<float>((double(columnVar) - double(rowVar)) / 2);
+  const auto root = static_cast<float>(std::sqrt(double(half) * half + double(covar) * covar));
+  f[FeatureLength] = static_cast<float>(double(mean) + double(root));
+  f[FeatureWidth] = static_cast<float>(double(mean) - double(root));
+  f[FeatureRadius] = static_cast<float>(n / double(Pi));
+  if (covar == 0.0f) {
+    // Axis-aligned: the long axis runs along the columns when they vary more. Cosine 1 is
+    // the limit of the formulas below as the covariance goes to 0; always answering 0 would
+    // turn a wide rectangle's fitted rectangle upright and halve its Rectangularity.
+    f[FeatureAngle] = columnVar > rowVar ? 1.0f : 0.0f;
+  } else if (covar > 0.0f) {
+    const auto v = static_cast<float>((double(f[FeatureWidth]) - double(columnVar)) / double(covar));
+    f[FeatureAngle] = static_cast<float>(std::sqrt(1.0 - 1.0 / (double(v) * v + 1.0)));
+  } else {
+    const auto w = static_cast<float>((double(f[FeatureWidth]) - double(rowVar)) / double(covar));
+    f[FeatureAngle] = static_cast<float>(-std::sqrt(1.0 / (double(w) * w + 1.0)));
+  }
+  // pi*pi is rounded to float before it divides, as every stored constant is a float.
+  const float piSquared = Pi * Pi;
+  f[FeatureKCirc] = static_cast<float>(std::sqrt(n * n / double(piSquared) / double(det)));
+  f[FeatureKRect] = static_cast<float>(std::sqrt(n * n / 16.0 / double(det)));
+}
+
+// Counts the segment's pixels inside the circle, ellipse, square and rectangle of equal
+// area centred on its centroid, then picks the better of ellipse and rectangle for the
+// final Length and Vidth. With a zero determinant the limits are inf or NaN, every test
+// against them fails and the fractions stay 0: that is the intended outcome.
+void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
+  const double n = f[FeatureArea];
+  const float det = Determinant(f);
+  const float cosine = f[FeatureAngle];
+  const auto sine = static_cast<float>(std::sqrt(1.0 - double(cosine) * cosine));
+  const auto halfLength2 = static_cast<float>(double(f[FeatureLength]) * double(f[FeatureKRect]));
+  const auto halfWidth2 = static_cast<float>(double(f[FeatureWidth]) * double(f[FeatureKRect]));
+  const auto halfSide2 = static_cast<float>(std::sqrt(double(halfLength2) * double(halfWidth2)));
+  const double ellipseLimit = double(det) * double(f[FeatureKCirc]);
+  const double radius2 = f[FeatureRadius];
+  const double rowVar = f[FeatureRowVariance], columnVar = f[FeatureColumnVariance];
+  const double covar = f[FeatureCovariance];
+  const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
+
+  std::uint32_t inCircle = 0, inEllipse = 0, inSquare = 0, inRectangle = 0;
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const std::uint32_t p = s.SegmentPixels[i];
+    // Float subtraction rounds the exact difference once, as the double one would.
+    const float X = float(rows.Column(p)) - columnMean;
+    const float Y = float(rows.Row) - rowMean;
+    const double x = X, y = Y;
+    if (x * x + y * y < radius2) ++inCircle;
+    // Right-hand side: det times the squared Mahalanobis distance of the pixel.
+    if (ellipseLimit > x * x * rowVar - 2 * x * y * covar + y * y * columnVar) ++inEllipse;
+    const auto u = static_cast<float>(double(cosine) * x + double(sine) * y);
+    const auto v = static_cast<float>(double(cosine) * y - double(sine) * x);
+    const double u2 = double(u) * u, v2 = double(v) * v;
+    if (u2 < halfSide2 && v2 < halfSide2) ++inSquare;
+    if (u2 < halfLength2 && v2 < halfWidth2) ++inRectangle;
+  }
+  f[FeatureCircularity] = static_cast<float>(inCircle / n);
+  f[FeatureEllipticity] = static_cast<float>(inEllipse / n);
+  f[FeatureSquareness] = static_cast<float>(inSquare / n);
+  f[FeatureRectangularity] = static_cast<float>(inRectangle / n);
+
+  // The rectangle must fit strictly better to win; ties go to the ellipse.
+  if (f[FeatureEllipticity] < f[FeatureRectangularity]) {
+    f[FeatureLength] = static_cast<float>(2 * std::sqrt(double(halfLength2)));
+    f[FeatureWidth] = static_cast<float>(2 * std::sqrt(double(halfWidth2)));
+  } else {
+    f[FeatureLength] = static_cast<float>(2 * std::sqrt(double(f[FeatureLength]) * double(f[FeatureKCirc])));
+    f[FeatureWidth] = static_cast<float>(2 * std::sqrt(double(f[FeatureWidth]) * double(f[FeatureKCirc])));
+  }
+  f[FeatureAspect] = static_cast<float>(double(f[FeatureLength]) / double(f[FeatureWidth]));
+}
+
+}  // namespace
+
+void ComputeShapeFactors(Segmenter& s) {
+  const std::uint32_t count = std::uint32_t(s.Features.size());
+  for (std::uint32_t seg = 0; seg < count; ++seg) {
+    float* f = s.Features[seg].data();
+    for (int k = FeatureCircularity; k <= FeatureRectangularity; ++k) f[k] = 0.0f;
+    if (f[FeatureArea] <= float(MinShapeArea)) {
+      SetFixedShape(f);
+      continue;
+    }
+    FitMoments(f);
+    FitShapes(s, seg, f);
+  }
+}

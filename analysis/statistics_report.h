@@ -1,0 +1,8 @@
+// The tab-separated statistics file of the selected segments, named as the image file
+// with ".txt" appended. Rewritten with the Inspect panel's "Output File" option on.
+#pragma once
+
+#include "core/segmenter.h"
+
+// Writes the report of s's selected segments; does nothing while none is selected.
+void WriteStatisticsReport(Segmenter& s);

@@ -1,0 +1,200 @@
+#include "analysis/topology.h"
+
+#include <cassert>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "analysis/features.h"
+#include "app/settings.h"
+#include "core/trace.h"
+
+namespace {
+
+// Calls visit(k) for the segment k on the far side of every crack of segment j's outer
+// contour that BuildNeighbourTable examines. The contour is walked backwards, each step
+// reversed, so the pixel "inside" the reversed step is the one beyond the crack. A border
+// segment skips cracks on the image frame and stops before the reversed first step.
+template <typename Visit>
+void VisitContourNeighbours(const Segmenter& s, std::uint32_t j, Visit&& visit) {
+  const std::uint32_t begin = s.OuterContourStart[j], end = s.OuterContourStart[j + 1];
+  if (end <= begin) return;
+  const std::int64_t width = s.Width, height = s.Height, rowStep = width + 1;
+  const bool border = j < s.TouchesBorder.size() && s.TouchesBorder[j] != 0;
+  const std::uint32_t* vertices = s.OuterContourVertices.data() + begin;
+  const std::int64_t length = end - begin;
+  std::int64_t previous = vertices[0];
+  std::int64_t x = previous % rowStep, y = previous / rowStep;
+  for (std::int64_t i = length - 1; i >= (border ? 1 : 0); --i) {
+    const std::int64_t vertex = vertices[i];
+    const std::int64_t step = vertex - previous;
+    previous = vertex;
+    // Branch-free, since on noise the step directions are unpredictable:
+    // arriving by x+1 the far pixel is (x-1, y), by y+1 (x-1, y-1), by x-1 (x, y-1), by
+    // y-1 (x, y).
+    const std::int64_t dx = (step == 1) - (step == -1), dy = (step == rowStep) - (step == -rowStep);
+    assert(dx + dy == 1 || dx + dy == -1);
+    x += dx, y += dy;
+    const std::int64_t px = x - (dx + dy == 1), py = y - (dy - dx == 1);
+    if (px < 0 || py < 0 || px >= width || py >= height) continue;  // a crack on the frame
+    visit(s.LabelMap[std::size_t(px + width * py)]);
+  }
+}
+
+// Breadth of the walk does not change the result: every segment reached from a child of P
+// gets parent P, and the set reached is the group of parentless segments joined to it.
+void GiveParentToGroup(Segmenter& s, std::uint32_t start, std::vector<std::uint32_t>& stack) {
+  const std::uint32_t none = s.PixelCount, parent = s.ParentSegment[start];
+  stack.assign(1, start);
+  while (!stack.empty()) {
+    const std::uint32_t k = stack.back();
+    stack.pop_back();
+    for (std::uint32_t e = s.NeighbourStart[k]; e < s.NeighbourStart[k + 1]; ++e) {
+      const std::uint32_t a = s.NeighbourList[e];
+      if (a == parent || s.ParentSegment[a] != none) continue;
+      s.ParentSegment[a] = parent;
+      stack.push_back(a);
+    }
+  }
+}
+
+float ColourDistance(const Segmenter& s, int measure, std::uint32_t a, std::uint32_t b) {
+  const SegmentFeatures& fa = s.Features[a];
+  const SegmentFeatures& fb = s.Features[b];
+  const double db = double(fa[FeatureBlueMean]) - double(fb[FeatureBlueMean]);
+  const double dg = double(fa[FeatureGreenMean]) - double(fb[FeatureGreenMean]);
+  const double dr = double(fa[FeatureRedMean]) - double(fb[FeatureRedMean]);
+  switch (measure) {
+    case DistanceGray: {
+      const double mean = (db + dg + dr) / 3;
+      return static_cast<float>(mean * mean);
+    }
+    case DistanceHueSat: {
+      const double u = (db - dg) * double(s.InvSqrt2);
+      const double v = (db + dg) * double(s.InvSqrt6) - dr * double(s.SqrtTwoThirds);
+      return static_cast<float>(u * u + v * v);
+    }
+    default:
+      return static_cast<float>(db * db + dg * dg + dr * dr);
+  }
+}
+
+std::uint32_t FindRoot(std::vector<std::uint32_t>& root, std::uint32_t i) {
+  while (root[i] != i) {
+    root[i] = root[root[i]];  // path halving keeps later finds short
+    i = root[i];
+  }
+  return i;
+}
+
+}  // namespace
+
+void UpdateTopology(Segmenter& s) {
+  MarkBorderSegments(s);
+  BuildNeighbourTable(s);
+  PropagateParents(s);
+  FindNearestNeighbours(s);
+}
+
+// Strategy: one walk over every outer contour counts, per segment k, the distinct segments j
+// whose contour borders k (a marker per k remembers the last j that recorded it, so no
+// duplicate search is needed) and records the pairs; a prefix sum gives the row starts; a
+// fill pass puts each parent first in its row and then the recorded j's, which arrive in
+// increasing order because the walk goes through j in increasing order.
+void BuildNeighbourTable(Segmenter& s) {
+  const std::uint32_t count = s.SegmentCount, none = s.PixelCount;
+  const bool haveParents = s.ParentSegment.size() >= count;
+  std::vector<std::uint32_t> start(std::size_t{count} + 1, 0);
+  std::vector<std::uint32_t> lastOwner(count, none);
+  std::vector<std::uint32_t> pairs;  // j, k interleaved
+  pairs.reserve(std::size_t{count} * 8);  // noise averages under four neighbours
+  for (std::uint32_t j = 0; j < count; ++j) {
+    VisitContourNeighbours(s, j, [&](std::uint32_t k) {
+      // A segment is never its own neighbour; a crack with the same segment on both sides
+      // can only come from a crack graph not built from the labels (Edge Dif bridges).
+      if (k == j || k >= count || lastOwner[k] == j) return;
+      lastOwner[k] = j;
+      ++start[k + 1];
+      pairs.push_back(j);
+      pairs.push_back(k);
+    });
+  }
+  if (haveParents)
+    for (std::uint32_t j = 0; j < count; ++j)
+      if (s.ParentSegment[j] != none) ++start[j + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+
+  std::vector<std::uint32_t> list(start[count]);
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  if (haveParents)
+    for (std::uint32_t j = 0; j < count; ++j)
+      if (s.ParentSegment[j] != none) list[fill[j]++] = s.ParentSegment[j];
+  for (std::size_t i = 0; i < pairs.size(); i += 2) list[fill[pairs[i + 1]]++] = pairs[i];
+  s.NeighbourStart = std::move(start);
+  s.NeighbourList = std::move(list);
+}
+
+void PropagateParents(Segmenter& s) {
+  if (s.ParentSegment.size() < s.SegmentCount || s.NeighbourStart.size() < std::size_t{s.SegmentCount} + 1)
+    return;
+  std::vector<std::uint32_t> stack;
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
+    if (s.ParentSegment[i] != s.PixelCount) GiveParentToGroup(s, i, stack);
+}
+
+void ComputeNeighbourDistances(Segmenter& s) {
+  const int measure = AppSettings().DistanceMeasure;
+  s.NeighbourDistance.assign(s.NeighbourList.size(), 0.0f);
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
+    for (std::uint32_t e = s.NeighbourStart[i]; e < s.NeighbourStart[i + 1]; ++e)
+      s.NeighbourDistance[e] = ColourDistance(s, measure, i, s.NeighbourList[e]);
+}
+
+float SegmentColourDistance(const Segmenter& s, std::uint32_t a, std::uint32_t b) {
+  return ColourDistance(s, AppSettings().DistanceMeasure, a, b);
+}
+
+void FindNearestNeighbours(Segmenter& s) {
+  // With one or two segments there is nothing to choose; the previous choice is kept.
+  if (s.SegmentCount <= 2) return;
+  s.NearestEntry.assign(s.SegmentCount, NoNearestEntry);
+  s.EntryMark.assign(s.NeighbourList.size(), 0);
+  ComputeNeighbourDistances(s);
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
+    const std::uint32_t begin = s.NeighbourStart[i], end = s.NeighbourStart[i + 1];
+    if (begin == end) continue;
+    // Strictly smaller only: on a tie the earlier entry, the parent if there is one, wins.
+    std::uint32_t best = begin;
+    for (std::uint32_t e = begin + 1; e < end; ++e)
+      if (s.NeighbourDistance[e] < s.NeighbourDistance[best]) best = e;
+    s.NearestEntry[i] = best;
+    s.EntryMark[best] = 1;
+  }
+}
+
+// A marked entry joins its row's segment and the entry's segment whichever row it stands
+// in, so a group is a connected component of the marked entries taken as undirected edges.
+// The lower root wins every union, so each group's root is its lowest segment and the
+// groups are numbered in the order of their lowest segments.
+void LabelComponents(Segmenter& s, std::uint32_t count) {
+  std::vector<std::uint32_t> root(count);
+  std::iota(root.begin(), root.end(), 0u);
+  const std::uint32_t rows =
+      s.NeighbourStart.empty() ? 0 : std::min<std::uint32_t>(count, std::uint32_t(s.NeighbourStart.size() - 1));
+  for (std::uint32_t k = 0; k < rows; ++k) {
+    for (std::uint32_t e = s.NeighbourStart[k]; e < s.NeighbourStart[k + 1]; ++e) {
+      if (e >= s.EntryMark.size() || s.EntryMark[e] != 1) continue;
+      const std::uint32_t t = s.NeighbourList[e];
+      if (t >= count) continue;
+      const std::uint32_t a = FindRoot(root, k), b = FindRoot(root, t);
+      if (a < b) root[b] = a;
+      else root[a] = b;
+    }
+  }
+  s.MergeMap.assign(count, 0);
+  std::uint32_t next = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t r = FindRoot(root, i);
+    s.MergeMap[i] = r == i ? next++ : s.MergeMap[r];
+  }
+}

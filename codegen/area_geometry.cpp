@@ -1,0 +1,73 @@
+#include "codegen/area_geometry.h"
+
+#include <cmath>
+#include <limits>
+
+#include "codegen/code_generator.h"
+
+namespace {
+
+// Feature numbers read here (pixel units).
+constexpr int MeanRow = 1, MeanColumn = 2;
+constexpr int Vidth = 16, Length = 17, RadiusSquared = 19, Angle = 21, KCirc = 22, KRect = 23;
+constexpr int Circularity = 24, Elilpsity = 25, Rectangularity = 27;
+
+// Half length and half width of the rectangle with the segment's second moments and area:
+// sqrt(eigenvalue * K rect). The features keep only the final Length and Vidth, which are
+// twice that when the rectangle fitted better, and twice sqrt(eigenvalue * K circ) when the
+// ellipse did; the factor sqrt(K rect / K circ) turns the latter back into the former.
+struct HalfExtents {
+  float A = 0, B = 0;
+};
+
+HalfExtents RectangleHalfExtents(const SegmentFeatures& f) {
+  float scale = 0.5f;
+  if (!(f[Elilpsity] < f[Rectangularity])) scale *= std::sqrt(f[KRect] / f[KCirc]);
+  return {f[Length] * scale, f[Vidth] * scale};
+}
+
+}  // namespace
+
+std::int64_t TruncateCoordinate(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double limit = double(std::numeric_limits<std::int32_t>::max());
+  if (value > limit) return std::int64_t(limit);
+  if (value < -limit) return -std::int64_t(limit);
+  return std::int64_t(value);
+}
+
+std::int32_t ResolveAutoChoice(const SegmentFeatures& f) {
+  const float c = f[Circularity], q = f[Rectangularity];
+  if (c > 0.9f || q > 0.9f) return c > q ? AreaCircle : AreaRectangle;
+  return AreaPolygon;
+}
+
+CircleArea FitCircle(const SegmentFeatures& f) {
+  CircleArea circle;
+  circle.Centre = {TruncateCoordinate(f[MeanColumn]), TruncateCoordinate(f[MeanRow])};
+  circle.Radius = TruncateCoordinate(std::sqrt(f[RadiusSquared]));
+  return circle;
+}
+
+RectangleArea FitRectangle(const SegmentFeatures& f) {
+  RectangleArea rect;
+  rect.Centre = {TruncateCoordinate(f[MeanColumn]), TruncateCoordinate(f[MeanRow])};
+  const HalfExtents half = RectangleHalfExtents(f);
+  const float c = f[Angle];
+  // A cosine a rounding step beyond 1 would make the sine NaN.
+  const float s = std::sqrt(std::fmax(0.0f, 1.0f - c * c));
+  const std::int64_t d1 = TruncateCoordinate(c * half.A - s * half.B);
+  const std::int64_t d2 = TruncateCoordinate(c * half.A + s * half.B);
+  const std::int64_t e1 = TruncateCoordinate(s * half.A - c * half.B);
+  const std::int64_t e2 = TruncateCoordinate(s * half.A + c * half.B);
+  const AreaPoint m = rect.Centre;
+  rect.Corners = {AreaPoint{m.X + d1, m.R - e2}, AreaPoint{m.X + d2, m.R - e1},
+                  AreaPoint{m.X - d1, m.R + e2}, AreaPoint{m.X - d2, m.R + e1}};
+  return rect;
+}
+
+bool IsAxisAligned(const RectangleArea& rect) {
+  const auto& p = rect.Corners;
+  return (p[0].X == p[1].X && p[2].X == p[3].X && p[1].R == p[2].R && p[3].R == p[0].R) ||
+         (p[0].R == p[1].R && p[2].R == p[3].R && p[1].X == p[2].X && p[3].X == p[0].X);
+}

@@ -1,0 +1,25 @@
+// The text a code writer builds: one string it owns and the number of the line being written
+// (lines counted from 0, each ending with CR LF). A writer appends pieces and, for every line
+// break it writes, the counter moves on, so CodeLine entries can be taken on the way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CodeText {
+ public:
+  void Put(std::string_view piece) { Text_ += piece; }
+  void Number(std::int64_t value) { Text_ += std::to_string(value); }
+  // A line break of the code: CR LF, and the line counter moves on.
+  void NewLine() {
+    Text_ += "\r\n";
+    ++Line_;
+  }
+  std::int32_t Line() const { return Line_; }
+  std::string Take() { return std::move(Text_); }
+
+ private:
+  std::string Text_;
+  std::int32_t Line_ = 0;
+};

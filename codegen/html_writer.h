@@ -1,0 +1,33 @@
+// The HTML image map of the selected segments: the image tag, then one AREA per selected
+// segment from the highest segment number down, then the closing of the map.
+// Each area is a circle, a rectangle or a polygon (AreaType, Auto Choice resolved from the
+// features) with its link, target frame and alternative text. While writing, the fitted
+// shapes are marked in the display buffer.
+#pragma once
+
+#include <string>
+
+#include "codegen/code_text.h"
+
+struct CodeGenerator;
+struct Segmenter;
+
+class HtmlWriter {
+ public:
+  // src: the path written after SRC; name: the map's name. Fills
+  // g.CodeLine[0 .. SegmentCount-1] on the way.
+  std::string Write(CodeGenerator& g, Segmenter& s, const std::string& src, const std::string& name);
+
+ private:
+  void WriteCircle(Segmenter& s, std::uint32_t seg);
+  void WriteRectangle(Segmenter& s, std::uint32_t seg);
+  void WritePolygon(const CodeGenerator& g, Segmenter& s, std::uint32_t seg);
+  void WriteAttributes(const CodeGenerator& g, std::uint32_t seg);
+  void WriteClosing(const CodeGenerator& g);
+  // x "," H-1-r: a position computed from pixel centres.
+  void PixelPosition(const Segmenter& s, std::int64_t x, std::int64_t r);
+  // x "," H-r: a contour vertex, a pixel corner.
+  void CornerPosition(const Segmenter& s, std::int64_t x, std::int64_t r);
+
+  CodeText Out_;
+};

@@ -1,0 +1,31 @@
+// The Slider Action trackbar (positions 0 ... 100) in its three modes, and region growing.
+//
+// A Grow drag lasts from the first thumb movement in Grow mode to the release. During it
+// SegmentMethod is MethodGrowDrag, the classes of the drag's start are kept in a copy, and
+// every step relabels that copy through the neighbour entries whose merge cost lies below
+// a limit picked from the ordered costs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct GrowDragState {
+  bool Active = false;
+  int SavedMethod = 0;
+  std::vector<std::uint32_t> SavedLabels;  // [PixelCount] segment indices at the drag's start
+  std::uint32_t SavedSegmentCount = 0;     // S
+  std::uint32_t EntryCount = 0;            // P, neighbour entries at the start
+  std::vector<float> Costs;                // [P] merge cost per neighbour entry
+  std::vector<std::uint32_t> Order;        // [P] CombSortOrder of Costs
+  float LastPosition = 0;                  // b
+};
+
+// The process-wide Grow drag (there is one trackbar).
+GrowDragState& GrowDrag();
+
+// One trackbar position: pre-blur sigma, threshold fraction, or a Grow step; with the
+// slider routed to a selection criterion, that criterion's threshold instead.
+void ApplyTrackbar(int position);
+void GrowStep(int position);
+// The pre-blur sigma at trackbar fraction x: (PixelCount - 1)^(x/4) - 1.
+float PreBlurSigma(std::uint32_t pixelCount, float x);

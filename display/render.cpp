@@ -1,0 +1,198 @@
+#include "display/render.h"
+
+#include <cstring>
+
+#include "analysis/statistics_report.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "display/label_palette.h"
+#include "display/pixel_writer.h"
+
+bool ViewLeftButtonHeld = false;
+bool HighlightFlag = false;
+
+namespace {
+
+constexpr int StyleOriginal = 0;
+constexpr int StyleStratify = 1;
+constexpr int ContourWhite = 1;
+constexpr int ContourNone = 0;
+
+// The style codes one render uses, after the drag substitutions.
+struct PassStyles {
+  int SelectedInside, SelectedContour, RejectedInside, RejectedContour;
+  bool AllSelected;  // the trackbar previews a segmentation: nothing is rejected yet
+};
+
+PassStyles StylesForThisPass() {
+  const Settings& settings = AppSettings();
+  PassStyles styles{settings.SelectedInsideStyle, settings.SelectedContourStyle,
+                    settings.RejectedInsideStyle, settings.RejectedContourStyle,
+                    settings.DragPreview && !settings.SliderSetsSelection};
+  // A drag re-renders on every mouse step: skip the flat fill and the white outlines,
+  // which hide the image the user is aiming at. Only these two codes are substituted.
+  if (DragInProgress()) {
+    if (styles.SelectedInside == StyleStratify) styles.SelectedInside = StyleOriginal;
+    if (styles.SelectedContour == ContourWhite) styles.SelectedContour = ContourNone;
+  }
+  return styles;
+}
+
+// The contour colour table; false for the codes that paint nothing (0, 6 and any other).
+bool ContourColour(int code, Bgr& colour) {
+  switch (code) {
+    case 1: colour = {255, 255, 255}; return true;  // white
+    case 2: colour = {0, 0, 0}; return true;        // black
+    case 3: colour = {0, 0, 255}; return true;      // red
+    case 4: colour = {255, 0, 0}; return true;      // blue
+    case 5: colour = {0, 255, 0}; return true;      // green
+    default: return false;
+  }
+}
+
+bool CountsAsSelected(const Segmenter& s, std::uint32_t i, const PassStyles& styles) {
+  return styles.AllSelected || (i < s.Selected.size() && s.Selected[i] != 0);
+}
+
+// A mean colour channel truncated toward zero; NaN or out-of-range means cannot occur for a
+// real segment but must not turn into undefined conversions either.
+std::uint8_t MeanByte(float mean) {
+  if (!(mean >= 0.0f)) return 0;
+  if (mean >= 255.0f) return 255;
+  return std::uint8_t(mean);
+}
+
+// How the pixels of one segment are filled.
+enum class Fill { Keep, Original, Flat, Reddish, GreyScale };
+
+struct InsidePlan {
+  Fill Kind = Fill::Keep;
+  Bgr Colour{};  // for Flat
+};
+
+InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, int style, bool selected) {
+  InsidePlan plan;
+  if (style == StyleOriginal) {
+    plan.Kind = Fill::Original;
+  } else if (style == StyleStratify) {
+    if (i >= s.Features.size()) return plan;  // no means to paint with
+    const SegmentFeatures& f = s.Features[i];
+    plan.Kind = Fill::Flat;
+    plan.Colour = {MeanByte(f[6]), MeanByte(f[7]), MeanByte(f[8])};
+  } else if (style == 2) {
+    plan.Kind = selected ? Fill::Reddish : Fill::GreyScale;
+  } else if (style == 3) {
+    plan.Kind = Fill::Flat;
+    if (selected) {
+      const LabelPalette& palette = TheLabelPalette();
+      const std::uint8_t k = LabelPaletteEntry(s, i);
+      plan.Colour = {palette.Blue[k], palette.Green[k], palette.Red[k]};
+    } else {
+      plan.Colour = {128, 128, 128};
+    }
+  }
+  return plan;
+}
+
+void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
+  if (plan.Kind == Fill::Keep) return;
+  const PixelRange pixels = SegmentPixelRange(s, i);
+  const PixelSink sink(s);
+  const std::uint32_t* list = s.SegmentPixels.data();
+  const std::uint8_t* image = s.PackedImage.data();
+  for (std::size_t j = pixels.Begin; j < pixels.End; ++j) {
+    const std::uint32_t p = list[j];
+    if (p >= sink.PixelCount) continue;
+    const std::uint8_t* bgr = image + 3 * std::size_t(p);
+    switch (plan.Kind) {
+      case Fill::Original: sink.Write(p, {bgr[0], bgr[1], bgr[2]}); break;
+      case Fill::Flat: sink.Write(p, plan.Colour); break;
+      case Fill::Reddish: sink.Write(p, {0, 0, std::uint8_t((bgr[0] + bgr[1] + bgr[2]) / 3)}); break;
+      case Fill::GreyScale: {
+        const auto g = std::uint8_t((bgr[0] + bgr[1] + bgr[2]) / 3);
+        sink.Write(p, {g, g, g});
+        break;
+      }
+      case Fill::Keep: break;
+    }
+  }
+}
+
+// Every segment drawn in its own colours, and the segments tile the image: then the inside
+// pass writes each pixel's own bytes exactly once, which is the same as copying the image
+// row by row. That is the start display and what every trackbar preview draws, and the
+// copy is several times faster than visiting the pixels segment by segment.
+bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
+  const bool original = styles.SelectedInside == StyleOriginal &&
+                        (styles.AllSelected || styles.RejectedInside == StyleOriginal);
+  return original && s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
+         s.SegmentPixelStart.back() == s.PixelCount && s.SegmentPixels.size() == s.PixelCount;
+}
+
+void CopyImageRows(Segmenter& s) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width);
+  for (std::uint32_t y = 0; y < s.Height; ++y)
+    std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+}
+
+void PaintInsides(Segmenter& s, const PassStyles& styles) {
+  if (s.SegmentCount > 0 && InsidesAreTheImage(s, styles)) {
+    CopyImageRows(s);
+    return;
+  }
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
+    const bool selected = CountsAsSelected(s, i, styles);
+    PaintInside(s, i, PlanInside(s, i, selected ? styles.SelectedInside : styles.RejectedInside, selected));
+  }
+}
+
+// After all insides, so the outline always shows over the fill.
+void PaintContours(Segmenter& s, const PassStyles& styles) {
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
+    PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
+}
+
+void PaintHighlight(Segmenter& s) {
+  HighlightFlag = true;
+  PaintContour(s, s.CurrentSegment, AppSettings().HighlightStyle);
+  HighlightFlag = false;
+}
+
+// The current segment's Area, read from its pixel list: during a trackbar preview the
+// segments are traced afresh but the feature records still describe the previous ones.
+std::uint32_t CurrentSegmentArea(const Segmenter& s) {
+  const PixelRange pixels = SegmentPixelRange(s, s.CurrentSegment);
+  return std::uint32_t(pixels.End - pixels.Begin);
+}
+
+}  // namespace
+
+bool DragInProgress() { return ViewLeftButtonHeld || AppSettings().DragPreview; }
+
+void RenderDisplay(Segmenter& s) {
+  if (CanPaintPixels(s)) {
+    const PassStyles styles = StylesForThisPass();
+    PaintInsides(s, styles);
+    PaintContours(s, styles);
+    PaintHighlight(s);
+    // Small segments would be buried under their own markers.
+    if (s.CurrentSegment < s.SegmentCount && CurrentSegmentArea(s) > 20) MarkCorners(s, s.CurrentSegment);
+  }
+  RepaintViews(s.OwnerDocument);
+  if (!DragInProgress() && AppSettings().OutputFile) WriteStatisticsReport(s);
+}
+
+void PaintContour(Segmenter& s, std::uint32_t segment, int code) {
+  Bgr colour;
+  if (!ContourColour(code, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
+  if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
+  const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());
+  std::size_t j = s.BoundaryPixelStart[segment];
+  // Odd positions count in the whole concatenated list, not from the segment's first entry:
+  // a run that starts at an odd position is dashed from its first pixel.
+  const std::size_t step = HighlightFlag ? 2 : 1;
+  if (HighlightFlag && j % 2 == 0) ++j;
+  const PixelSink sink(s);
+  const std::uint32_t* list = s.BoundaryPixels.data();
+  for (; j < end; j += step) sink.Write(list[j], colour);
+}

@@ -1,0 +1,88 @@
+// Areas fitted from features the analysis really computes: a drawn rectangle and disc must
+// come out as image-map areas that cover them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/features.h"
+#include "codegen/code_generator.h"
+#include "document/tilvax_doc.h"
+#include "tests/code_fixture.h"
+#include "tests/segment_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t Width = 44, Height = 24;
+
+// '#' a 20 x 10 rectangle over columns 2 .. 21 and rows 3 .. 12; 'o' the 253 pixels within
+// distance 9 of column 33, row 12; '.' the background.
+std::vector<std::string> Picture() {
+  std::vector<std::string> rows(Height, std::string(Width, '.'));
+  for (std::uint32_t y = 0; y < Height; ++y)
+    for (std::uint32_t x = 0; x < Width; ++x) {
+      if (x >= 2 && x <= 21 && y >= 3 && y <= 12) rows[y][x] = '#';
+      const int dx = int(x) - 33, dy = int(y) - 12;
+      if (dx * dx + dy * dy <= 81) rows[y][x] = 'o';
+    }
+  return rows;
+}
+
+class FittedAreas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCodeGenerator();
+    Segmenter analysed = LabelledSegmenter(Picture());
+    ComputeFeatures(analysed);
+    ComputeShapeFactors(analysed);
+    analysed.OwnerDocument = &Doc;
+    Doc.Seg = std::move(analysed);
+    Doc.PathName = "/pictures/shapes.bmp";
+    // Segments in raster order of their first pixels: background, rectangle, disc.
+    ASSERT_EQ(Doc.Seg.SegmentCount, 3u);
+    Doc.Seg.Selected = {0, 1, 1};
+    Doc.Seg.SelectedCount = 2;
+  }
+  void TearDown() override { ResetCodeGenerator(); }
+
+  std::string AreaOf(std::uint32_t seg, std::int32_t type) {
+    CodeGenerator& g = TheCodeGenerator();
+    g.SvgMode = 0;
+    g.SyncSegments();
+    g.AreaType[seg] = type;
+    g.WriteHtml();
+    const std::vector<std::string> lines = CodeLines(g.Code);
+    return lines[std::size_t(g.CodeLine[seg]) + 2];
+  }
+
+  CTilvaxDoc Doc;
+};
+
+// The rectangle's RECT lies within a pixel of its bounding box of pixel centres (columns
+// 2 .. 21, web rows 23-12 .. 23-3): the half extents come from the fitted rectangle, not from
+// its final Length and Vidth taken as if they were still eigenvalues.
+TEST_F(FittedAreas, RectangleAreaCoversTheDrawnRectangle) {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const std::string area = AreaOf(1, AreaRectangle);
+  ASSERT_EQ(std::sscanf(area.c_str(), "<AREA SHAPE=\"RECT\" COORDS=\"%d,%d, %d,%d\"", &x1, &y1, &x2, &y2), 4) << area;
+  EXPECT_NEAR(std::min(x1, x2), 2, 1) << area;
+  EXPECT_NEAR(std::max(x1, x2), 21, 1) << area;
+  EXPECT_NEAR(std::min(y1, y2), 11, 1) << area;
+  EXPECT_NEAR(std::max(y1, y2), 20, 1) << area;
+}
+
+TEST_F(FittedAreas, CircleAreaMatchesTheDrawnDisc) {
+  int x = 0, y = 0, r = 0;
+  const std::string area = AreaOf(2, AreaCircle);
+  ASSERT_EQ(std::sscanf(area.c_str(), "<AREA SHAPE=\"CIRCLE\" COORDS=\"%d,%d,%d\"", &x, &y, &r), 3) << area;
+  EXPECT_EQ(x, 33);
+  EXPECT_EQ(y, 11);
+  EXPECT_EQ(r, 8) << "the radius of equal area, sqrt(253 / pi) = 8.97, cut to an integer";
+}
+
+TEST_F(FittedAreas, AutoChoicePicksTheShapeThatFits) {
+  EXPECT_EQ(AreaOf(1, AreaAutoChoice).rfind("<AREA SHAPE=\"RECT\"", 0), 0u);
+  EXPECT_EQ(AreaOf(2, AreaAutoChoice).rfind("<AREA SHAPE=\"CIRCLE\"", 0), 0u);
+}
+
+}  // namespace

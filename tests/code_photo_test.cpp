@@ -1,0 +1,164 @@
+// The code written for real segmentations of a photograph: every outline written into the
+// HTML map and the SVG drawing, with no reduction, must enclose exactly its segment's pixels
+// and the whole segments lying in its holes when laid over the picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "analysis/features.h"
+#include "codegen/code_generator.h"
+#include "core/trace.h"
+#include "document/tilvax_doc.h"
+#include "tests/code_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct WebPoint {
+  long X = 0, Y = 0;
+};
+
+// Even-odd test of a point given in half units, so pixel centres (x + 0.5, y + 0.5) are exact
+// and never lie on an edge of a polygon with integer vertices.
+bool InsidePolygon(const std::vector<WebPoint>& polygon, long x2, long y2) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const long xi = 2 * polygon[i].X, yi = 2 * polygon[i].Y, xj = 2 * polygon[j].X, yj = 2 * polygon[j].Y;
+    if ((yi > y2) == (yj > y2)) continue;
+    // x of the edge at height y2, compared without division.
+    const long lhs = (x2 - xi) * (yj - yi), rhs = (xj - xi) * (y2 - yi);
+    if ((yj > yi) ? lhs < rhs : lhs > rhs) inside = !inside;
+  }
+  return inside;
+}
+
+// The integer pairs of a block of code lines, read until a line starting with `stop`.
+std::vector<WebPoint> ReadPairs(const std::vector<std::string>& lines, std::size_t first, const char* stop) {
+  std::vector<long> numbers;
+  for (std::size_t k = first; k < lines.size() && lines[k].rfind(stop, 0) != 0; ++k) {
+    const std::string& line = lines[k];
+    for (std::size_t at = 0; at < line.size();) {
+      if (!std::isdigit(static_cast<unsigned char>(line[at]))) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      numbers.push_back(std::stol(line.substr(at, end - at)));
+      at = end;
+    }
+  }
+  std::vector<WebPoint> points;
+  for (std::size_t k = 0; k + 1 < numbers.size(); k += 2) points.push_back({numbers[k], numbers[k + 1]});
+  return points;
+}
+
+class PhotoCode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCodeGenerator();
+    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath("chelsea.bmp")));
+    Segmenter& s = Doc.Seg;
+    // Two classes by grey level, then the analysis the generator reads.
+    s.LabelMap.assign(s.PixelCount, 0);
+    for (std::uint32_t p = 0; p < s.PixelCount; ++p) {
+      const unsigned grey = (unsigned(s.PackedImage[3 * p]) + s.PackedImage[3 * p + 1] + s.PackedImage[3 * p + 2]) / 3;
+      s.LabelMap[p] = grey > 110 ? 1 : 0;
+    }
+    TraceSegmentation(s);
+    ComputeFeatures(s);
+    ComputeShapeFactors(s);
+    // Mid-sized segments, so the enclosure check stays quick.
+    s.Selected.assign(s.SegmentCount, 0);
+    for (std::uint32_t seg = 0; seg < s.SegmentCount && s.SelectedCount < 150; ++seg)
+      if (s.Features[seg][0] >= 20 && s.Features[seg][0] <= 3000) s.Selected[seg] = 1, ++s.SelectedCount;
+    ASSERT_GT(s.SelectedCount, 20u);
+  }
+  void TearDown() override { ResetCodeGenerator(); }
+
+  // The outline encloses exactly seg's pixels and whole other segments (its holes and what
+  // lies in them): every pixel of seg has its centre inside, and a segment with one pixel
+  // centre inside has all of them inside. Web rows count down from the top: pixel row y has
+  // its centre at web y = Height - y - 1/2.
+  void ExpectEnclosesExactly(std::uint32_t seg, const std::vector<WebPoint>& polygon, const char* code) {
+    ASSERT_GE(polygon.size(), 4u) << code << " segment " << seg;
+    const Segmenter& s = Doc.Seg;
+    const auto inside = [&](std::uint32_t p) {
+      const long x = long(p % s.Width), y = long(p / s.Width);
+      return InsidePolygon(polygon, 2 * x + 1, 2 * (long(s.Height) - y) - 1);
+    };
+    const auto pixelsOf = [&](std::uint32_t t) {
+      return std::vector<std::uint32_t>(s.SegmentPixels.begin() + s.SegmentPixelStart[t],
+                                        s.SegmentPixels.begin() + s.SegmentPixelStart[t + 1]);
+    };
+    for (std::uint32_t p : pixelsOf(seg))
+      ASSERT_TRUE(inside(p)) << code << " segment " << seg << ": pixel " << p % s.Width << ", " << p / s.Width << " is outside its outline";
+    long xmin = polygon[0].X, xmax = xmin, ymin = polygon[0].Y, ymax = ymin;
+    for (const WebPoint& p : polygon) xmin = std::min(xmin, p.X), xmax = std::max(xmax, p.X), ymin = std::min(ymin, p.Y), ymax = std::max(ymax, p.Y);
+    std::set<std::uint32_t> enclosed;
+    for (long wy = ymin; wy < ymax; ++wy)
+      for (long x = xmin; x < xmax; ++x) {
+        const std::uint32_t p = std::uint32_t(x + long(s.Width) * (long(s.Height) - 1 - wy));
+        if (s.LabelMap[p] != seg && inside(p)) enclosed.insert(s.LabelMap[p]);
+      }
+    for (std::uint32_t t : enclosed)
+      for (std::uint32_t p : pixelsOf(t))
+        ASSERT_TRUE(inside(p)) << code << " segment " << seg << " cuts through segment " << t << " at pixel " << p % s.Width << ", " << p / s.Width;
+  }
+
+  CTilvaxDoc Doc;
+};
+
+TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {
+  CodeGenerator& g = TheCodeGenerator();
+  g.SvgMode = 0;
+  g.Generate();
+  const std::vector<std::string> lines = CodeLines(g.Code);
+  for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
+    if (!Doc.Seg.Selected[seg]) continue;
+    const std::size_t at = std::size_t(g.CodeLine[seg]) + 2;
+    ASSERT_EQ(lines[at], "<AREA SHAPE=\"POLY\" COORDS=") << "segment " << seg;
+    ExpectEnclosesExactly(seg, ReadPairs(lines, at + 1, "HREF="), "HTML");
+  }
+}
+
+TEST_F(PhotoCode, SvgPathsEncloseTheirSegments) {
+  CodeGenerator& g = TheCodeGenerator();
+  g.Generate();
+  const std::vector<std::string> lines = CodeLines(g.Code);
+  ASSERT_EQ(lines[0], "<svg width=\"451\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" >");
+  for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
+    if (!Doc.Seg.Selected[seg]) continue;
+    const std::size_t at = std::size_t(g.CodeLine[seg]) + 2;
+    ASSERT_EQ(lines[at].rfind("<path d=\"M", 0), 0u) << "segment " << seg;
+    ExpectEnclosesExactly(seg, ReadPairs(lines, at, " style="), "SVG");
+  }
+}
+
+// Thinning only ever drops vertices, so a reduced outline is made of original corners.
+TEST_F(PhotoCode, ReducedOutlinesUseOnlyContourCorners) {
+  CodeGenerator& g = TheCodeGenerator();
+  g.SvgMode = 0;
+  g.Generate();
+  const std::vector<std::string> full = CodeLines(g.Code);
+  const std::vector<std::int32_t> fullLines = g.CodeLine;
+  g.PolyReduction.assign(g.PolyReduction.size(), 3);
+  g.Generate();
+  const std::vector<std::string> reduced = CodeLines(g.Code);
+  std::size_t dropped = 0;
+  for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
+    if (!Doc.Seg.Selected[seg]) continue;
+    const std::vector<WebPoint> all = ReadPairs(full, std::size_t(fullLines[seg]) + 3, "HREF=");
+    const std::vector<WebPoint> few = ReadPairs(reduced, std::size_t(g.CodeLine[seg]) + 3, "HREF=");
+    EXPECT_LE(few.size(), all.size());
+    dropped += all.size() - few.size();
+    std::set<std::pair<long, long>> corners;
+    for (const WebPoint& p : all) corners.insert({p.X, p.Y});
+    for (const WebPoint& p : few) EXPECT_TRUE(corners.count({p.X, p.Y})) << "segment " << seg << " (" << p.X << ", " << p.Y << ")";
+  }
+  EXPECT_GT(dropped, 0u) << "three passes thinned nothing";
+}
+
+}  // namespace

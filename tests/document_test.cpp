@@ -1,0 +1,345 @@
+#include "document/tilvax_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/settings.h"
+#include "codegen/code_generator.h"
+#include "core/channels.h"
+#include "document/camera_source.h"
+#include "tests/bmp_builder.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class DocumentTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { InstallCameraGrabber({}); }
+  RecordingShell shell;
+};
+
+// Every packed byte is the pattern byte of its stored row (after any turning over).
+void ExpectPackedPattern(const Segmenter& s, bool turnedOver, const std::string& what) {
+  ASSERT_EQ(s.PackedImage.size(), 3 * std::size_t(s.PixelCount)) << what;
+  for (std::size_t y = 0; y < s.Height; ++y)
+    for (std::size_t x = 0; x < s.Width; ++x)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t stored = turnedOver ? s.Height - 1 - y : y;
+        ASSERT_EQ(s.PackedImage[3 * (x + s.Width * y) + k], PatternByte(stored, x, k))
+            << what << " at x " << x << " y " << y << " channel " << k;
+      }
+}
+
+TEST_F(DocumentTest, RowsArePackedWithoutTheirPadding) {
+  struct Case { std::int32_t Width; std::int32_t Stride; };
+  for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}, Case{5, 16}}) {
+    CTilvaxDoc doc;
+    BmpSpec spec;
+    spec.Width = c.Width, spec.Height = 3;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("rows.bmp", MakeBmpFile(spec)))) << "width " << c.Width;
+    EXPECT_EQ(doc.Seg.Width, std::uint32_t(c.Width));
+    EXPECT_EQ(doc.Seg.Height, 3u);
+    EXPECT_EQ(doc.Seg.RowStride, c.Stride) << "width " << c.Width;
+    EXPECT_EQ(doc.BitmapBlock.size(), 40 + 3 * std::size_t(c.Stride));
+    ExpectPackedPattern(doc.Seg, false, "width " + std::to_string(c.Width));
+  }
+  EXPECT_TRUE(shell.Messages.empty());
+}
+
+TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
+  struct Case { std::uint32_t HeaderSize, Compression, ColoursUsed; std::ptrdiff_t Offset; };
+  const Case cases[] = {
+      {40, 0, 0, 40},  {40, 3, 0, 52},  {40, 0, 2, 48},  {40, 3, 2, 60}, {0, 0, 0, 40},
+      {108, 0, 0, 108}, {108, 3, 0, 108}, {124, 3, 0, 124}, {124, 0, 2, 132}, {56, 3, 1, 60},
+  };
+  for (const Case& c : cases) {
+    const std::string what = "header " + std::to_string(c.HeaderSize) + " compression " +
+                             std::to_string(c.Compression) + " colours " + std::to_string(c.ColoursUsed);
+    CTilvaxDoc doc;
+    BmpSpec spec;
+    spec.Width = 5, spec.Height = 2, spec.HeaderSize = c.HeaderSize;
+    spec.Compression = c.Compression, spec.ColoursUsed = c.ColoursUsed;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("offset.bmp", MakeBmpFile(spec)))) << what;
+    EXPECT_EQ(doc.Seg.DisplayBuffer - doc.BitmapBlock.data(), c.Offset) << what;
+    ExpectPackedPattern(doc.Seg, false, what);
+  }
+}
+
+TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
+  for (const std::int32_t height : {-1, -2, -5}) {
+    CTilvaxDoc doc;
+    BmpSpec spec;
+    spec.Width = 3, spec.Height = height;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("topdown.bmp", MakeBmpFile(spec)))) << height;
+    EXPECT_EQ(doc.Seg.Height, std::uint32_t(-height));
+    EXPECT_EQ(ReadBitmapInfo(doc.BitmapBlock)->Height, -height) << "the block's header is bottom-up too";
+    ExpectPackedPattern(doc.Seg, true, "height " + std::to_string(height));
+    // The display buffer shows the same picture: its padding stays behind each row.
+    EXPECT_EQ(doc.Seg.DisplayBuffer[3 * 3], 0xEE);
+  }
+}
+
+TEST_F(DocumentTest, DataAfterTheLastRowIsIgnored) {
+  CTilvaxDoc doc;
+  BmpSpec spec;
+  spec.Width = 4, spec.Height = 2, spec.TrailingBytes = 3000;  // an appended colour profile
+  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("trailer.bmp", MakeBmpFile(spec))));
+  ExpectPackedPattern(doc.Seg, false, "with trailer");
+  EXPECT_TRUE(shell.Messages.empty());
+}
+
+struct RefusalCase {
+  const char* Name;
+  std::function<std::vector<std::uint8_t>()> File;
+  std::string Caption;
+  std::string Text;  // the exact text, or a word the text must contain when Exact is false
+  bool Exact;
+};
+
+BmpSpec With(std::function<void(BmpSpec&)> change) {
+  BmpSpec spec;
+  change(spec);
+  return spec;
+}
+
+std::vector<RefusalCase> RefusalCases() {
+  auto file = [](std::function<void(BmpSpec&)> change) {
+    return [change] { return MakeBmpFile(With(change)); };
+  };
+  const std::string unreadable = UnreadableBitmapCaption;
+  return {
+      {"not BM but otherwise valid", file([](BmpSpec& s) { s.BmType = false; }), UnsupportedFormatCaption,
+       UnsupportedFormatText, true},
+      {"8 bits", file([](BmpSpec& s) { s.BitCount = 8, s.ColoursUsed = 256; }), ColourDepthCaption, ColourDepthText, true},
+      {"16 bits", file([](BmpSpec& s) { s.BitCount = 16; }), ColourDepthCaption, ColourDepthText, true},
+      {"32 bits with bit fields", file([](BmpSpec& s) { s.BitCount = 32, s.Compression = 3; }), ColourDepthCaption,
+       ColourDepthText, true},
+      {"run-length compression", file([](BmpSpec& s) { s.Compression = 1; }), unreadable, "compressed", false},
+      {"JPEG compression", file([](BmpSpec& s) { s.Compression = 4; }), unreadable, "compressed", false},
+      {"width 0", file([](BmpSpec& s) { s.Width = 0; }), unreadable, "invalid size", false},
+      {"negative width", file([](BmpSpec& s) { s.Width = -3; }), unreadable, "invalid size", false},
+      {"height 0", file([](BmpSpec& s) { s.Height = 0; }), unreadable, "invalid size", false},
+      {"70000 x 70000", file([](BmpSpec& s) { s.Width = s.Height = 70000, s.StoredRows = 1; }), unreadable,
+       "too large", false},
+      {"largest width and height", file([](BmpSpec& s) { s.Width = s.Height = INT_MAX, s.StoredRows = 0; }),
+       unreadable, "too large", false},
+      {"most negative height", file([](BmpSpec& s) { s.Width = 1, s.Height = INT_MIN, s.StoredRows = 1; }),
+       unreadable, "too large", false},
+      {"rows past the end", file([](BmpSpec& s) { s.Width = 10, s.Height = 10, s.StoredRows = 5; }), unreadable,
+       "damaged", false},
+      {"one byte short", [] {
+         auto f = MakeBmpFile(With([](BmpSpec& s) { s.Width = 5, s.Height = 3; }));
+         f.pop_back();
+         return f;
+       }, unreadable, "damaged", false},
+      {"colour table past the end", file([](BmpSpec& s) { s.ColoursUsed = 0xFFFFFFFF; s.StoredRows = 0; }),
+       unreadable, "damaged", false},
+      {"header size past the end", file([](BmpSpec& s) { s.HeaderSize = 0x7FFFFFFF; }), unreadable, "damaged",
+       false},
+      {"OS/2 header", file([](BmpSpec& s) { s.HeaderSize = 12; }), unreadable, "12-byte header", false},
+      {"ends inside the info header", [] {
+         auto f = MakeBmpFile(BmpSpec{});
+         f.resize(14 + 20);
+         return f;
+       }, unreadable, "damaged", false},
+      {"nothing after the file header", [] {
+         auto f = MakeBmpFile(BmpSpec{});
+         f.resize(14);
+         return f;
+       }, unreadable, "damaged", false},
+  };
+}
+
+TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
+  CTilvaxDoc doc;
+  BmpSpec good;
+  good.Width = 3, good.Height = 2;
+  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("good.bmp", MakeBmpFile(good))));
+  const std::vector<std::uint8_t> block = doc.BitmapBlock, packed = doc.Seg.PackedImage;
+  const std::uint8_t* rows = doc.Seg.DisplayBuffer;
+  const std::string path = doc.PathName;
+  for (const RefusalCase& c : RefusalCases()) {
+    shell.Messages.clear();
+    EXPECT_FALSE(doc.OpenFromFile(WriteTempFile("refused.bmp", c.File()))) << c.Name;
+    ASSERT_EQ(shell.Messages.size(), 1u) << c.Name;
+    EXPECT_EQ(shell.Messages[0].Caption, c.Caption) << c.Name;
+    if (c.Exact) EXPECT_EQ(shell.Messages[0].Text, c.Text) << c.Name;
+    else EXPECT_NE(shell.Messages[0].Text.find(c.Text), std::string::npos) << c.Name << ": " << shell.Messages[0].Text;
+    EXPECT_EQ(doc.BitmapBlock, block) << c.Name;
+    EXPECT_EQ(doc.Seg.PackedImage, packed) << c.Name;
+    EXPECT_EQ(doc.Seg.DisplayBuffer, rows) << c.Name;
+    EXPECT_EQ(doc.Seg.Width, 3u) << c.Name;
+    EXPECT_EQ(doc.Seg.Height, 2u) << c.Name;
+    EXPECT_EQ(doc.PathName, path) << c.Name;
+  }
+}
+
+TEST_F(DocumentTest, UnreadableFilesFailSilently) {
+  CTilvaxDoc doc;
+  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("good.bmp", MakeBmpFile(BmpSpec{}))));
+  const std::vector<std::uint8_t> block = doc.BitmapBlock;
+  const std::vector<std::uint8_t> shortFile = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // 13 bytes
+  for (const std::string& path : {testing::TempDir() + "tilvax_no_such_file.bmp", WriteTempFile("empty.bmp", {}),
+                                  WriteTempFile("short.bmp", shortFile), testing::TempDir()}) {
+    EXPECT_FALSE(doc.OpenFromFile(path)) << path;
+    EXPECT_EQ(doc.BitmapBlock, block) << path;
+  }
+  EXPECT_TRUE(shell.Messages.empty());
+}
+
+TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
+  CTilvaxDoc doc;
+  doc.Seg.FeatureShown.assign(FeatureCount, 1);
+  const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}));
+  ASSERT_TRUE(doc.OpenFromFile(path));
+  EXPECT_EQ(shell.ToolPanelOpenings, 1);
+  EXPECT_EQ(doc.Seg.FeatureShown[6] + doc.Seg.FeatureShown[7] + doc.Seg.FeatureShown[8], 3);
+  EXPECT_EQ(doc.Seg.FeatureShown[0], 0);
+  EXPECT_EQ(doc.Title, path.substr(path.rfind('/') + 1));
+  EXPECT_NE(doc.Title.find("named.bmp"), std::string::npos);
+  EXPECT_STREQ(doc.Seg.SourcePath, doc.PathName.c_str());
+}
+
+TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
+  struct Photo { const char* Name; std::uint32_t Width, Height; };
+  for (const Photo p : {Photo{"astronaut.bmp", 512, 512}, Photo{"coffee.bmp", 600, 400}, Photo{"chelsea.bmp", 451, 300}}) {
+    CTilvaxDoc doc;
+    const std::string path = TestDataPath(p.Name);
+    ASSERT_TRUE(doc.OpenFromFile(path)) << p.Name;
+    const Segmenter& s = doc.Seg;
+    EXPECT_EQ(s.Width, p.Width) << p.Name;
+    EXPECT_EQ(s.Height, p.Height) << p.Name;
+    EXPECT_EQ(s.PixelCount, p.Width * p.Height) << p.Name;
+
+    // Cross-check with the file's own row offset, which the loader does not consult.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t offBits = file[10] | file[11] << 8 | file[12] << 16;
+    const std::size_t stride = 3 * p.Width + (p.Width & 3);
+    const std::size_t lastRow = offBits + stride * (p.Height - 1);
+    EXPECT_EQ(0, std::memcmp(&s.PackedImage[0], &file[offBits], 3 * p.Width)) << p.Name;
+    EXPECT_EQ(0, std::memcmp(&s.PackedImage[3 * p.Width * (p.Height - 1)], &file[lastRow], 3 * p.Width)) << p.Name;
+
+    // Right after loading the range is the projection's, (B+G+R)*sqrt(1/3); the next build
+    // of the Threshold planes measures the grey plane, (B+G+R)/3: sqrt(3) times smaller.
+    const float projMin = s.DecisionMin, projMax = s.DecisionMax;
+    EXPECT_LE(projMax, 765 / std::sqrt(3.0f) + 0.01f) << p.Name;
+    BuildChannels(doc.Seg);
+    EXPECT_LE(s.DecisionMax, 255.0f) << p.Name;
+    EXPECT_NEAR(s.DecisionMax * std::sqrt(3.0f), projMax, 1e-3f) << p.Name;
+    EXPECT_NEAR(s.DecisionMin * std::sqrt(3.0f), projMin, 1e-3f) << p.Name;
+    EXPECT_LT(s.DecisionMin, s.DecisionMax) << p.Name;
+  }
+  EXPECT_TRUE(shell.Messages.empty());
+}
+
+class PasteTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    BmpSpec spec;
+    spec.Width = 3, spec.Height = 2;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("before_paste.bmp", MakeBmpFile(spec))));
+    block = doc.BitmapBlock;
+    shell.ToolPanelOpenings = 0;
+  }
+  void ExpectUnchanged(const char* what) {
+    EXPECT_EQ(doc.BitmapBlock, block) << what;
+    EXPECT_EQ(doc.Seg.Width, 3u) << what;
+    EXPECT_EQ(shell.ToolPanelOpenings, 0) << what;
+    EXPECT_EQ(AppSettings().ImageSource, 0) << what;
+  }
+  CTilvaxDoc doc;
+  std::vector<std::uint8_t> block;
+};
+
+TEST_F(PasteTest, EmptyClipboardChangesNothingAndShowsNothing) {
+  EXPECT_FALSE(doc.PasteImage());
+  ExpectUnchanged("empty clipboard");
+  EXPECT_TRUE(shell.Messages.empty());
+  EXPECT_TRUE(doc.OpenFromFile(WriteTempFile("after_paste.bmp", MakeBmpFile(BmpSpec{})))) << "Open still reads files";
+}
+
+TEST_F(PasteTest, ClipboardBitmapsAreCheckedLikeFiles) {
+  shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.BitCount = 32; }));
+  EXPECT_FALSE(doc.PasteImage());
+  ExpectUnchanged("32-bit clipboard");
+  ASSERT_EQ(shell.Messages.size(), 1u);
+  EXPECT_EQ(shell.Messages[0].Text, ColourDepthText);
+
+  shell.Messages.clear();
+  shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.Width = 50, s.Height = 50, s.StoredRows = 49; }));
+  EXPECT_FALSE(doc.PasteImage());
+  ExpectUnchanged("short clipboard");
+  ASSERT_EQ(shell.Messages.size(), 1u);
+  EXPECT_EQ(shell.Messages[0].Caption, UnreadableBitmapCaption);
+}
+
+TEST_F(PasteTest, AcceptedClipboardBitmapReplacesTheImage) {
+  shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.Width = 5, s.Height = -4, s.TrailingBytes = 64; }));
+  doc.Seg.UntransformedImage.assign(18, 1);  // as if the old image had been rotated
+  ASSERT_TRUE(doc.PasteImage());
+  EXPECT_TRUE(shell.Messages.empty());
+  EXPECT_EQ(doc.Seg.Width, 5u);
+  EXPECT_EQ(doc.Seg.Height, 4u);
+  EXPECT_EQ(doc.BitmapBlock.size(), shell.Clipboard.size()) << "the whole data object is copied";
+  ExpectPackedPattern(doc.Seg, true, "pasted top-down");
+  EXPECT_TRUE(doc.Seg.UntransformedImage.empty()) << "Reload must not bring back the old image";
+  EXPECT_EQ(shell.ToolPanelOpenings, 1);
+  EXPECT_EQ(AppSettings().ImageSource, 0);
+}
+
+TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
+  AppSettings().ImageSource = 1;
+  EXPECT_FALSE(doc.LoadImage()) << "no camera yet";
+  InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
+    frame.assign(100, 0);  // the block a late camera leaves behind
+    return false;
+  });
+  EXPECT_FALSE(doc.LoadImage()) << "no frame in time";
+  InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
+    frame = MakeDib(With([](BmpSpec& s) { s.BitCount = 16; }));
+    return true;
+  });
+  EXPECT_FALSE(doc.LoadImage()) << "16-bit frame";
+  AppSettings().ImageSource = 0;
+  ExpectUnchanged("refused frames");
+  ASSERT_EQ(shell.Messages.size(), 1u);
+  EXPECT_EQ(shell.Messages[0].Caption, ColourDepthCaption);
+
+  InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
+    frame = MakeDib(With([](BmpSpec& s) { s.Width = 6, s.Height = 2; }));
+    return true;
+  });
+  AppSettings().ImageSource = 1;
+  ASSERT_TRUE(doc.LoadImage());
+  EXPECT_EQ(doc.Seg.Width, 6u);
+  ExpectPackedPattern(doc.Seg, false, "camera frame");
+}
+
+TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
+  CTilvaxDoc first;
+  {
+    CTilvaxDoc second;
+    CurrentDocument = &first;
+  }
+  EXPECT_EQ(CurrentDocument, nullptr) << "even when the closed document was not current";
+}
+
+TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
+  CTilvaxDoc doc;
+  const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpSpec{}));
+  TheCodeGenerator().OutputFileName = "old.htm";
+  ASSERT_TRUE(doc.OpenFromFile(path));
+  EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
+  ResetCodeGenerator();
+}
+
+}  // namespace

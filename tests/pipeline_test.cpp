@@ -1,0 +1,177 @@
+#include "core/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "app/settings.h"
+#include "core/methods.h"
+#include "core/segment_panels.h"
+#include "core/trackbar.h"
+#include "document/tilvax_doc.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
+// attached as a freshly loaded image is.
+struct TestImage {
+  CTilvaxDoc Doc;
+  std::vector<std::uint8_t> Rows;
+
+  TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey) {
+    const std::size_t stride = 3 * w + (w & 3);
+    Rows.assign(stride * h, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) Rows[stride * y + 3 * x + c] = grey(x, y);
+    Segmenter& s = Doc.Seg;
+    s.DisplayBuffer = Rows.data();
+    s.Width = w;
+    s.Height = h;
+    MakePackedImage(s);
+    AttachImage(s);
+  }
+};
+
+class Pipeline : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
+  RecordingShell Shell;
+};
+
+// Left half dark, right half bright, a bright dot in the dark half.
+std::uint8_t HalvesWithDot(std::uint32_t x, std::uint32_t y) {
+  if (x == 2 && y == 2) return 200;
+  return x < 8 ? 20 : 220;
+}
+
+TEST_F(Pipeline, ThresholdAtTheEndsOfTheTrackbar) {
+  TestImage img(16, 8, HalvesWithDot);
+  Segmenter& s = img.Doc.Seg;
+  ChooseSegmentMethod(MethodThreshold);  // builds the decision plane: its own range
+  ASSERT_FLOAT_EQ(s.DecisionMin, 20.0f);
+  ASSERT_FLOAT_EQ(s.DecisionMax, 220.0f);
+
+  AppSettings().ThresholdFraction = 0;
+  RunSegmentation();
+  EXPECT_EQ(s.SegmentCount, 3u) << "dark half, its dot and the bright half";
+
+  AppSettings().ThresholdFraction = 1;
+  RunSegmentation();
+  EXPECT_EQ(s.SegmentCount, 1u) << "nothing lies above the maximum";
+  EXPECT_EQ(s.CurrentSegment, 0u);
+}
+
+TEST_F(Pipeline, ThresholdClassesAreStrictlyAboveTheLevel) {
+  TestImage img(4, 1, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x * 10); });
+  Segmenter& s = img.Doc.Seg;
+  s.DecisionPlane = {0, 10, 20, 30};
+  s.DecisionMin = 0, s.DecisionMax = 30;
+  s.LabelMap.assign(4, 7);
+  AppSettings().ThresholdFraction = 1.0f / 3.0f;
+  ThresholdLabels(s);
+  EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 0, 1, 1}));
+}
+
+TEST_F(Pipeline, DragPreviewOnlyTracesAndRenders) {
+  TestImage img(16, 8, HalvesWithDot);
+  Segmenter& s = img.Doc.Seg;
+  ChooseSegmentMethod(MethodThreshold);
+  ASSERT_EQ(s.Features.size(), s.SegmentCount);
+  const std::size_t featuresBefore = s.Features.size();
+  TrackbarDragged(100);
+  EXPECT_EQ(s.SegmentCount, 1u);
+  EXPECT_EQ(s.Features.size(), featuresBefore) << "features wait for the release";
+  TrackbarReleased(100);
+  EXPECT_FALSE(AppSettings().DragPreview);
+  EXPECT_EQ(s.Features.size(), 1u);
+}
+
+TEST_F(Pipeline, PreBlurSigmaFollowsTheFourthRootOfThePixelCount) {
+  EXPECT_FLOAT_EQ(PreBlurSigma(257, 0.0f), 0.0f);
+  EXPECT_NEAR(PreBlurSigma(257, 0.5f), 1.0f, 1e-5);
+  EXPECT_NEAR(PreBlurSigma(257, 1.0f), 3.0f, 1e-5);
+
+  TestImage img(257, 1, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x); });
+  AppSettings().SliderMode = SliderPreBlurring;
+  ApplyTrackbar(100);
+  EXPECT_NEAR(AppSettings().BlurSigma, 3.0f, 1e-5);
+  EXPECT_GT(Shell.Repaints, 0) << "with the Segment panel closed only the views redraw";
+}
+
+TEST_F(Pipeline, WatershedEditBoxKeepsTheNumberModulo256) {
+  struct Case { const char* Text; int Passes; };
+  for (const Case c : {Case{"300", 44}, Case{"1", 1}, Case{"12abc", 12}, Case{"", 0}, Case{"7\r\n9", 7},
+                       Case{"256", 0}, Case{"99999999999", 255}}) {
+    EXPECT_EQ(ParseWatershedPasses(c.Text), c.Passes) << '"' << c.Text << '"';
+  }
+  WatershedPassesEdited("300");
+  EXPECT_EQ(AppSettings().WatershedPasses, 44);
+}
+
+TEST_F(Pipeline, SliderThresholdRadioSwitchesTheMethodBack) {
+  TestImage img(16, 8, HalvesWithDot);
+  Shell.OpenPanels = {PanelKind::Segment, PanelKind::SliderAction};
+  ChooseSegmentMethod(MethodWatershed);
+  EXPECT_EQ(AppSettings().SliderMode, SliderPreBlurring);
+  Shell.Refreshes.clear();
+  ChooseSliderMode(SliderThreshold);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold);
+  EXPECT_EQ(Shell.TrackbarPosition, 30);
+  EXPECT_FLOAT_EQ(AppSettings().ThresholdFraction, 0.3f);
+  ASSERT_FALSE(Shell.Refreshes.empty());
+  EXPECT_EQ(Shell.Refreshes.front(), PanelKind::Segment) << "the Segment panel shows the new method";
+}
+
+// Three vertical bands of grey 0, 100 and 110: the two similar bands are the cheapest pair.
+std::uint8_t ThreeBands(std::uint32_t x, std::uint32_t) { return x < 4 ? 0 : x < 8 ? 100 : 110; }
+
+TEST_F(Pipeline, GrowMergesTheCheapestNeighboursAndRestoresTheMethod) {
+  TestImage img(12, 4, ThreeBands);
+  Segmenter& s = img.Doc.Seg;
+  s.LabelMap.resize(s.PixelCount);
+  for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = (p % 12) / 4;  // one class per band
+  Analyse(s);
+  ASSERT_EQ(s.SegmentCount, 3u);
+  AppSettings().SliderMode = SliderGrow;
+
+  TrackbarDragged(0);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodGrowDrag);
+  EXPECT_EQ(s.SegmentCount, 3u) << "no cost lies below the smallest";
+
+  TrackbarDragged(100);
+  EXPECT_EQ(s.SegmentCount, 2u) << "every pair but the most expensive merges";
+  EXPECT_EQ(s.LabelMap[4], s.LabelMap[8]);
+  EXPECT_NE(s.LabelMap[0], s.LabelMap[4]);
+
+  TrackbarReleased(100);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold);
+  EXPECT_EQ(Shell.TrackbarPosition, 0);
+  EXPECT_FALSE(GrowDrag().Active);
+  EXPECT_EQ(s.SegmentCount, 2u);
+}
+
+TEST_F(Pipeline, GrowOnOneSegmentStartsNoDrag) {
+  TestImage img(4, 4, [](std::uint32_t, std::uint32_t) { return std::uint8_t(50); });
+  RunSegmentation();
+  ASSERT_EQ(img.Doc.Seg.SegmentCount, 1u);
+  AppSettings().SliderMode = SliderGrow;
+  TrackbarDragged(50);
+  EXPECT_FALSE(GrowDrag().Active);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold);
+  TrackbarReleased(50);
+}
+
+TEST_F(Pipeline, NoDocumentOnlyStoresSettings) {
+  ChooseSegmentMethod(MethodBinarize);
+  WatershedPassesEdited("5");
+  TrackbarReleased(40);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodBinarize);
+  EXPECT_EQ(AppSettings().WatershedPasses, 5);
+  EXPECT_FLOAT_EQ(AppSettings().ThresholdFraction, 0.4f);
+}
+
+}  // namespace

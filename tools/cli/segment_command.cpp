@@ -1,0 +1,162 @@
+// tilvax-cli segment IMAGE.bmp [options]
+//
+// Opens the image as Open does, segments it with the chosen method and settings (the GUI's
+// start values unless told otherwise) through the full analysis, and prints "segments N",
+// "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
+// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/features.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "codegen/code_generator.h"
+#include "core/channels.h"
+#include "core/pipeline.h"
+#include "core/segmenter.h"
+#include "document/bmp_writer.h"
+#include "document/tilvax_doc.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/segment_options.h"
+
+namespace {
+
+// Header "index" and the labels without their trailing blanks, then one row per segment.
+bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  std::fputs("index", out);
+  for (const char* label : FeatureNames) {
+    std::string name(label);
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::fprintf(out, "\t%s", name.c_str());
+  }
+  std::fputc('\n', out);
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+    std::fprintf(out, "%u", seg);
+    for (const float value : s.Features[seg]) std::fprintf(out, "\t%.9g", double(value));
+    std::fputc('\n', out);
+  }
+  return std::fclose(out) == 0;
+}
+
+// The label map as little-endian unsigned 32-bit values, pixel 0 first.
+bool WriteLabels(const Segmenter& s, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  std::vector<std::uint8_t> bytes(4 * std::size_t{s.PixelCount});
+  for (std::size_t p = 0; p < s.PixelCount; ++p)
+    for (int b = 0; b < 4; ++b) bytes[4 * p + std::size_t(b)] = std::uint8_t(s.LabelMap[p] >> (8 * b));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// "index parent touches-border neighbours...", parent PixelCount when there is none.
+bool WriteTopology(const Segmenter& s, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+    std::fprintf(out, "%u %u %u", seg, s.ParentSegment[seg], unsigned(s.TouchesBorder[seg]));
+    for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
+      std::fprintf(out, " %u", s.NeighbourList[e]);
+    std::fputc('\n', out);
+  }
+  return std::fclose(out) == 0;
+}
+
+// Opens the image as the Open command does; a refusal's message box goes to stderr.
+bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
+  std::vector<std::string> messages;
+  ShellHooks hooks;
+  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
+  InstallShell(std::move(hooks));
+  const bool opened = doc.OpenFromFile(path);
+  InstallShell(ShellHooks{});
+  if (opened) return true;
+  if (messages.empty()) messages.push_back("cannot read " + path);
+  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
+  return false;
+}
+
+// The display buffer as the view shows it, a bottom-up 24-bit BMP.
+bool WriteRender(const Segmenter& s, const std::string& path) {
+  return s.DisplayBuffer && WriteBmp24(path, s.DisplayBuffer, s.Width, s.Height);
+}
+
+void ApplySettings(const SegmentOptions& o) {
+  ResetSettings();
+  Settings& set = AppSettings();
+  set.SegmentMethod = o.Method;
+  set.DistanceMeasure = o.Distance;
+  set.ThresholdType = o.ThresholdType;
+  set.PixelsMode = o.Pixels;
+  set.ThresholdFraction = o.Fraction;
+  set.BlurSigma = o.Blur;
+  set.WatershedPasses = std::uint8_t(o.Passes);
+  for (const CriterionChoice& c : o.Criteria) {
+    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
+    criterion.Enabled = true;
+    criterion.Over = c.Over;
+    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  }
+}
+
+// Runs a method as its Segment panel radio does.
+void Segment(Segmenter& s, int method) {
+  AppSettings().SegmentMethod = method;
+  BuildChannels(s);
+  RunSegmentation();
+}
+
+// The selected segments' code as Generate writes it, every per-segment setting at its default
+// unless an option sets the area type or the reduction for all segments.
+bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
+  CodeGenerator& g = TheCodeGenerator();
+  g.SvgMode = svg ? 1 : 0;
+  g.SaveToFile = 0;
+  g.SyncSegments();
+  if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
+  if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
+  g.Generate();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(g.Code.data(), 1, g.Code.size(), out) == g.Code.size();
+  return std::fclose(out) == 0 && written;
+}
+
+int RunSegment(const std::vector<std::string>& args) {
+  SegmentOptions options;
+  if (!ParseSegmentOptions(args, options)) return 1;
+  ApplySettings(options);
+  CTilvaxDoc doc;
+  if (!OpenImage(doc, options.ImagePath)) return 2;
+  Segmenter& s = doc.Seg;
+  Segment(s, options.Method);
+  if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
+              s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
+
+  const struct {
+    const std::string& Path;
+    bool (*Write)(const Segmenter&, const std::string&);
+  } tables[] = {{options.FeaturesPath, WriteFeatureTable},
+                {options.LabelsPath, WriteLabels},
+                {options.TopologyPath, WriteTopology},
+                {options.RenderPath, WriteRender}};
+  bool written = true;
+  const auto report = [&written](bool ok, const std::string& path) {
+    if (ok) return;
+    std::fprintf(stderr, "segment: cannot write %s\n", path.c_str());
+    written = false;
+  };
+  for (const auto& table : tables)
+    if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
+  if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
+  if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
+  return written ? 0 : 2;
+}
+
+}  // namespace
+
+extern const CliCommand SegmentCommand = {"segment", RunSegment};
