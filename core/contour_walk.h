@@ -11,6 +11,12 @@
 
 #include "core/trace_tables.h"
 
+struct Arrival {
+  unsigned Direction;  // direction bit of the step that arrived
+  std::int64_t Y;      // row of the vertex arrived at
+  std::int64_t Inside; // pixel index; outside the image for the frame
+};
+
 namespace contour_walk {
 
 // Direction bit of a step of vertex-index difference `diff` on a grid of row length a.
@@ -22,9 +28,8 @@ inline unsigned StepDirection(std::int64_t diff, std::int64_t a) {
 
 }  // namespace contour_walk
 
-// Calls fn(direction, insidePixel) for every vertex of the contour vertices[0 .. count),
-// in order, or from the last vertex back to the first when `reverse` is set.
-// The pixel index is signed: the inner side of the image frame lies outside the image.
+// Calls fn(Arrival) for every vertex of the contour vertices[0 .. count), in order, or from
+// the last vertex back to the first when `reverse` is set.
 template <class Fn>
 void ForEachArrival(std::uint32_t width, const std::uint32_t* vertices, std::uint32_t count, bool reverse, Fn&& fn) {
   if (count == 0) return;
@@ -37,7 +42,7 @@ void ForEachArrival(std::uint32_t width, const std::uint32_t* vertices, std::uin
     const std::int64_t v = at(j);
     const unsigned d = contour_walk::StepDirection(v - previous, a);
     if (j > 0) y += (d == 2) - (d == 8);
-    fn(d, InsidePixelIndex(v - a * y, y, d, width));
+    fn(Arrival{d, y, InsidePixelIndex(v - a * y, y, d, width)});
     previous = v;
   }
 }

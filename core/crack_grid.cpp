@@ -1,7 +1,7 @@
 // Building the crack graph: from class boundaries, or for Edge Dif from colour differences.
 #include <algorithm>
 #include <cstdint>
-#include <utility>
+#include <cstring>
 #include <vector>
 
 #include "app/settings.h"
@@ -10,73 +10,83 @@
 
 namespace {
 
-// Each vertex mask is gathered from the four cracks that meet there instead of adding
-// both ends of every crack: one store per vertex, and the row loops vectorise.
-//   bit 1 = the horizontal crack to the right of (x, y), between pixel rows y-1 and y;
-//   bit 2 = the vertical crack above it, between pixel columns x-1 and x of row y;
-//   bit 4 = the horizontal crack to its left; bit 8 = the vertical crack below it.
-// fillRowCracks(y, h) sets h[x], x < Width, for the interior horizontal cracks of vertex row
-// y (0 < y < Height); fillColumnCracks(y, v) sets v[x], 0 < x < Width, for the interior
-// vertical cracks of pixel row y. The frame is added here.
-template <class RowCracks, class ColumnCracks>
-void GatherMasks(Segmenter& s, RowCracks&& fillRowCracks, ColumnCracks&& fillColumnCracks) {
-  const std::uint32_t w = s.Width, h = s.Height;
-  const std::size_t a = std::size_t{w} + 1;
-  // hPad[x + 1] is the horizontal crack right of vertex x, so hPad[x] is the one left of it.
-  std::vector<std::uint8_t> hPad(w + 2, 0), below(a, 0), above(a, 0);
-  std::int16_t* grid = s.CrackGrid.data();
+// Each vertex mask is gathered from the four cracks that meet there, rather than adding
+// both ends of every crack: one store per vertex and no read-modify-write.
+//   bit 1: the horizontal crack right of (x, y), between pixels (x, y-1) and (x, y);
+//   bit 2: the vertical crack above (x, y), between pixels (x-1, y) and (x, y);
+//   bit 4: the horizontal crack left of it, between (x-1, y-1) and (x-1, y);
+//   bit 8: the vertical crack below it, between (x-1, y-1) and (x, y-1).
+// Cracks::Row(x, y) tells whether pixels (x, y-1) and (x, y) are split (0 < y < Height),
+// Cracks::Column(x, y) whether (x-1, y) and (x, y) are (0 < x < Width); the frame is
+// always cracked. Cracks::Interior(out, y) may fill vertices 1 .. Width-1 of row y faster.
+template <class Cracks>
+std::uint8_t GatherMask(const Cracks& cracks, std::uint32_t w, std::uint32_t h, std::uint32_t x, std::uint32_t y) {
+  const auto row = [&](std::int64_t cx) { return cx >= 0 && cx < w && (y == 0 || y == h || cracks.Row(std::uint32_t(cx), y)); };
+  const auto column = [&](std::int64_t cy) {
+    return cy >= 0 && cy < h && (x == 0 || x == w || cracks.Column(x, std::uint32_t(cy)));
+  };
+  return std::uint8_t(row(x) | column(y) << 1 | row(std::int64_t{x} - 1) << 2 | column(std::int64_t{y} - 1) << 3);
+}
+
+template <class Cracks>
+void GatherMasks(Segmenter& s, const Cracks& cracks) {
+  const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
+  std::uint8_t* grid = s.CrackGrid.data();
   for (std::uint32_t y = 0; y <= h; ++y) {
-    std::uint8_t* hRow = hPad.data() + 1;
-    if (y == 0 || y == h)
-      std::fill(hRow, hRow + w, std::uint8_t{1});
-    else
-      fillRowCracks(y, hRow);
-    if (y < h) {
-      above[0] = above[w] = 1;
-      fillColumnCracks(y, above.data());
-    } else {
-      std::fill(above.begin(), above.end(), std::uint8_t{0});
+    std::uint8_t* out = grid + std::size_t{a} * y;
+    if (y == 0 || y == h) {
+      for (std::uint32_t x = 0; x <= w; ++x) out[x] = GatherMask(cracks, w, h, x, y);
+      continue;
     }
-    std::int16_t* out = grid + a * y;
-    for (std::size_t x = 0; x < a; ++x)
-      out[x] = std::int16_t(hPad[x + 1] | above[x] << 1 | hPad[x] << 2 | below[x] << 3);
-    std::swap(below, above);
+    out[0] = GatherMask(cracks, w, h, 0, y);
+    cracks.Interior(out, y);
+    out[w] = GatherMask(cracks, w, h, w, y);
   }
 }
 
-void BuildClassCracks(Segmenter& s) {
-  const std::uint32_t w = s.Width;
-  const std::uint32_t* label = s.LabelMap.data();
-  GatherMasks(
-      s,
-      [&](std::uint32_t y, std::uint8_t* cracks) {
-        const std::uint32_t* lower = label + std::size_t{w} * (y - 1);
-        const std::uint32_t* upper = lower + w;
-        for (std::uint32_t x = 0; x < w; ++x) cracks[x] = lower[x] != upper[x];
-      },
-      [&](std::uint32_t y, std::uint8_t* cracks) {
-        const std::uint32_t* row = label + std::size_t{w} * y;
-        for (std::uint32_t x = 1; x < w; ++x) cracks[x] = row[x - 1] != row[x];
-      });
-}
+struct ClassCracks {
+  const std::uint32_t* Label;
+  std::uint32_t W;
+  bool Row(std::uint32_t x, std::uint32_t y) const { return Label[x + std::size_t{W} * (y - 1)] != Label[x + std::size_t{W} * y]; }
+  bool Column(std::uint32_t x, std::uint32_t y) const { return Label[x - 1 + std::size_t{W} * y] != Label[x + std::size_t{W} * y]; }
+  // The hot loop of tracing a class map: four vertices at a time in vector registers
+  // (compiler vector extensions, so no instruction set is assumed), the rest one by one.
+  void Interior(std::uint8_t* out, std::uint32_t y) const {
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    using Bytes = std::uint8_t __attribute__((vector_size(4)));
+    const std::uint32_t* below = Label + std::size_t{W} * (y - 1);
+    const std::uint32_t* above = below + W;
+    const auto load = [](const std::uint32_t* p) {
+      Lanes v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    };
+    std::uint32_t x = 1;
+    for (; x + 4 <= W; x += 4) {
+      const Lanes b = load(below + x), bl = load(below + x - 1), u = load(above + x), ul = load(above + x - 1);
+      const auto mask = ((b != u) & 1) | ((ul != u) & 2) | ((bl != ul) & 4) | ((bl != b) & 8);
+      const Bytes bytes = __builtin_convertvector(mask, Bytes);
+      std::memcpy(out + x, &bytes, sizeof bytes);
+    }
+    for (; x < W; ++x)
+      out[x] = std::uint8_t((below[x] != above[x]) | (above[x - 1] != above[x]) << 1 | (below[x - 1] != above[x - 1]) << 2 |
+                            (below[x - 1] != below[x]) << 3);
+  }
+};
 
-void BuildDifferenceCracks(Segmenter& s) {
-  ComputeEdgeDifferences(s);
-  const double f = AppSettings().ThresholdFraction;
-  const float t = float(double(s.EdgeDiffMin) + (double(s.EdgeDiffMax) - double(s.EdgeDiffMin)) * f * f);
-  const std::uint32_t w = s.Width;
-  // Both comparisons are strict: a pair exactly at the threshold stays joined.
-  GatherMasks(
-      s,
-      [&](std::uint32_t y, std::uint8_t* cracks) {
-        const float* diff = s.EdgeDiffV.data() + std::size_t{w} * (y - 1);
-        for (std::uint32_t x = 0; x < w; ++x) cracks[x] = diff[x] > t;
-      },
-      [&](std::uint32_t y, std::uint8_t* cracks) {
-        const float* diff = s.EdgeDiffH.data() + std::size_t{w - 1} * y;
-        for (std::uint32_t x = 1; x < w; ++x) cracks[x] = diff[x - 1] > t;
-      });
-}
+// Edge Dif: a crack wherever the squared colour distance of the pair exceeds t. Both
+// comparisons are strict, so a pair exactly at the threshold stays joined.
+struct DifferenceCracks {
+  const float* H;  // EdgeDiffH
+  const float* V;  // EdgeDiffV
+  std::uint32_t W, Height;
+  float T;
+  bool Row(std::uint32_t x, std::uint32_t y) const { return V[x + std::size_t{W} * (y - 1)] > T; }
+  bool Column(std::uint32_t x, std::uint32_t y) const { return T < H[x - 1 + std::size_t{W - 1} * y]; }
+  void Interior(std::uint8_t* out, std::uint32_t y) const {
+    for (std::uint32_t x = 1; x < W; ++x) out[x] = GatherMask(*this, W, Height, x, y);
+  }
+};
 
 // The planes the current distance measure builds; a plane that is missing or of another
 // size is left out rather than read past its end.
@@ -127,7 +137,7 @@ void PruneDeadEnds(Segmenter& s) {
   const std::uint32_t w = s.Width, h = s.Height;
   const std::int64_t a = std::int64_t{w} + 1;
   const std::int64_t step[9] = {0, 1, a, 0, -1, 0, 0, 0, -a};
-  std::int16_t* grid = s.CrackGrid.data();
+  std::uint8_t* grid = s.CrackGrid.data();
   // Frame vertices always keep two frame cracks, so dead ends are interior and a chain
   // that reaches the frame stops there.
   for (std::uint32_t x = 1; x < w; ++x)
@@ -141,7 +151,7 @@ void PruneDeadEnds(Segmenter& s) {
         grid[v] = 0;
         v += step[d];
       } while (BitCount[grid[v]] == 2);
-      grid[v] = std::int16_t(grid[v] - OppositeDirection[d]);
+      grid[v] = std::uint8_t(grid[v] - OppositeDirection[d]);
     }
 }
 
@@ -150,11 +160,14 @@ void BuildCrackGrid(Segmenter& s) {
   s.CrackGrid.resize(vertices);  // every entry is written below
   const bool edgeDif = AppSettings().SegmentMethod == MethodEdgeDif;
   if (edgeDif) {
-    BuildDifferenceCracks(s);
+    ComputeEdgeDifferences(s);
+    const double f = AppSettings().ThresholdFraction;
+    const float t = float(double(s.EdgeDiffMin) + (double(s.EdgeDiffMax) - double(s.EdgeDiffMin)) * f * f);
+    GatherMasks(s, DifferenceCracks{s.EdgeDiffH.data(), s.EdgeDiffV.data(), s.Width, s.Height, t});
   } else {
-    // Classes are read before any label exists only when a method left none: one class.
+    // A method that left no classes leaves one class.
     if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
-    BuildClassCracks(s);
+    GatherMasks(s, ClassCracks{s.LabelMap.data(), s.Width});
   }
   s.ContourCapacity = std::int32_t(4 * std::int64_t{s.PixelCount});
   if (edgeDif) PruneDeadEnds(s);

@@ -45,7 +45,7 @@ struct Segmenter {
   std::vector<float> DecisionPlane;            // [PixelCount]
   std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
   std::vector<float> GradientPlane;            // [PixelCount], Watershed only
-  std::vector<std::int16_t> CrackGrid;         // [(Width+1)*(Height+1)] edge masks per vertex
+  std::vector<std::uint8_t> CrackGrid;         // [(Width+1)*(Height+1)] 4-bit crack masks per vertex
   std::vector<std::uint32_t> LabelMap;         // [PixelCount] class, then segment index
   std::vector<float> SegmentValue;             // [SegmentCount]
   std::vector<std::uint32_t> SegmentPixels;    // [PixelCount] pixels grouped by segment

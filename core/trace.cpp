@@ -20,8 +20,9 @@ void TraceSegmentation(Segmenter& s) {
   }
   BuildCrackGrid(s);
   TraceContours(s);
-  LabelBoundaryPixels(s);
-  ResolveHoles(s);
-  FillLabels(s);
-  GroupPixelsBySegment(s);
+  LabelledPixels labelled;
+  LabelBoundaryPixels(s, labelled);
+  ResolveHoles(s, labelled);
+  FillLabels(s, labelled);
+  GroupPixelsBySegment(s, labelled);
 }

@@ -18,19 +18,24 @@
 //   frame (from (0,0) up x = 0, along y = Height, down x = Width, back along y = 0);
 //   c >= 1 are hole boundaries, each starting at the hole's first corner in direction y+1.
 // - BoundaryPixels[BoundaryPixelStart[s] .. BoundaryPixelStart[s+1]): the pixels just inside
-//   segment s's outer contour in walking order, a pixel repeated by consecutive steps kept once.
+//   segment s's outer contour, one per vertex in walking order (the first for the closing
+//   step into vertex 0), a pixel repeated by consecutive steps kept once.
 // - The three vertex/pixel lists are sized ContourCapacity = 4*PixelCount: no region's
-//   contours are longer than the sides of its pixels. Start tables have count+1 entries.
+//   contours are longer than the sides of its pixels. Their storage is kept from trace to
+//   trace; only what the start tables (count+1 entries) cover is meaningful.
 //
 // Invariants after TraceSegmentation, for any LabelMap:
 // - LabelMap[p] < SegmentCount, and pixels p, q share a label exactly when they are joined by
-//   a 4-connected path of pixels of one class (Edge Dif: of pixels not separated by cracks).
+//   a 4-connected path of pixels of one class (Edge Dif: a path that crosses no crack).
 // - SegmentArea[s] pixels carry label s; SegmentPixels[SegmentPixelStart[s] ..
 //   SegmentPixelStart[s+1]) lists them in increasing index order.
 // - ParentSegment[s] is the segment whose hole boundary s touches from inside, or
 //   PixelCount; ChildCount[e] counts the segments whose parent is e. A segment with a pixel
 //   on the image border has no parent.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "core/segmenter.h"
 
@@ -48,19 +53,27 @@ void ComputeEdgeDifferences(Segmenter& s);
 // Edge Dif: removes every crack chain that ends in a vertex with a single crack, so every
 // remaining crack lies on a closed path.
 void PruneDeadEnds(Segmenter& s);
-// Walks every half-edge of CrackGrid exactly once into outer and hole contours, frees the
-// grid, then collects the boundary pixels.
+// Walks every half-edge of CrackGrid exactly once into outer and hole contours, then frees
+// the grid. Each outer walk also collects the segment's boundary pixels and the area its
+// contour encloses (the segment's pixels and those of its holes) into SegmentArea.
 void TraceContours(Segmenter& s);
-void CollectBoundaryPixels(Segmenter& s);
-// LabelMap = PixelCount everywhere except the boundary pixels, which get their segment.
-void LabelBoundaryPixels(Segmenter& s);
-// Labels the pixels just inside each hole contour with the enclosing segment and sets the
-// parents of the segments inside the hole; then ChildCount.
-void ResolveHoles(Segmenter& s);
-// Spreads the labels along each row to the unlabelled pixels; SegmentArea.
-void FillLabels(Segmenter& s);
-// SegmentPixelStart and SegmentPixels from the final labels.
-void GroupPixelsBySegment(Segmenter& s);
+
+// Which pixels have their label from a contour (Flags[p] = 1); the steps below share it.
+// Every other pixel takes the label of the pixel on its left, so LabelMap is not pre-filled.
+struct LabelledPixels {
+  std::vector<std::uint8_t> Flags;  // [PixelCount + 8]: whole blocks of 8 may be read
+  void Reset(std::size_t pixels);
+};
+// Labels the boundary pixels with their segment.
+void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled);
+// Labels the pixels just inside each hole contour with the enclosing segment, sets the
+// parents of the segments inside the hole, and takes the hole's area off the enclosing
+// segment's; then ChildCount.
+void ResolveHoles(Segmenter& s, LabelledPixels& labelled);
+// Gives every unlabelled pixel the label of the pixel on its left.
+void FillLabels(Segmenter& s, const LabelledPixels& labelled);
+// SegmentPixelStart and SegmentPixels from the segment areas and the labels.
+void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled);
 
 // TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
 void MarkBorderSegments(Segmenter& s);

@@ -1,0 +1,65 @@
+// TraceSegmentation alone, on a thresholded photograph and on noise, at full-HD and around it.
+// The class map is restored outside the timed region before every run, since tracing
+// overwrites LabelMap with the segment indices.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/settings.h"
+#include "core/trace.h"
+#include "tests/trace_fixtures.h"
+
+namespace {
+
+void RunTrace(benchmark::State& state, std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& classes) {
+  ResetSettings();
+  Segmenter s = trace_fixtures::ClassImage(w, h, classes);
+  TraceSegmentation(s);  // first run sizes every array
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(s.LabelMap.data(), classes.data(), classes.size() * sizeof(classes[0]));
+    state.ResumeTiming();
+    TraceSegmentation(s);
+    benchmark::DoNotOptimize(s.SegmentCount);
+  }
+  state.counters["segments"] = s.SegmentCount;
+  state.counters["holes"] = s.InnerContourCount - 1;
+  state.counters["pixels"] = benchmark::Counter(double(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The coffee photograph resampled to w x h and thresholded at a fraction of its grey range.
+void BM_TracePhotograph(benchmark::State& state) {
+  const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
+  const float fraction = float(state.range(2)) / 10.0f;
+  const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(std::string(TILVAX_TEST_DATA) + "/coffee.bmp");
+  if (photo.Width == 0) {
+    state.SkipWithError("coffee.bmp not readable");
+    return;
+  }
+  RunTrace(state, w, h, trace_fixtures::ThresholdClasses(trace_fixtures::Resample(photo, w, h), fraction));
+}
+
+// Uniform random classes: every pixel boundary is a crack with probability 1 - 1/classes.
+void BM_TraceNoise(benchmark::State& state) {
+  const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
+  const auto classes = std::uint32_t(state.range(2));
+  RunTrace(state, w, h, trace_fixtures::RandomClasses(w * h, classes, 1));
+}
+
+}  // namespace
+
+BENCHMARK(BM_TracePhotograph)
+    ->ArgNames({"w", "h", "tenths"})
+    ->Args({1920, 1080, 3})
+    ->Args({1920, 1080, 6})
+    ->Args({960, 540, 3})
+    ->Args({3840, 2160, 3})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceNoise)
+    ->ArgNames({"w", "h", "classes"})
+    ->Args({1920, 1080, 2})
+    ->Args({1920, 1080, 16})
+    ->Args({960, 540, 2})
+    ->Args({3840, 2160, 2})
+    ->Unit(benchmark::kMillisecond);
