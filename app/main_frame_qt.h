@@ -1,0 +1,71 @@
+// The main window: a workspace of document windows, the two menu bars (one without a
+// document, one while a document window is active), the accelerators, and a status bar with
+// the "Ready" pane and the CAP, NUM and SCRL indicators. No toolbar. Files dropped on it are
+// opened one document each.
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <map>
+
+class CChildFrame;
+class CTilvaxDoc;
+class QAction;
+class QLabel;
+class QMenu;
+
+class CMainFrame : public QMainWindow {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  QMdiArea* Workspace() const { return workspace_; }
+  // The document window commands act on: the active one, or the last active while another
+  // window of the program (a panel) has the focus.
+  CChildFrame* ActiveChild() const;
+  CChildFrame* FindDocumentWindow(const QString& path) const;
+  CChildFrame* FindDocumentWindow(const CTilvaxDoc* doc) const;
+  QList<CChildFrame*> DocumentWindows() const;
+  void AddDocumentWindow(CChildFrame* frame);
+  void CloseAllDocuments();
+
+  // View -> document -> child frame -> application -> main window.
+  void RouteCommand(int id);
+  // The menu action of a command in the current menu bar, for tests and the status prompt.
+  QAction* CommandAction(int id) const;
+  void UpdateRecentFileMenu();
+  bool HasDocumentMenu() const { return documentMenuShown_; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool OnCommand(int id);
+  QAction* MakeAction(int id, const QString& text, const QString& prompt);
+  void BuildMenus();
+  void BuildAccelerators();
+  void BuildStatusBar();
+  void ShowMenuBar(bool withDocument);
+  void UpdateFrame();
+  void TileDocumentWindows(bool stacked);
+  void FillRecentFiles(QMenu* menu, QList<QAction*>& entries, QAction* before);
+
+  QMdiArea* workspace_;
+  QPointer<CChildFrame> lastActive_;
+  std::map<int, QAction*> actions_;  // the document menu's actions by command
+  QAction* plainNew_ = nullptr;      // the enabled New of the menu without a document
+  QMenu* plainFile_ = nullptr;
+  QMenu* plainView_ = nullptr;
+  QMenu* plainHelp_ = nullptr;
+  QMenu* docFile_ = nullptr;
+  QMenu* docEdit_ = nullptr;
+  QMenu* docWindow_ = nullptr;
+  QList<QAction*> plainRecent_, docRecent_;
+  QAction* plainRecentEnd_ = nullptr;
+  QAction* docRecentEnd_ = nullptr;
+  QAction* statusBarAction_ = nullptr;
+  bool documentMenuShown_ = false;
+};

@@ -1,0 +1,20 @@
+// The window of each kind of tool panel this program has.
+#include "app/display_options_panel_qt.h"
+#include "app/distance_panel_qt.h"
+#include "app/mouse_panel_qt.h"
+#include "app/segment_panel_qt.h"
+#include "app/select_panel_qt.h"
+#include "app/slider_action_panel_qt.h"
+#include "app/tilvax_app_qt.h"
+
+CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
+  switch (kind) {
+    case PanelKind::Mouse: return new CMousePanel(owner);
+    case PanelKind::Segment: return new CSegmentPanel(owner);
+    case PanelKind::SliderAction: return new CSliderActionPanel(owner);
+    case PanelKind::Select: return new CSelectPanel(owner);
+    case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
+    case PanelKind::Distance: return new CDistancePanel(owner);
+    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, HTML/SVG Code, Trans: not yet
+  }
+}

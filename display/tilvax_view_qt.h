@@ -1,0 +1,54 @@
+// The image view of one document: draws the document's display buffer (bottom-up BGR rows)
+// stretched with smooth scaling to the zoomed size, and turns mouse buttons, moves and key
+// releases into the mouse-mode operations. It owns Copy, Paste and Reload.
+//
+// The first draw or mouse event (and every Paste and Reload) resets the view: the document
+// becomes current, the zoom starts at its initial level, and the window moves to the
+// workspace's top-left corner. The window's client area always equals the drawn size.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "display/view_layout.h"
+
+class CTilvaxDoc;
+class QPainter;
+
+class CTilvaxView : public QWidget {
+ public:
+  CTilvaxView(CTilvaxDoc* doc, QWidget* frame);
+
+  CTilvaxDoc* Document() const { return doc_; }
+  const ViewState& State() const { return state_; }
+  // First use: runs InitView once.
+  void EnsureInitialised();
+  void InitView();
+  // Recomputes the layout, fits the window to it and schedules a repaint.
+  void Refresh();
+  // The view's commands (Copy, Paste, Reload); false for any other.
+  bool OnCommand(int id);
+  // What the view shows, as an image of its client size on the window's background.
+  QImage Picture();
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  void Layout();
+  void FitFrame();
+  void Draw(QPainter& painter);
+  void Mouse(const QPoint& position);
+  void Copy();
+  void Paste();
+  void Reload();
+
+  CTilvaxDoc* doc_;
+  ViewState state_;
+};

@@ -1,0 +1,68 @@
+#include "tests/gui/gui_fixture.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <fstream>
+
+namespace {
+
+void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k) b[at + std::size_t(k)] = std::uint8_t(v >> (8 * k));
+}
+
+std::string TempPath(const std::string& name) { return testing::TempDir() + "tilvax_gui_" + name; }
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+std::string WriteGreyBitmap(const std::string& name, int width, int height, const std::function<int(int, int)>& grey) {
+  const std::size_t stride = 3 * std::size_t(width) + std::size_t(width & 3);
+  std::vector<std::uint8_t> file(54 + stride * std::size_t(height), 0);
+  file[0] = 'B', file[1] = 'M';
+  Put(file, 2, std::uint32_t(file.size()), 4);
+  Put(file, 10, 54, 4);
+  Put(file, 14, 40, 4);
+  Put(file, 18, std::uint32_t(width), 4);
+  Put(file, 22, std::uint32_t(height), 4);
+  Put(file, 26, 1, 2);
+  Put(file, 28, 24, 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) file[54 + stride * std::size_t(y) + 3 * std::size_t(x) + std::size_t(k)] = std::uint8_t(grey(x, y));
+  const std::string path = TempPath(name);
+  WriteBytes(path, file);
+  return path;
+}
+
+std::string WriteNonBitmap(const std::string& name) {
+  const std::string path = TempPath(name);
+  WriteBytes(path, std::vector<std::uint8_t>(64, 'P'));
+  return path;
+}
+
+void GuiTest::SetUp() {
+  ResetSettings();
+  app_ = std::make_unique<CTilvaxApp>();
+  ASSERT_TRUE(app_->StartUp({}));
+  Shell().ShowMessage = [this](const std::string& text, const std::string& caption) { Messages.push_back({text, caption}); };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+}
+
+void GuiTest::TearDown() {
+  app_.reset();
+  QApplication::processEvents();
+}
+
+CChildFrame* GuiTest::Open(const std::string& path) {
+  CChildFrame* frame = App().OpenDocumentFile(QString::fromStdString(path));
+  QApplication::processEvents();
+  return frame;
+}
+
+std::string GuiTest::SquaresImage(const std::string& name, int width, int height) {
+  return WriteGreyBitmap(name, width, height, [](int x, int y) { return (x / 10) % 2 == 1 && (y / 10) % 2 == 1 ? 220 : 30; });
+}

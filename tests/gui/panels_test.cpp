@@ -1,0 +1,167 @@
+// The segmentation and selection panels on real widgets, with the real pipeline behind them.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
+
+#include "app/command_ids.h"
+#include "app/slider_action_panel_qt.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace {
+
+// Squares of four grey levels (60, 120, 180, 240) and three sizes on a black ground.
+int SteppedSquares(int x, int y) {
+  const int cell = x / 50;
+  const int size = 8 + 12 * (y / 50);  // 8, 20, 32 pixels wide by row of cells
+  const int cx = x % 50, cy = y % 50;
+  return cx < size && cy < size ? 60 * (cell + 1) : 0;
+}
+
+class PanelTest : public GuiTest {
+ protected:
+  Segmenter& OpenSquares(const std::string& name, int width = 200, int height = 150) {
+    CChildFrame* frame = Open(WriteGreyBitmap(name, width, height, SteppedSquares));
+    EXPECT_NE(frame, nullptr);
+    return frame->Document()->Seg;
+  }
+  CSliderActionPanel* Slider() const { return dynamic_cast<CSliderActionPanel*>(App().Panel(PanelKind::SliderAction)); }
+  template <typename Widget>
+  Widget* Control(PanelKind kind, const QString& text) const {
+    for (Widget* w : App().Panel(kind)->findChildren<Widget*>())
+      if (w->text() == text) return w;
+    return nullptr;
+  }
+  // Drags the trackbar's thumb from where it stands to `position`, in steps, and calls
+  // `during` after each step while the thumb is still held.
+  void DragTrackbar(int position, const std::function<void()>& during = {}) {
+    QSlider* bar = Slider()->Trackbar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, bar);
+    const int span = groove.width() - handle.width();
+    QPoint at = handle.center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+    const int targetX = groove.x() + handle.width() / 2 + span * position / 100;
+    for (int step = 1; step <= 4; ++step) {
+      at.setX(handle.center().x() + (targetX - handle.center().x()) * step / 4);
+      QTest::mouseMove(bar, at);
+      if (during) during();
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+  }
+};
+
+TEST_F(PanelTest, OpeningASmallImageSegmentsItAtOnce) {
+  Segmenter& s = OpenSquares("small.bmp");
+  EXPECT_EQ(s.PixelCount, 30000u);
+  EXPECT_GT(s.SegmentCount, 1u);
+  EXPECT_EQ(s.Features.size(), s.SegmentCount) << "the full analysis ran";
+  ASSERT_NE(Control<QLineEdit>(PanelKind::Segment, QStringLiteral("1")), nullptr) << "the passes box shows 1";
+  EXPECT_TRUE(Control<QRadioButton>(PanelKind::Segment, QStringLiteral("&Threshold"))->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(PanelKind::Segment, QStringLiteral("&Group"))->isEnabled());
+}
+
+TEST_F(PanelTest, ALargeImageIsSegmentedByTheFirstSegmentPanelOnlyAndLaterOnesWait) {
+  Segmenter& first = OpenSquares("large1.bmp", 300, 219);  // 65700 pixels
+  EXPECT_GT(first.SegmentCount, 0u) << "opening the Segment panel segments once";
+  Segmenter& second = OpenSquares("large2.bmp", 300, 219);
+  EXPECT_EQ(second.SegmentCount, 0u) << "with the panel open, a large image waits for the user";
+}
+
+TEST_F(PanelTest, DraggingTheTrackbarRetracesLiveAndCompletesTheAnalysisOnRelease) {
+  Segmenter& s = OpenSquares("drag.bmp");
+  const std::uint32_t before = s.SegmentCount;
+  ASSERT_EQ(s.Features.size(), before);
+  std::vector<std::uint32_t> counts;
+  bool previewWhileHeld = true, analysisDeferred = true;
+  DragTrackbar(60, [&] {
+    counts.push_back(s.SegmentCount);
+    previewWhileHeld = previewWhileHeld && AppSettings().DragPreview;
+    analysisDeferred = analysisDeferred && s.Features.size() == before;
+  });
+  EXPECT_TRUE(previewWhileHeld);
+  EXPECT_TRUE(analysisDeferred) << "features wait for the release";
+  EXPECT_NE(counts.back(), before) << "the segments were traced again during the drag";
+  EXPECT_FALSE(AppSettings().DragPreview);
+  EXPECT_NEAR(AppSettings().ThresholdFraction, float(Slider()->Trackbar()->value()) / 100.0f, 1e-6);
+  EXPECT_EQ(s.SegmentCount, counts.back());
+  EXPECT_EQ(s.Features.size(), s.SegmentCount) << "the release completed the analysis";
+}
+
+TEST_F(PanelTest, PageStepsOfTheTrackbarDoNothing) {
+  Segmenter& s = OpenSquares("page.bmp");
+  const float fraction = AppSettings().ThresholdFraction;
+  const std::uint32_t count = s.SegmentCount;
+  QSlider* bar = Slider()->Trackbar();
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_PageUp);
+  QTest::keyClick(bar, Qt::Key_Right);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_EQ(AppSettings().ThresholdFraction, fraction);
+  EXPECT_EQ(s.SegmentCount, count);
+}
+
+TEST_F(PanelTest, AreaOverWithItsSetTrackbarSelectsTheLargeSegments) {
+  Segmenter& s = OpenSquares("area.bmp");
+  ASSERT_GT(s.SegmentCount, 3u);
+  QCheckBox* area = Control<QCheckBox>(PanelKind::Select, QStringLiteral("&Area"));
+  ASSERT_NE(area, nullptr);
+  QTest::mouseClick(area, Qt::LeftButton);
+  ASSERT_TRUE(AppSettings().SelectCriteria[CriterionArea].Enabled);
+  // The Area row's radios and Set button follow its checkbox; Over is the first radio.
+  QList<QRadioButton*> radios;
+  QPushButton* set = nullptr;
+  for (QRadioButton* radio : area->parentWidget()->findChildren<QRadioButton*>())
+    if (radio->isEnabled()) radios.append(radio);
+  for (QPushButton* button : area->parentWidget()->findChildren<QPushButton*>())
+    if (button->isEnabled()) set = button;
+  ASSERT_EQ(radios.size(), 2);
+  ASSERT_NE(set, nullptr);
+  // On the indicator: a radio without text reacts only there.
+  QTest::mouseClick(radios[0], Qt::LeftButton, Qt::NoModifier, QPoint(radios[0]->height() / 2, radios[0]->height() / 2));
+  EXPECT_TRUE(AppSettings().SelectCriteria[CriterionArea].Over);
+  QTest::mouseClick(set, Qt::LeftButton);
+  EXPECT_TRUE(AppSettings().SliderSetsSelection);
+  EXPECT_FALSE(Control<QCheckBox>(PanelKind::SliderAction, QStringLiteral("Pixels"))->isEnabled())
+      << "the trackbar's modes are locked while it sets a threshold";
+  const std::uint32_t count = s.SegmentCount;
+  DragTrackbar(40);
+  EXPECT_EQ(s.SegmentCount, count) << "the segmentation is not re-run";
+  EXPECT_FALSE(AppSettings().SliderSetsSelection) << "the release ends the routing";
+  EXPECT_TRUE(Control<QCheckBox>(PanelKind::SliderAction, QStringLiteral("Pixels"))->isEnabled());
+  const float threshold = AppSettings().SelectCriteria[CriterionArea].Threshold;
+  std::uint32_t selected = 0;
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
+    EXPECT_EQ(s.Selected[i] != 0, s.Features[i][0] > threshold) << "segment " << i << " area " << s.Features[i][0];
+    selected += s.Selected[i];
+  }
+  EXPECT_EQ(s.SelectedCount, selected);
+  EXPECT_GT(selected, 0u);
+  EXPECT_LT(selected, s.SegmentCount) << "the small squares stay rejected";
+}
+
+TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
+  AppSettings().MouseMode = 2;
+  AppSettings().DistanceMeasure = DistanceHueSat;
+  AppSettings().SelectedContourStyle = 0;  // no button stores 0: none shows checked
+  Frame()->RouteCommand(CmdMouse);
+  Frame()->RouteCommand(CmdDistance);
+  Frame()->RouteCommand(CmdDisplay);
+  EXPECT_TRUE(Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Zoom"))->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(PanelKind::Distance, QStringLiteral("Hue + &Saturation"))->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(PanelKind::Distance, QStringLiteral("&Intensity"))->isChecked());
+  for (const char* contour : {"&White", "&Black", "&Red"})
+    EXPECT_FALSE(Control<QRadioButton>(PanelKind::DisplayOptions, QString::fromUtf8(contour))->isChecked()) << contour;
+  QTest::mouseClick(Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Select")), Qt::LeftButton);
+  EXPECT_EQ(AppSettings().MouseMode, 1);
+}
+
+}  // namespace

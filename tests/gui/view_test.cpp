@@ -1,0 +1,182 @@
+// The image view on real widgets: initial zoom and window size, Zoom clicks, Select strokes,
+// Info picks, Copy and Paste.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QScreen>
+
+#include "app/command_ids.h"
+#include "display/mouse_modes.h"
+#include "display/view_layout.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace {
+
+// Replaces the document's segmentation by vertical stripes 50 pixels wide, one segment each,
+// with areas, pixel lists and empty outlines, so the mouse modes have segments to act on.
+void StripeSegmentation(Segmenter& s) {
+  const std::uint32_t count = (s.Width + 49) / 50;
+  s.SegmentCount = count;
+  s.LabelMap.assign(s.PixelCount, 0);
+  s.SegmentPixelStart.assign(count + 1, 0);
+  s.SegmentPixels.clear();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t p = 0; p < s.PixelCount; ++p)
+      if ((p % s.Width) / 50 == i) s.LabelMap[p] = i, s.SegmentPixels.push_back(p);
+    s.SegmentPixelStart[i + 1] = std::uint32_t(s.SegmentPixels.size());
+  }
+  s.BoundaryPixelStart.assign(count + 1, 0);
+  s.BoundaryPixels.clear();
+  s.OuterContourStart.assign(count + 1, 0);
+  s.OuterContourVertices.clear();
+  s.Features.assign(count, SegmentFeatures{});
+  for (std::uint32_t i = 0; i < count; ++i) s.Features[i][0] = float(s.SegmentPixelStart[i + 1] - s.SegmentPixelStart[i]);
+  s.Selected.assign(count, 0);
+  s.SelectedCount = 0;
+  s.SelectedArea = 0;
+  s.CurrentSegment = 0;
+}
+
+class ViewTest : public GuiTest {
+ protected:
+  CTilvaxView* OpenView(const std::string& name, int width, int height) {
+    CChildFrame* frame = Open(SquaresImage(name, width, height));
+    if (!frame) return nullptr;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+    return frame->View();
+  }
+  // The client point over the centre of image pixel (x, y).
+  static QPoint Over(const CTilvaxView* view, int x, int y) {
+    const ViewState& v = view->State();
+    return {int((x - v.SourceRect.X + 0.5) * v.Magnification), int(v.DisplayHeight - (y - v.SourceRect.Y + 0.5) * v.Magnification)};
+  }
+  static void Click(CTilvaxView* view, Qt::MouseButton button, QPoint at = {50, 50}) {
+    QTest::mouseClick(view, button, Qt::NoModifier, at);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(ViewTest, TheOffscreenScreenFitsTheTestImagesAsTheCasesNeed) {
+  // The cases below rest on the screen fitting 300x200 twice and 600x500 once.
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_EQ(ScreenFit(300, 200, screen.width(), screen.height()), 2.0);
+  EXPECT_EQ(ScreenFit(600, 500, screen.width(), screen.height()), 1.0);
+}
+
+TEST_F(ViewTest, A300By200ImageOpensAtLevelOneWithTwiceItsSize) {
+  CTilvaxView* view = OpenView("zoom300.bmp", 300, 200);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->State().ZoomLevel, 1);
+  EXPECT_DOUBLE_EQ(view->State().Magnification, 2.0);
+  EXPECT_EQ(view->size(), QSize(600, 400)) << "the client area is the drawn image";
+  EXPECT_EQ(view->parentWidget()->pos(), QPoint(0, 0)) << "the window starts at the workspace's top-left corner";
+  EXPECT_EQ(CurrentDocument, view->Document());
+}
+
+TEST_F(ViewTest, ZoomClicksChangeTheMagnificationButTheScreenFitCapsTheSize) {
+  CTilvaxView* view = OpenView("zoomclicks.bmp", 300, 200);
+  ASSERT_NE(view, nullptr);
+  AppSettings().MouseMode = MouseZoom;
+  Click(view, Qt::LeftButton, Over(view, 250, 150));
+  EXPECT_EQ(view->State().ZoomLevel, 2);
+  EXPECT_DOUBLE_EQ(view->State().Magnification, 3.0);
+  EXPECT_EQ(view->size(), QSize(600, 400)) << "capped by the screen fit";
+  EXPECT_EQ(view->State().SourceRect.Width, 200);
+  EXPECT_EQ(view->State().SourceRect.X, 100) << "centred on x 250, pushed inside at the right";
+  Click(view, Qt::RightButton);
+  Click(view, Qt::RightButton);
+  EXPECT_EQ(view->State().ZoomLevel, 0);
+  EXPECT_EQ(view->size(), QSize(300, 200));
+}
+
+TEST_F(ViewTest, A600By500ImageOpensAtHalfSizeAndZoomOutStopsAtAHundredPixels) {
+  CTilvaxView* view = OpenView("zoom600.bmp", 600, 500);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->State().ZoomLevel, -1);
+  EXPECT_EQ(view->size(), QSize(300, 250));
+  AppSettings().MouseMode = MouseZoom;
+  const int widths[] = {200, 150, 120, 100, 100, 100};
+  for (int expected : widths) {
+    Click(view, Qt::RightButton);
+    EXPECT_EQ(view->width(), expected);
+  }
+  EXPECT_EQ(view->State().ZoomLevel, -5);
+}
+
+TEST_F(ViewTest, SelectStrokesSelectEachCrossedSegmentOnce) {
+  CTilvaxView* view = OpenView("strokes.bmp", 300, 200);
+  ASSERT_NE(view, nullptr);
+  Segmenter& s = view->Document()->Seg;
+  StripeSegmentation(s);
+  AppSettings().MouseMode = MouseSelect;
+  // Left stroke from stripe 0 to stripe 5 and back to stripe 2: all six, each once.
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 25, 100));
+  QTest::mouseMove(view, Over(view, 275, 110));
+  QTest::mouseMove(view, Over(view, 125, 90));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, 125, 90));
+  EXPECT_EQ(s.SelectedCount, 6u);
+  EXPECT_FLOAT_EQ(s.SelectedArea, 60000.0f);
+  EXPECT_EQ(s.CurrentSegment, 2u);
+  // A click on a selected segment changes nothing; a right stroke over stripes 3 and 4
+  // deselects exactly those.
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Over(view, 225, 50));
+  EXPECT_EQ(s.SelectedCount, 6u);
+  QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, Over(view, 175, 50));
+  QTest::mouseMove(view, Over(view, 240, 60));
+  QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, Over(view, 240, 60));
+  EXPECT_EQ(s.SelectedCount, 4u);
+  EXPECT_FLOAT_EQ(s.SelectedArea, 40000.0f);
+  EXPECT_EQ(s.Selected, (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 1}));
+}
+
+TEST_F(ViewTest, InfoPicksTheSegmentUnderTheHeldLeftButtonAndIgnoresOthers) {
+  CTilvaxView* view = OpenView("info.bmp", 300, 200);
+  ASSERT_NE(view, nullptr);
+  Segmenter& s = view->Document()->Seg;
+  StripeSegmentation(s);
+  AppSettings().MouseMode = MouseInfo;
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 165, 35));
+  EXPECT_EQ(s.CurrentSegment, 3u);
+  EXPECT_EQ(HoverSegment, 3u);
+  EXPECT_EQ(s.PickedPixel, 165u + 300u * 35u);
+  QTest::mouseMove(view, Over(view, 70, 35));
+  EXPECT_EQ(s.CurrentSegment, 1u) << "the held button keeps picking";
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, 70, 35));
+  QTest::mouseMove(view, Over(view, 260, 35));
+  EXPECT_EQ(s.CurrentSegment, 1u) << "a move without a button picks nothing";
+  EXPECT_EQ(s.SelectedCount, 0u);
+}
+
+TEST_F(ViewTest, CopyPutsThePictureOnTheClipboardAndPasteReplacesTheImage) {
+  CTilvaxView* view = OpenView("copy.bmp", 300, 200);
+  ASSERT_NE(view, nullptr);
+  Frame()->RouteCommand(CmdCopy);
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), view->size());
+  // The squares image is dark at the bottom-left pixel and bright at pixel (15, 15).
+  const QPoint bright = Over(view, 15, 15), dark = Over(view, 2, 2);
+  EXPECT_GT(qGray(copied.pixel(bright)), 200);
+  EXPECT_LT(qGray(copied.pixel(dark)), 50);
+
+  QImage pasted(70, 50, QImage::Format_RGB32);
+  pasted.fill(QColor(10, 200, 30));
+  pasted.setPixel(0, 49, qRgb(255, 0, 0));  // the bottom-left pixel of the picture
+  QGuiApplication::clipboard()->setImage(pasted);
+  Frame()->RouteCommand(CmdPaste);
+  QApplication::processEvents();
+  const Segmenter& s = view->Document()->Seg;
+  ASSERT_EQ(s.Width, 70u);
+  ASSERT_EQ(s.Height, 50u);
+  EXPECT_EQ(s.PackedImage[0], 0);    // blue
+  EXPECT_EQ(s.PackedImage[2], 255);  // red: stored row 0 is the bottom row
+  EXPECT_EQ(s.PackedImage[3 + 1], 200);
+  EXPECT_TRUE(Messages.empty());
+
+  QGuiApplication::clipboard()->clear();
+  Frame()->RouteCommand(CmdPaste);
+  EXPECT_EQ(s.Width, 70u) << "an empty clipboard changes nothing";
+  EXPECT_TRUE(Messages.empty()) << "and shows nothing";
+}
+
+}  // namespace
