@@ -211,7 +211,7 @@ std::optional<CodeHighlight> CodeHighlightFor(const CodeGenerator& g, const Segm
   return h;
 }
 
-CodePanelRefresh RefreshCodePanel(bool warn) {
+CodePanelRefresh RunCodePanelRefresh(bool warn) {
   CodePanelRefresh out;
   Segmenter* s = CurrentSegmenter();
   out.Kind = CodePanelRefreshKindFor(s);

@@ -135,4 +135,4 @@ struct CodePanelRefresh {
 // The refresh: decides, shows the "Protection" message (unless `warn` is false: the edits
 // refresh after every keystroke and must not interrupt typing), syncs the settings, and with
 // few enough selected segments copies the code to the clipboard.
-CodePanelRefresh RefreshCodePanel(bool warn = true);
+CodePanelRefresh RunCodePanelRefresh(bool warn = true);

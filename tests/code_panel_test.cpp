@@ -66,7 +66,7 @@ TEST_F(CodePanel, SelectionCountDecidesWhatARefreshShows) {
 TEST_F(CodePanel, AboveTwoThousandSelectedOnlyTheProtectionMessageShows) {
   ManyPixels fx;
   fx.SelectFirst(2001);
-  const CodePanelRefresh shown = RefreshCodePanel();
+  const CodePanelRefresh shown = RunCodePanelRefresh();
   EXPECT_EQ(shown.Kind, CodePanelRefreshKind::Protection);
   ASSERT_EQ(Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorder.Messages[0].Text, "Too many selected segments, \n Select Fewer !");
@@ -74,12 +74,12 @@ TEST_F(CodePanel, AboveTwoThousandSelectedOnlyTheProtectionMessageShows) {
   EXPECT_EQ(Gen().KnownSegmentCount, 0u) << "not even the settings are synced";
   EXPECT_TRUE(Recorder.ClipboardText.empty());
 
-  EXPECT_EQ(RefreshCodePanel(false).Kind, CodePanelRefreshKind::Protection);
+  EXPECT_EQ(RunCodePanelRefresh(false).Kind, CodePanelRefreshKind::Protection);
   EXPECT_EQ(Recorder.Messages.size(), 1u) << "a quiet refresh does not interrupt typing";
 
   fx.SelectFirst(2000);
   fx.Seg().CurrentSegment = 7;
-  const CodePanelRefresh at2000 = RefreshCodePanel();
+  const CodePanelRefresh at2000 = RunCodePanelRefresh();
   EXPECT_EQ(at2000.Kind, CodePanelRefreshKind::ControlsOnly);
   EXPECT_EQ(Recorder.Messages.size(), 1u) << "exactly 2000 is still allowed";
   EXPECT_EQ(Gen().KnownSegmentCount, 2001u);
@@ -99,7 +99,7 @@ TEST_F(CodePanel, FromOneHundredSelectedTheControlsFollowButCodeBoxAndClipboardS
   Gen().Targets[42] = "main";
   fx.Seg().CurrentSegment = 42;
 
-  const CodePanelRefresh at100 = RefreshCodePanel();
+  const CodePanelRefresh at100 = RunCodePanelRefresh();
   EXPECT_EQ(at100.Kind, CodePanelRefreshKind::ControlsOnly);
   EXPECT_EQ(at100.Controls.AreaType, AreaCircle);
   EXPECT_EQ(at100.Controls.Link, "page42.htm");
@@ -111,7 +111,7 @@ TEST_F(CodePanel, FromOneHundredSelectedTheControlsFollowButCodeBoxAndClipboardS
 
   fx.SelectFirst(99);
   Gen().Generate();
-  const CodePanelRefresh at99 = RefreshCodePanel();
+  const CodePanelRefresh at99 = RunCodePanelRefresh();
   EXPECT_EQ(at99.Kind, CodePanelRefreshKind::ControlsAndCode);
   EXPECT_EQ(at99.Code, Gen().Code);
   EXPECT_EQ(Recorder.ClipboardText, Gen().Code);
@@ -130,7 +130,7 @@ struct Pentagon : CodeFixture {
 
 TEST_F(CodePanel, PolyPointsStopAtFifteenAndZero) {
   Pentagon fx;
-  RefreshCodePanel();
+  RunCodePanelRefresh();
   Recorder.Refreshes.clear();
   const int repaintsBefore = Recorder.Repaints;
   for (int press = 0; press < 16; ++press) CodePanelFewerPolyPoints();
@@ -149,7 +149,7 @@ TEST_F(CodePanel, PolyPointsStopAtFifteenAndZero) {
 
 TEST_F(CodePanel, AFourCorneredOutlineGoesToTheHorizonEstimateOnlyWhileTransIsOpen) {
   Pentagon fx;
-  RefreshCodePanel();
+  RunCodePanelRefresh();
   std::vector<std::uint32_t> handed;
   std::array<ContourPoint, 4> corners{};
   SetHorizonHandOff([&](std::uint32_t seg, const std::array<ContourPoint, 4>& c) {
@@ -184,11 +184,11 @@ TEST_F(CodePanel, CodeTypeSwitchesTheExtensionAtOnceAndLeavesTheCodeForTheNextGe
   EXPECT_EQ(Gen().SvgMode, 0);
   EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.htm");
   EXPECT_EQ(Gen().Code, svg) << "no generation yet";
-  EXPECT_TRUE(RefreshCodePanel().Controls.ImagePathEnabled);
+  EXPECT_TRUE(RunCodePanelRefresh().Controls.ImagePathEnabled);
 
   CodePanelSetCodeType(true);
   EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.svg") << "htm to svg at once";
-  EXPECT_FALSE(RefreshCodePanel().Controls.ImagePathEnabled);
+  EXPECT_FALSE(RunCodePanelRefresh().Controls.ImagePathEnabled);
   CloseCodePanel();
   EXPECT_FALSE(CodeOutputActive());
 }
@@ -253,26 +253,26 @@ TEST_F(CodePanel, WithoutSegmentsTheControlsChangeNothing) {
   EXPECT_TRUE(after.AreaType.empty());
   EXPECT_TRUE(Recorder.Refreshes.empty());
   EXPECT_TRUE(Recorder.Messages.empty());
-  EXPECT_EQ(RefreshCodePanel().Kind, CodePanelRefreshKind::Nothing);
+  EXPECT_EQ(RunCodePanelRefresh().Kind, CodePanelRefreshKind::Nothing);
 }
 
 TEST_F(CodePanel, AreaTypeAndPathButtonsStoreForTheCurrentSegment) {
   Pentagon fx;
-  RefreshCodePanel();
+  RunCodePanelRefresh();
   CodePanelSetAreaType(AreaAutoChoice);
   EXPECT_EQ(Gen().AreaType, (std::vector<std::int32_t>{AreaPolygon, AreaAutoChoice}));
   CodePanelSetAreaType(7);
   EXPECT_EQ(Gen().AreaType[1], AreaAutoChoice) << "no such area type";
-  EXPECT_EQ(RefreshCodePanel().Controls.AreaType, AreaAutoChoice);
+  EXPECT_EQ(RunCodePanelRefresh().Controls.AreaType, AreaAutoChoice);
 
   CodePanelRestorePathLevel();
   EXPECT_EQ(Gen().PathStrip, 0) << "never below 0";
   CodePanelStripPathLevel();
   CodePanelStripPathLevel();
   EXPECT_EQ(Gen().PathStrip, 2);
-  EXPECT_EQ(RefreshCodePanel().Controls.ImagePath, "img/pic.bmp");
+  EXPECT_EQ(RunCodePanelRefresh().Controls.ImagePath, "img/pic.bmp");
   CodePanelRestorePathLevel();
-  EXPECT_EQ(RefreshCodePanel().Controls.ImagePath, "web/img/pic.bmp");
+  EXPECT_EQ(RunCodePanelRefresh().Controls.ImagePath, "web/img/pic.bmp");
   EXPECT_EQ(Gen().PathStrip, 1);
 }
 
@@ -311,7 +311,7 @@ TEST_F(CodePanel, HtmlHighlightCoversExactlyTheCurrentSegmentsArea) {
   };
   for (const Case& c : cases) {
     s.CurrentSegment = c.Current;
-    const CodePanelRefresh shown = RefreshCodePanel();
+    const CodePanelRefresh shown = RunCodePanelRefresh();
     ASSERT_EQ(shown.Kind, CodePanelRefreshKind::ControlsAndCode);
     EXPECT_EQ(shown.Code, code);
     if (c.Expected == nullptr) {
