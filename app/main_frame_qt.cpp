@@ -69,7 +69,7 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
   ShowMenuBar(false);
   UpdateFrame();
   connect(workspace_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-    if (auto* child = dynamic_cast<CChildFrame*>(window)) lastActive_ = child;
+    if (dynamic_cast<CChildFrame*>(window)) lastActive_ = window;
     UpdateFrame();
   });
   setWindowState(Qt::WindowMaximized);
@@ -79,9 +79,8 @@ CMainFrame::~CMainFrame() { CloseAllDocuments(); }
 
 CChildFrame* CMainFrame::ActiveChild() const {
   if (auto* child = dynamic_cast<CChildFrame*>(workspace_->currentSubWindow())) return child;
-  const QList<CChildFrame*> windows = DocumentWindows();
-  if (lastActive_ && windows.contains(lastActive_.data())) return lastActive_;
-  return nullptr;
+  auto* last = dynamic_cast<CChildFrame*>(lastActive_.data());
+  return last && DocumentWindows().contains(last) ? last : nullptr;
 }
 
 QList<CChildFrame*> CMainFrame::DocumentWindows() const {

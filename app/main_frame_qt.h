@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
 
@@ -54,7 +55,9 @@ class CMainFrame : public QMainWindow {
   void FillRecentFiles(QMenu* menu, QList<QAction*>& entries, QAction* before);
 
   QMdiArea* workspace_;
-  QPointer<CChildFrame> lastActive_;
+  // Held as the base class: while a document window is being destroyed it is no longer a
+  // CChildFrame, and only a checked cast may tell.
+  QPointer<QObject> lastActive_;
   std::map<int, QAction*> actions_;  // the document menu's actions by command
   QAction* plainNew_ = nullptr;      // the enabled New of the menu without a document
   QMenu* plainFile_ = nullptr;

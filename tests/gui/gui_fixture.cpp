@@ -1,6 +1,7 @@
 #include "tests/gui/gui_fixture.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <fstream>
 
@@ -46,6 +47,8 @@ std::string WriteNonBitmap(const std::string& name) {
 
 void GuiTest::SetUp() {
   ResetSettings();
+  // Each case starts with no recent files, whatever ran before it in this process.
+  QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tilvax")).remove(QStringLiteral("Recent File List"));
   app_ = std::make_unique<CTilvaxApp>();
   ASSERT_TRUE(app_->StartUp({}));
   Shell().ShowMessage = [this](const std::string& text, const std::string& caption) { Messages.push_back({text, caption}); };

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QScreen>
+#include <functional>
 
 #include "app/command_ids.h"
 #include "display/mouse_modes.h"
@@ -177,6 +179,46 @@ TEST_F(ViewTest, CopyPutsThePictureOnTheClipboardAndPasteReplacesTheImage) {
   Frame()->RouteCommand(CmdPaste);
   EXPECT_EQ(s.Width, 70u) << "an empty clipboard changes nothing";
   EXPECT_TRUE(Messages.empty()) << "and shows nothing";
+}
+
+}  // namespace
+
+namespace {
+
+int CountPixels(const QImage& picture, const std::function<bool(QRgb)>& test) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) count += test(picture.pixel(x, y)) ? 1 : 0;
+  return count;
+}
+
+bool Blue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
+bool Red(QRgb c) { return qRed(c) > 200 && qBlue(c) < 60 && qGreen(c) < 60; }
+
+TEST_F(ViewTest, TheSampleShowsRejectedOutlinesInBlueAndSelectedOnesInRed) {
+  CChildFrame* frame = Open(TILVAX_SAMPLES "/sample.bmp");
+  ASSERT_NE(frame, nullptr);
+  CTilvaxView* view = frame->View();
+  ASSERT_GT(view->Document()->Seg.SegmentCount, 1u);
+  // Zoomed in, so one image pixel covers whole screen pixels and the smooth scaling keeps
+  // the outline colours.
+  AppSettings().MouseMode = MouseZoom;
+  Click(view, Qt::LeftButton);
+  Click(view, Qt::LeftButton);
+  ASSERT_GE(view->State().Magnification, 2.0);
+  const QImage before = view->Picture();
+  EXPECT_GT(CountPixels(before, Blue), 0);
+  EXPECT_EQ(CountPixels(before, Red), 0) << "nothing is selected at start";
+  Frame()->RouteCommand(CmdSelect);
+  QPushButton* all = nullptr;
+  for (QPushButton* button : App().Panel(PanelKind::Select)->findChildren<QPushButton*>())
+    if (button->text() == "&All") all = button;
+  ASSERT_NE(all, nullptr);
+  QTest::mouseClick(all, Qt::LeftButton);
+  QApplication::processEvents();
+  const QImage after = view->Picture();
+  EXPECT_GT(CountPixels(after, Red), 0);
+  EXPECT_EQ(CountPixels(after, Blue), 0);
 }
 
 }  // namespace
