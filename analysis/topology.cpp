@@ -29,18 +29,13 @@ void VisitContourNeighbours(const Segmenter& s, std::uint32_t j, Visit&& visit) 
     const std::int64_t vertex = vertices[i];
     const std::int64_t step = vertex - previous;
     previous = vertex;
-    // The far-side pixel of a reversed step arriving at vertex (x, y), by its direction.
-    std::int64_t px, py;
-    if (step == 1) {         // x+1: pixel (x-1, y)
-      ++x, px = x - 1, py = y;
-    } else if (step == rowStep) {  // y+1: pixel (x-1, y-1)
-      ++y, px = x - 1, py = y - 1;
-    } else if (step == -1) {  // x-1: pixel (x, y-1)
-      --x, px = x, py = y - 1;
-    } else {                 // y-1: pixel (x, y)
-      assert(step == -rowStep);
-      --y, px = x, py = y;
-    }
+    // Branch-free, since on noise the step directions are unpredictable:
+    // arriving by x+1 the far pixel is (x-1, y), by y+1 (x-1, y-1), by x-1 (x, y-1), by
+    // y-1 (x, y).
+    const std::int64_t dx = (step == 1) - (step == -1), dy = (step == rowStep) - (step == -rowStep);
+    assert(dx + dy == 1 || dx + dy == -1);
+    x += dx, y += dy;
+    const std::int64_t px = x - (dx + dy == 1), py = y - (dy - dx == 1);
     if (px < 0 || py < 0 || px >= width || py >= height) continue;  // a crack on the frame
     visit(s.LabelMap[std::size_t(px + width * py)]);
   }
@@ -112,7 +107,7 @@ void BuildNeighbourTable(Segmenter& s) {
   std::vector<std::uint32_t> start(std::size_t{count} + 1, 0);
   std::vector<std::uint32_t> lastOwner(count, none);
   std::vector<std::uint32_t> pairs;  // j, k interleaved
-  pairs.reserve(std::size_t{count} * 6);
+  pairs.reserve(std::size_t{count} * 8);  // noise averages under four neighbours
   for (std::uint32_t j = 0; j < count; ++j) {
     VisitContourNeighbours(s, j, [&](std::uint32_t k) {
       // A segment is never its own neighbour; a crack with the same segment on both sides

@@ -3,6 +3,7 @@
 // uniform noise thresholded at 0.5. Tracing runs outside the timed region.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,37 +12,40 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "app/settings.h"
+#include "core/channels.h"
+#include "core/methods.h"
 #include "core/trace.h"
-#include "tools/cli/grey_threshold.h"
+#include "document/tilvax_doc.h"
 
 namespace {
 
 constexpr std::uint32_t BenchWidth = 1920, BenchHeight = 1080;
 
-Bmp24Image ScaledPhotograph() {
-  Bmp24Image source, image;
-  std::string error;
-  if (!ReadBmp24(std::string(TILVAX_TEST_DATA) + "/astronaut.bmp", source, error)) return image;
-  image.Width = BenchWidth;
-  image.Height = BenchHeight;
-  image.Bgr.resize(3 * std::size_t{BenchWidth} * BenchHeight);
+// Bitmap rows (BGR, each padded to a multiple of 4 bytes) for a BenchWidth x BenchHeight image.
+struct BenchImage {
+  std::int32_t Stride = std::int32_t(3 * BenchWidth + (BenchWidth & 3));
+  std::vector<std::uint8_t> Rows = std::vector<std::uint8_t>(std::size_t(Stride) * BenchHeight, 0);
+  std::uint8_t* Pixel(std::uint32_t x, std::uint32_t y) { return &Rows[std::size_t(Stride) * y + 3 * x]; }
+};
+
+BenchImage ScaledPhotograph() {
+  BenchImage image;
+  CTilvaxDoc doc;
+  if (!doc.OpenFromFile(std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return image;
+  const Segmenter& source = doc.Seg;
   for (std::uint32_t y = 0; y < BenchHeight; ++y)
     for (std::uint32_t x = 0; x < BenchWidth; ++x) {
       const std::uint32_t sx = x * source.Width / BenchWidth, sy = y * source.Height / BenchHeight;
-      for (int c = 0; c < 3; ++c)
-        image.Bgr[3 * (x + std::size_t{BenchWidth} * y) + std::size_t(c)] =
-            source.Bgr[3 * (sx + std::size_t{source.Width} * sy) + std::size_t(c)];
+      std::copy_n(&source.PackedImage[3 * (sx + std::size_t{source.Width} * sy)], 3, image.Pixel(x, y));
     }
   return image;
 }
 
-Bmp24Image UniformNoise() {
-  Bmp24Image image;
-  image.Width = BenchWidth;
-  image.Height = BenchHeight;
-  image.Bgr.resize(3 * std::size_t{BenchWidth} * BenchHeight);
+BenchImage UniformNoise() {
+  BenchImage image;
   std::mt19937 random(12345);
-  for (auto& byte : image.Bgr) byte = std::uint8_t(random() & 0xFF);
+  for (std::uint32_t y = 0; y < BenchHeight; ++y)
+    for (std::uint32_t x = 0; x < 3 * BenchWidth; ++x) image.Pixel(0, y)[x] = std::uint8_t(random() & 0xFF);
   return image;
 }
 
@@ -51,10 +55,15 @@ struct TracedImage {
   Segmenter S;
   std::vector<std::uint32_t> Area, Children, Parents;
 
-  TracedImage(Bmp24Image image, float fraction) {
-    PrepareSegmenter(S, std::move(image));
-    MakeGreyDecisionPlane(S);
-    ThresholdDecisionPlane(S, fraction);
+  TracedImage(BenchImage& image, float fraction) {
+    S.DisplayBuffer = image.Rows.data();
+    S.Width = BenchWidth;
+    S.Height = BenchHeight;
+    MakePackedImage(S);
+    AttachImage(S);
+    BuildChannels(S);
+    AppSettings().ThresholdFraction = fraction;
+    ThresholdLabels(S);
     TraceSegmentation(S);
     Area = S.SegmentArea;
     Children = S.ChildCount;
@@ -67,9 +76,9 @@ struct TracedImage {
   }
 };
 
-void RunAnalysis(benchmark::State& state, Bmp24Image image, float fraction) {
+void RunAnalysis(benchmark::State& state, BenchImage image, float fraction) {
   ResetSettings();
-  TracedImage traced(std::move(image), fraction);
+  TracedImage traced(image, fraction);
   for (auto _ : state) {
     state.PauseTiming();
     traced.Restore();
@@ -85,9 +94,9 @@ void RunAnalysis(benchmark::State& state, Bmp24Image image, float fraction) {
 }
 
 // The three steps one at a time, to see where the time goes.
-void RunSteps(benchmark::State& state, Bmp24Image image, float fraction) {
+void RunSteps(benchmark::State& state, BenchImage image, float fraction) {
   ResetSettings();
-  TracedImage traced(std::move(image), fraction);
+  TracedImage traced(image, fraction);
   const int step = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();

@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "app/settings.h"
 #include "core/comb_sort.h"
 #include "core/label_by_colour.h"
 #include "core/watershed.h"
+#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -43,24 +42,14 @@ BenchImage GeneratedImage() {
   return image;
 }
 
-// A 24-bit bottom-up BMP; an unreadable file falls back to the generated picture.
+// The BMP named by TILVAX_BENCH_IMAGE, read as Open reads it; an unreadable file falls back
+// to the generated picture.
 BenchImage LoadImage() {
   const char* path = std::getenv("TILVAX_BENCH_IMAGE");
   if (!path) return GeneratedImage();
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[28] != 24) return GeneratedImage();
-  const auto word = [&](std::size_t at) {
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-           std::uint32_t(bytes[at + 3]) << 24;
-  };
-  BenchImage image{word(18), word(22), {}};
-  const std::size_t offset = word(10), stride = (3 * std::size_t{image.Width} + 3) & ~std::size_t{3};
-  if (offset + stride * image.Height > bytes.size()) return GeneratedImage();
-  for (std::uint32_t y = 0; y < image.Height; ++y)
-    image.Bgr.insert(image.Bgr.end(), bytes.begin() + std::ptrdiff_t(offset + y * stride),
-                     bytes.begin() + std::ptrdiff_t(offset + y * stride + 3 * image.Width));
-  return image;
+  CTilvaxDoc doc;
+  if (!doc.OpenFromFile(path)) return GeneratedImage();
+  return BenchImage{doc.Seg.Width, doc.Seg.Height, doc.Seg.PackedImage};
 }
 
 const BenchImage& TheImage() {

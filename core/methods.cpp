@@ -10,6 +10,7 @@ float ThresholdLevel(const Segmenter& s) {
 
 void ThresholdLabels(Segmenter& s) {
   if (s.DecisionPlane.size() != s.PixelCount) return;
+  s.LabelMap.resize(s.PixelCount);
   const float level = ThresholdLevel(s);
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = s.DecisionPlane[p] > level ? 1u : 0u;
 }
@@ -36,6 +37,7 @@ void BinarizeSegments(Segmenter& s, const std::vector<float>& blurred) {
 
 void BinarizeLabels(Segmenter& s) {
   if (s.DecisionPlane.size() != s.PixelCount || s.PixelCount == 0) return;
+  s.LabelMap.resize(s.PixelCount);
   std::vector<float> blurred = s.DecisionPlane;
   RecursiveGaussian(blurred, s.Width, s.Height, 0.5f);
   if (AppSettings().PixelsMode) {

@@ -12,9 +12,11 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "app/settings.h"
+#include "core/channels.h"
+#include "core/methods.h"
 #include "core/trace.h"
+#include "document/tilvax_doc.h"
 #include "tests/test_support.h"
-#include "tools/cli/grey_threshold.h"
 
 namespace {
 
@@ -24,19 +26,20 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
  protected:
   void SetUp() override {
     ResetSettings();
-    Bmp24Image image;
-    std::string error;
-    ASSERT_TRUE(ReadBmp24(TestDataPath(GetParam().File), image, error)) << error;
-    PrepareSegmenter(S, std::move(image));
-    MakeGreyDecisionPlane(S);
-    ThresholdDecisionPlane(S, GetParam().Fraction);
+    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath(GetParam().File)));
+    // Threshold on the grey intensity, the start method.
+    BuildChannels(S);
+    AppSettings().ThresholdFraction = GetParam().Fraction;
+    ThresholdLabels(S);
     TraceSegmentation(S);
     ComputeFeatures(S);
     ComputeShapeFactors(S);
     UpdateTopology(S);
     ASSERT_GT(S.SegmentCount, 10u);
   }
-  Segmenter S;
+  RecordingShell Shell;
+  CTilvaxDoc Doc;
+  Segmenter& S = Doc.Seg;
 };
 
 TEST_P(PhotoAnalysis, AreasCentroidsAndColourMeansMatchTheLabelMap) {

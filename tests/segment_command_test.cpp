@@ -12,39 +12,20 @@
 
 #include "analysis/features.h"
 #include "app/settings.h"
+#include "document/bmp_writer.h"
+#include "tests/test_support.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "tilvax_segment_" + name; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A bottom-up 24-bit BMP of grey levels, rows[0] being the first stored row.
 void WriteGreyBmp(const std::string& path, const std::vector<std::vector<std::uint8_t>>& rows) {
   const std::uint32_t width = std::uint32_t(rows[0].size()), height = std::uint32_t(rows.size());
-  const std::uint32_t stride = (3 * width + 3) & ~3u, size = 54 + stride * height;
-  std::vector<std::uint8_t> file(size, 0);
-  const auto put = [&](std::size_t o, std::uint32_t v, int bytes) {
-    for (int b = 0; b < bytes; ++b) file[o + std::size_t(b)] = std::uint8_t(v >> (8 * b));
-  };
-  file[0] = 'B', file[1] = 'M';
-  put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, width, 4), put(22, height, 4);
-  put(26, 1, 2), put(28, 24, 2);
+  const std::uint32_t stride = 3 * width + (width & 3);
+  std::vector<std::uint8_t> pixels(std::size_t{stride} * height, 0);
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c) file[54 + stride * y + 3 * x + std::uint32_t(c)] = rows[y][x];
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(size));
-}
-
-struct CliResult { int Status; std::string Out; };
-
-CliResult RunCli(const std::string& args) {
-  const std::string out = TempPath("stdout.txt");
-  const int status = std::system((std::string(TILVAX_CLI) + " " + args + " >" + out + " 2>/dev/null").c_str());
-  return {WEXITSTATUS(status), ReadFile(out)};
+      for (std::uint32_t c = 0; c < 3; ++c) pixels[stride * y + 3 * x + c] = rows[y][x];
+  ASSERT_TRUE(WriteBmp24(path, pixels.data(), width, height));
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -56,17 +37,17 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   // A bright 3x3 ring around a dark centre: at fraction 0 the ring is class 1.
-  const std::string image = TempPath("ring.bmp");
+  const std::string image = TempPath("segment_ring.bmp");
   WriteGreyBmp(image, {{200, 200, 200}, {200, 10, 200}, {200, 200, 200}});
-  const std::string features = TempPath("ring_features.txt"), labels = TempPath("ring_labels.bin"),
-                    topology = TempPath("ring_topology.txt");
-  const CliResult run = RunCli("segment " + image + " --fraction 0 --features " + features + " --labels=" + labels +
+  const std::string features = TempPath("segment_ring_features.txt"), labels = TempPath("segment_ring_labels.bin"),
+                    topology = TempPath("segment_ring_topology.txt");
+  const CliRun run = RunCli("segment " + image + " --fraction 0 --features " + features + " --labels=" + labels +
                          " --topology " + topology);
   ASSERT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Out, "segments 2\ninner-contours 2\n");
-  EXPECT_EQ(ReadFile(topology), "0 9 1 1\n1 0 0 0\n");
+  EXPECT_EQ(run.Out, "segments 2\ninner-contours 2\nselected 0\nselected-area 0\n");
+  EXPECT_EQ(ReadWholeFile(topology), "0 9 1 1\n1 0 0 0\n");
 
-  const std::string raw = ReadFile(labels);
+  const std::string raw = ReadWholeFile(labels);
   ASSERT_EQ(raw.size(), 36u);
   for (std::size_t p = 0; p < 9; ++p) {
     const std::uint32_t label = std::uint8_t(raw[4 * p]) | std::uint32_t(std::uint8_t(raw[4 * p + 1])) << 8 |
@@ -74,7 +55,7 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
     EXPECT_EQ(label, p == 4 ? 1u : 0u) << "pixel " << p;
   }
 
-  const std::vector<std::string> lines = Split(ReadFile(features), '\n');
+  const std::vector<std::string> lines = Split(ReadWholeFile(features), '\n');
   ASSERT_EQ(lines.size(), 3u);
   const std::vector<std::string> header = Split(lines[0], '\t');
   ASSERT_EQ(header.size(), 35u);
@@ -95,23 +76,114 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   EXPECT_EQ(centre[1 + FeatureRadius], radius);
   EXPECT_EQ(centre[1 + FeatureDepth], "1");
   EXPECT_EQ(Split(lines[1], '\t')[1 + FeatureHoles], "1");
+  for (const std::string& path : {image, features, labels, topology}) std::remove(path.c_str());
 }
 
 TEST(SegmentCommand, RefusesBadArgumentsAndUnreadableImages) {
-  const std::string image = TempPath("flat.bmp"), text = TempPath("text.bmp");
+  const std::string image = TempPath("segment_flat.bmp"), text = TempPath("segment_text.bmp");
   WriteGreyBmp(image, {{5, 5}, {5, 5}});
   std::ofstream(text) << "BM but not a bitmap";
-  EXPECT_EQ(RunCli("segment " + image).Out, "segments 1\ninner-contours 1\n");
+  EXPECT_EQ(RunCli("segment " + image).Out, "segments 1\ninner-contours 1\nselected 0\nselected-area 0\n");
   const struct { const char* Name; std::string Args; int Status; } cases[] = {
       {"no image", "segment", 1},
       {"unknown option", "segment " + image + " --colour 3", 1},
       {"fraction out of range", "segment " + image + " --fraction 1.5", 1},
       {"fraction not a number", "segment " + image + " --fraction half", 1},
       {"option without value", "segment " + image + " --features", 1},
-      {"missing file", "segment " + TempPath("absent.bmp"), 2},
+      {"missing file", "segment " + TempPath("segment_absent.bmp"), 2},
       {"not a bitmap", "segment " + text, 2},
+      {"unknown method", "segment " + image + " --method magic", 1},
+      {"criterion without side", "segment " + image + " --select area", 1},
+      {"unknown criterion", "segment " + image + " --select size:over", 1},
+      {"passes beyond a byte", "segment " + image + " --passes 256", 1},
+      {"reduction beyond 15", "segment " + image + " --poly-reduction 16", 1},
+      {"unwritable output", "segment " + image + " --render /nonexistent-dir/out.bmp", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.Args).Status, c.Status) << c.Name;
+  for (const std::string& path : {image, text}) std::remove(path.c_str());
+}
+
+// Each option reaches the setting it names: counts that follow from hand-checkable images.
+TEST(SegmentCommand, PipelineOptionsChooseMethodDistanceAndSelection) {
+  // Columns of grey 10, 10, 200, 200, 90, 90 over four rows.
+  const std::vector<std::uint8_t> row = {10, 10, 200, 200, 90, 90};
+  const std::string image = TempPath("segment_bands.bmp");
+  WriteGreyBmp(image, {row, row, row, row});
+  const struct { const char* Args; const char* Out; } cases[] = {
+      // Above the minimum (10): the bright and the middle band form one class.
+      {"", "segments 2\ninner-contours 1\nselected 0\nselected-area 0\n"},
+      // Above 105: only the bright band.
+      {"--fraction 0.5", "segments 3\ninner-contours 1\nselected 0\nselected-area 0\n"},
+      {"--fraction 0.5 --select area:over:10", "segments 3\ninner-contours 1\nselected 0\nselected-area 0\n"},
+      {"--fraction 0.5 --select area:over:7", "segments 3\ninner-contours 1\nselected 3\nselected-area 24\n"},
+      {"--fraction 0.5 --select area:under:7", "segments 3\ninner-contours 1\nselected 0\nselected-area 0\n"},
+      {"--fraction 0.5 --select border:under", "segments 3\ninner-contours 1\nselected 0\nselected-area 0\n"},
+      // Tresh: segment means above the level 105 (only the bright band, mean 200).
+      {"--fraction 0.5 --select tresh:over", "segments 3\ninner-contours 1\nselected 1\nselected-area 8\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli("segment " + image + " " + c.Args);
+    EXPECT_EQ(run.Status, 0) << c.Args << ": " << run.Err;
+    EXPECT_EQ(run.Out, c.Out) << c.Args;
+  }
+  std::remove(image.c_str());
+}
+
+// A second method works on the first one's result, as Label regroups a threshold result.
+TEST(SegmentCommand, ThenRegroupsTheFirstResult) {
+  // Rows of 200 and 205 over two rows of 10; a level between 200 and 205 splits the bright rows.
+  const std::string image = TempPath("segment_rows.bmp");
+  WriteGreyBmp(image, {std::vector<std::uint8_t>(6, 10), std::vector<std::uint8_t>(6, 10),
+                       std::vector<std::uint8_t>(6, 205), std::vector<std::uint8_t>(6, 200)});
+  EXPECT_EQ(RunCli("segment " + image + " --fraction 0.985").Out, "segments 3\ninner-contours 1\nselected 0\nselected-area 0\n");
+  EXPECT_EQ(RunCli("segment " + image + " --fraction 0.985 --then label").Out,
+            "segments 2\ninner-contours 1\nselected 0\nselected-area 0\n")
+      << "the two similar bright rows share a colour class";
+  std::remove(image.c_str());
+}
+
+TEST(SegmentCommand, RenderShowsSelectedOutlinesRedAndTheOthersBlue) {
+  const std::string render = TempPath("segment_render.bmp");
+  const CliRun run = RunCli("segment " + std::string(TILVAX_SAMPLES) + "/sample.bmp --fraction 0.45 --select area:over:50 --render " + render);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string bmp = ReadWholeFile(render);
+  ASSERT_GT(bmp.size(), 54u);
+  ASSERT_EQ(bmp.substr(0, 2), "BM");
+  const auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(bmp[at])) | std::uint32_t(std::uint8_t(bmp[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bmp[at + 2])) << 16 | std::uint32_t(std::uint8_t(bmp[at + 3])) << 24;
+  };
+  const std::uint32_t width = u32(18), height = u32(22), stride = 3 * width + (width & 3);
+  ASSERT_EQ(bmp.size(), 54u + std::size_t{stride} * height);
+  std::size_t red = 0, blue = 0;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = 54 + std::size_t{stride} * y + 3 * x;
+      const auto b = std::uint8_t(bmp[at]), g = std::uint8_t(bmp[at + 1]), r = std::uint8_t(bmp[at + 2]);
+      red += r == 255 && g == 0 && b == 0;
+      blue += r == 0 && g == 0 && b == 255;
+    }
+  EXPECT_GT(red, 500u) << "selected outlines";
+  EXPECT_GT(blue, 500u) << "rejected outlines";
+  std::remove(render.c_str());
+}
+
+TEST(SegmentCommand, WritesTheSelectedSegmentsCode) {
+  const std::string image = TempPath("segment_square.bmp"), html = TempPath("segment.htm"), svg = TempPath("segment.svg");
+  std::vector<std::vector<std::uint8_t>> rows(8, std::vector<std::uint8_t>(8, 20));
+  for (int y = 2; y < 6; ++y)
+    for (int x = 2; x < 6; ++x) rows[std::size_t(y)][std::size_t(x)] = 220;
+  WriteGreyBmp(image, rows);
+  const CliRun run = RunCli("segment " + image + " --select border:under --area-type rectangle --html " + html + " --svg " + svg);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "segments 2\ninner-contours 2\nselected 1\nselected-area 16\n");
+  const std::string map = ReadWholeFile(html);
+  EXPECT_NE(map.find("<AREA SHAPE=\"RECT\""), std::string::npos) << map;
+  EXPECT_NE(map.find("</MAP>\r\n"), std::string::npos);
+  const std::string drawing = ReadWholeFile(svg);
+  EXPECT_EQ(drawing.rfind("<svg width=\"8\" height=\"8\"", 0), 0u) << drawing;
+  EXPECT_NE(drawing.find("fill:#dcdcdc"), std::string::npos) << drawing;
+  for (const std::string& path : {image, html, svg}) std::remove(path.c_str());
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <QStandardPaths>
 #include <fstream>
 
+#include "document/bmp_writer.h"
+
 namespace {
 
-void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int bytes) {
-  for (int k = 0; k < bytes; ++k) b[at + std::size_t(k)] = std::uint8_t(v >> (8 * k));
-}
-
-std::string TempPath(const std::string& name) { return testing::TempDir() + "tilvax_gui_" + name; }
+// Window titles show these names, so they carry no process number.
+std::string GuiTempPath(const std::string& name) { return testing::TempDir() + "tilvax_gui_" + name; }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -22,25 +21,17 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 std::string WriteGreyBitmap(const std::string& name, int width, int height, const std::function<int(int, int)>& grey) {
   const std::size_t stride = 3 * std::size_t(width) + std::size_t(width & 3);
-  std::vector<std::uint8_t> file(54 + stride * std::size_t(height), 0);
-  file[0] = 'B', file[1] = 'M';
-  Put(file, 2, std::uint32_t(file.size()), 4);
-  Put(file, 10, 54, 4);
-  Put(file, 14, 40, 4);
-  Put(file, 18, std::uint32_t(width), 4);
-  Put(file, 22, std::uint32_t(height), 4);
-  Put(file, 26, 1, 2);
-  Put(file, 28, 24, 2);
+  std::vector<std::uint8_t> rows(stride * std::size_t(height), 0);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      for (int k = 0; k < 3; ++k) file[54 + stride * std::size_t(y) + 3 * std::size_t(x) + std::size_t(k)] = std::uint8_t(grey(x, y));
-  const std::string path = TempPath(name);
-  WriteBytes(path, file);
+      for (int k = 0; k < 3; ++k) rows[stride * std::size_t(y) + 3 * std::size_t(x) + std::size_t(k)] = std::uint8_t(grey(x, y));
+  const std::string path = GuiTempPath(name);
+  EXPECT_TRUE(WriteBmp24(path, rows.data(), std::uint32_t(width), std::uint32_t(height))) << path;
   return path;
 }
 
 std::string WriteNonBitmap(const std::string& name) {
-  const std::string path = TempPath(name);
+  const std::string path = GuiTempPath(name);
   WriteBytes(path, std::vector<std::uint8_t>(64, 'P'));
   return path;
 }

@@ -12,9 +12,7 @@ int Usage() {
   std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
              "commands:\n"
              "  info IMAGE.bmp       image size and decision range\n"
-             "  segment IMAGE.bmp [--fraction F] [--features FILE] [--labels FILE] [--topology FILE]\n"
-             "                       threshold the grey intensity at fraction F (default 0), trace,\n"
-             "                       measure and relate the segments\n",
+             "  segment IMAGE.bmp    segment, measure, select; tilvax-cli segment --help for options\n",
              stderr);
   return 1;
 }

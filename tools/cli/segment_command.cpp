@@ -1,99 +1,26 @@
-// tilvax-cli segment IMAGE.bmp [--fraction F] [--features FILE] [--labels FILE] [--topology FILE]
+// tilvax-cli segment IMAGE.bmp [options]
 //
-// Thresholds the grey intensity at DecisionMin + (DecisionMax - DecisionMin) * F, traces the
-// classes into segments, measures and relates them, and prints "segments N" and
-// "inner-contours M". The options are a table, so new ones are one entry each.
-#include <cerrno>
-#include <cmath>
+// Opens the image as Open does, segments it with the chosen method and settings (the GUI's
+// start values unless told otherwise) through the full analysis, and prints "segments N",
+// "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
+// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
-#include "analysis/topology.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "codegen/code_generator.h"
+#include "core/channels.h"
+#include "core/pipeline.h"
 #include "core/segmenter.h"
-#include "core/trace.h"
-#include "tools/cli/bmp24_reader.h"
+#include "document/bmp_writer.h"
+#include "document/tilvax_doc.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/grey_threshold.h"
+#include "tools/cli/segment_options.h"
 
 namespace {
-
-struct SegmentOptions {
-  std::string ImagePath;
-  float Fraction = 0.0f;  // the start value of the threshold trackbar
-  std::string FeaturesPath, LabelsPath, TopologyPath;
-};
-
-bool ParseFraction(const std::string& text, float& value) {
-  char* end = nullptr;
-  errno = 0;
-  const float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || v < 0.0f || v > 1.0f) return false;
-  value = v;
-  return true;
-}
-
-struct OptionRule {
-  const char* Name;
-  const char* Meaning;  // for the error message
-  bool (*Apply)(SegmentOptions& options, const std::string& value);
-};
-
-const OptionRule OptionRules[] = {
-    {"--fraction", "a number from 0 to 1",
-     [](SegmentOptions& o, const std::string& v) { return ParseFraction(v, o.Fraction); }},
-    {"--features", "a file name",
-     [](SegmentOptions& o, const std::string& v) { o.FeaturesPath = v; return !v.empty(); }},
-    {"--labels", "a file name",
-     [](SegmentOptions& o, const std::string& v) { o.LabelsPath = v; return !v.empty(); }},
-    {"--topology", "a file name",
-     [](SegmentOptions& o, const std::string& v) { o.TopologyPath = v; return !v.empty(); }},
-};
-
-// Accepts "--name value" and "--name=value"; the one positional argument is the image.
-bool ParseOptions(const std::vector<std::string>& args, SegmentOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) {
-      if (!options.ImagePath.empty()) {
-        std::fprintf(stderr, "segment: more than one image given (%s)\n", arg.c_str());
-        return false;
-      }
-      options.ImagePath = arg;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const OptionRule* rule = nullptr;
-    for (const OptionRule& r : OptionRules)
-      if (name == r.Name) rule = &r;
-    if (!rule) {
-      std::fprintf(stderr, "segment: unknown option %s\n", name.c_str());
-      return false;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      std::fprintf(stderr, "segment: %s needs %s\n", rule->Name, rule->Meaning);
-      return false;
-    }
-    if (!rule->Apply(options, value)) {
-      std::fprintf(stderr, "segment: %s needs %s, not \"%s\"\n", rule->Name, rule->Meaning, value.c_str());
-      return false;
-    }
-  }
-  if (options.ImagePath.empty()) {
-    std::fputs("usage: tilvax-cli segment IMAGE.bmp [--fraction F] [--features FILE] [--labels FILE]"
-               " [--topology FILE]\n", stderr);
-    return false;
-  }
-  return true;
-}
 
 // Header "index" and the labels without their trailing blanks, then one row per segment.
 bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
@@ -138,33 +65,96 @@ bool WriteTopology(const Segmenter& s, const std::string& path) {
   return std::fclose(out) == 0;
 }
 
+// Opens the image as the Open command does; a refusal's message box goes to stderr.
+bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
+  std::vector<std::string> messages;
+  ShellHooks hooks;
+  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
+  InstallShell(std::move(hooks));
+  const bool opened = doc.OpenFromFile(path);
+  InstallShell(ShellHooks{});
+  if (opened) return true;
+  if (messages.empty()) messages.push_back("cannot read " + path);
+  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
+  return false;
+}
+
+// The display buffer as the view shows it, a bottom-up 24-bit BMP.
+bool WriteRender(const Segmenter& s, const std::string& path) {
+  return s.DisplayBuffer && WriteBmp24(path, s.DisplayBuffer, s.Width, s.Height);
+}
+
+void ApplySettings(const SegmentOptions& o) {
+  ResetSettings();
+  Settings& set = AppSettings();
+  set.SegmentMethod = o.Method;
+  set.DistanceMeasure = o.Distance;
+  set.ThresholdType = o.ThresholdType;
+  set.PixelsMode = o.Pixels;
+  set.ThresholdFraction = o.Fraction;
+  set.BlurSigma = o.Blur;
+  set.WatershedPasses = std::uint8_t(o.Passes);
+  for (const CriterionChoice& c : o.Criteria) {
+    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
+    criterion.Enabled = true;
+    criterion.Over = c.Over;
+    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  }
+}
+
+// Runs a method as its Segment panel radio does.
+void Segment(Segmenter& s, int method) {
+  AppSettings().SegmentMethod = method;
+  BuildChannels(s);
+  RunSegmentation();
+}
+
+// The selected segments' code as Generate writes it, every per-segment setting at its default
+// unless an option sets the area type or the reduction for all segments.
+bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
+  CodeGenerator& g = TheCodeGenerator();
+  g.SvgMode = svg ? 1 : 0;
+  g.SaveToFile = 0;
+  g.SyncSegments();
+  if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
+  if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
+  g.Generate();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(g.Code.data(), 1, g.Code.size(), out) == g.Code.size();
+  return std::fclose(out) == 0 && written;
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
-  if (!ParseOptions(args, options)) return 1;
-  Bmp24Image image;
-  std::string error;
-  if (!ReadBmp24(options.ImagePath, image, error)) {
-    std::fprintf(stderr, "segment: %s\n", error.c_str());
-    return 2;
-  }
-  Segmenter s;
-  PrepareSegmenter(s, std::move(image));
-  MakeGreyDecisionPlane(s);
-  ThresholdDecisionPlane(s, options.Fraction);
-  TraceSegmentation(s);
-  ComputeFeatures(s);
-  ComputeShapeFactors(s);
-  UpdateTopology(s);
-  std::printf("segments %u\ninner-contours %u\n", s.SegmentCount, s.InnerContourCount);
+  if (!ParseSegmentOptions(args, options)) return 1;
+  ApplySettings(options);
+  CTilvaxDoc doc;
+  if (!OpenImage(doc, options.ImagePath)) return 2;
+  Segmenter& s = doc.Seg;
+  Segment(s, options.Method);
+  if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
+              s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
 
-  const struct { const std::string& Path; bool (*Write)(const Segmenter&, const std::string&); } outputs[] = {
-      {options.FeaturesPath, WriteFeatureTable}, {options.LabelsPath, WriteLabels}, {options.TopologyPath, WriteTopology}};
-  for (const auto& output : outputs) {
-    if (output.Path.empty() || output.Write(s, output.Path)) continue;
-    std::fprintf(stderr, "segment: cannot write %s\n", output.Path.c_str());
-    return 2;
-  }
-  return 0;
+  const struct {
+    const std::string& Path;
+    bool (*Write)(const Segmenter&, const std::string&);
+  } tables[] = {{options.FeaturesPath, WriteFeatureTable},
+                {options.LabelsPath, WriteLabels},
+                {options.TopologyPath, WriteTopology},
+                {options.RenderPath, WriteRender}};
+  bool written = true;
+  const auto report = [&written](bool ok, const std::string& path) {
+    if (ok) return;
+    std::fprintf(stderr, "segment: cannot write %s\n", path.c_str());
+    written = false;
+  };
+  for (const auto& table : tables)
+    if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
+  if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
+  if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
+  return written ? 0 : 2;
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The options of `tilvax-cli segment`. Each option is one entry of a table that parses its
+// value into SegmentOptions; settings take the GUI's start values unless an option names one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+
+struct CriterionChoice {
+  int Criterion = 0;
+  bool Over = false;
+  std::optional<float> Threshold;  // the criterion's default when absent
+};
+
+struct SegmentOptions {
+  std::string ImagePath;
+  int Method = MethodThreshold;
+  std::optional<int> ThenMethod;
+  int Distance = DistanceRgb;
+  int ThresholdType = ThresholdIntensity;
+  bool Pixels = true;
+  float Fraction = 0.0f;
+  float Blur = 0.0f;
+  int Passes = 1;
+  std::vector<CriterionChoice> Criteria;
+  std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
+  std::optional<int> AreaType;
+  std::optional<unsigned> PolyReduction;
+};
+
+// Parses "--name value" and "--name=value" options and the one image path. On an error
+// prints what is wrong to stderr and returns false.
+bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& options);
+
+// The usage lines of the command.
+extern const char* const SegmentUsage;
