@@ -6,6 +6,7 @@
 #include "app/select_panel_qt.h"
 #include "app/slider_action_panel_qt.h"
 #include "app/tilvax_app_qt.h"
+#include "codegen/code_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {
@@ -15,6 +16,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::Select: return new CSelectPanel(owner);
     case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
     case PanelKind::Distance: return new CDistancePanel(owner);
-    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, HTML/SVG Code, Trans: not yet
+    case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
+    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, Trans: not yet
   }
 }
