@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/segmenter.h"
+#include "document/tilvax_doc.h"
 
 namespace trace_fixtures {
 
@@ -47,27 +46,19 @@ struct GreyImage {
   std::vector<float> Grey;  // (B + G + R) / 3 per pixel, first stored row first
 };
 
-// Reads a 24-bit uncompressed BMP; an empty image when the file is anything else.
+// Reads a BMP as Open does; an empty image when it is refused.
 inline GreyImage ReadGreyBmp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto u32 = [&](std::size_t at) {
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-           std::uint32_t(bytes[at + 3]) << 24;
-  };
   GreyImage image;
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (bytes[28] | bytes[29] << 8) != 24) return image;
-  const std::uint32_t offset = u32(10), width = u32(18), height = u32(22);
-  const std::size_t stride = (3 * std::size_t{width} + 3) & ~std::size_t{3};
-  if (std::int32_t(height) <= 0 || bytes.size() < offset + stride * height) return image;
-  image.Width = width;
-  image.Height = height;
-  image.Grey.resize(std::size_t{width} * height);
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const unsigned char* px = &bytes[offset + stride * y + 3 * std::size_t{x}];
-      image.Grey[x + std::size_t{width} * y] = float(px[0] + px[1] + px[2]) / 3.0f;
-    }
+  CTilvaxDoc doc;
+  if (!doc.OpenFromFile(path)) return image;
+  const Segmenter& s = doc.Seg;
+  image.Width = s.Width;
+  image.Height = s.Height;
+  image.Grey.resize(s.PixelCount);
+  for (std::uint32_t p = 0; p < s.PixelCount; ++p) {
+    const std::uint8_t* px = &s.PackedImage[3 * std::size_t{p}];
+    image.Grey[p] = float(px[0] + px[1] + px[2]) / 3.0f;
+  }
   return image;
 }
 

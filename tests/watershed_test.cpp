@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 
 #include "app/settings.h"
+#include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -42,19 +41,14 @@ Segmenter MakeImage(std::uint32_t width, std::uint32_t height, int measure,
   return s;
 }
 
-// A 24-bit bottom-up BMP as an RGB Segmenter (row 0 = first stored row, as everywhere).
+// A photograph, read as Open reads it, as an RGB Segmenter.
 Segmenter LoadPhotograph(const std::string& name) {
-  std::ifstream file(TestDataPath(name), std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-  const auto word = [&](std::size_t at) {
-    return std::uint32_t(bytes.at(at)) | std::uint32_t(bytes.at(at + 1)) << 8 | std::uint32_t(bytes.at(at + 2)) << 16 |
-           std::uint32_t(bytes.at(at + 3)) << 24;
-  };
-  const std::uint32_t offset = word(10), width = word(18), height = word(22);
-  const std::size_t stride = (3 * std::size_t{width} + 3) & ~std::size_t{3};
-  return MakeImage(width, height, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t at = offset + y * stride + 3 * x;
-    return Bgr{float(bytes.at(at)), float(bytes.at(at + 1)), float(bytes.at(at + 2))};
+  CTilvaxDoc doc;
+  EXPECT_TRUE(doc.OpenFromFile(TestDataPath(name))) << name;
+  const Segmenter& photo = doc.Seg;
+  return MakeImage(photo.Width, photo.Height, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* px = &photo.PackedImage[3 * (x + std::size_t{photo.Width} * y)];
+    return Bgr{float(px[0]), float(px[1]), float(px[2])};
   });
 }
 
