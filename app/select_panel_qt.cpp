@@ -48,10 +48,10 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
       layout->addLayout(grid);
     }
     for (int line = 0; r < section.End; ++r, ++line) {
-      const SelectPanelRow& spec = SelectPanelRows[r];
+      const SelectPanelRow& rowInfo = SelectPanelRows[r];
       Row& row = rows_[r];
-      const int c = spec.Criterion;
-      row.Enable = new QCheckBox(QString::fromUtf8(spec.Text), container);
+      const int c = rowInfo.Criterion;
+      row.Enable = new QCheckBox(QString::fromUtf8(rowInfo.Text), container);
       row.Over = new QRadioButton(container);
       row.Under = new QRadioButton(container);
       auto* pair = new QButtonGroup(container);
@@ -66,16 +66,16 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
       });
       connect(row.Over, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, true); });
       connect(row.Under, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, false); });
-      if (spec.SliderCode >= 0) {
+      if (rowInfo.SliderCode >= 0) {
         auto* set = new QPushButton(QStringLiteral("Set"), container);
         set->setAutoDefault(false);
-        const int code = spec.SliderCode;
+        const int code = rowInfo.SliderCode;
         connect(set, &QPushButton::clicked, this, [code] { SelectPanelSet(code); });
         row.Extra = set;
-      } else if (spec.EditId != 0) {
+      } else if (rowInfo.EditId != 0) {
         row.Box = new QLineEdit(container);
         row.Box->setMaximumWidth(50);
-        if (spec.DigitsOnly)
+        if (rowInfo.DigitsOnly)
           row.Box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), row.Box));
         connect(row.Box, &QLineEdit::textChanged, this, [c](const QString& text) { SelectPanelEditThreshold(c, text.toStdString()); });
         row.Extra = row.Box;

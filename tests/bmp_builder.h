@@ -40,36 +40,36 @@ inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 // The bitmap block: info header (HeaderSize bytes, at least the 40 that carry the fields,
 // at most 124), masks when a 40-byte header has compression 3, the colour table (at most
 // 256 entries written), the rows, the trailer.
-inline std::vector<std::uint8_t> MakeDib(const BmpSpec& spec) {
+inline std::vector<std::uint8_t> MakeDib(const BmpSpec& bmp) {
   // Hostile header and table sizes are only claimed, not written out.
-  const std::size_t header = spec.HeaderSize < 40 ? 40 : spec.HeaderSize > 124 ? 124 : spec.HeaderSize;
+  const std::size_t header = bmp.HeaderSize < 40 ? 40 : bmp.HeaderSize > 124 ? 124 : bmp.HeaderSize;
   std::vector<std::uint8_t> b(header, 0);
-  Put32(b, 0, spec.HeaderSize);
-  Put32(b, 4, std::uint32_t(spec.Width));
-  Put32(b, 8, std::uint32_t(spec.Height));
+  Put32(b, 0, bmp.HeaderSize);
+  Put32(b, 4, std::uint32_t(bmp.Width));
+  Put32(b, 8, std::uint32_t(bmp.Height));
   Put16(b, 12, 1);
-  Put16(b, 14, spec.BitCount);
-  Put32(b, 16, spec.Compression);
-  Put32(b, 32, spec.ColoursUsed);
-  if (spec.HeaderSize == 40 && spec.Compression == 3) b.insert(b.end(), 12, 0xAA);
-  b.insert(b.end(), 4 * std::size_t(spec.ColoursUsed > 256 ? 256 : spec.ColoursUsed), 0xCC);
-  const std::size_t width = spec.Width > 0 ? std::size_t(spec.Width) : 0;
-  const std::int64_t allRows = spec.Height < 0 ? -std::int64_t(spec.Height) : spec.Height;
-  const std::int64_t rows = spec.StoredRows >= 0 ? spec.StoredRows : allRows;
+  Put16(b, 14, bmp.BitCount);
+  Put32(b, 16, bmp.Compression);
+  Put32(b, 32, bmp.ColoursUsed);
+  if (bmp.HeaderSize == 40 && bmp.Compression == 3) b.insert(b.end(), 12, 0xAA);
+  b.insert(b.end(), 4 * std::size_t(bmp.ColoursUsed > 256 ? 256 : bmp.ColoursUsed), 0xCC);
+  const std::size_t width = bmp.Width > 0 ? std::size_t(bmp.Width) : 0;
+  const std::int64_t allRows = bmp.Height < 0 ? -std::int64_t(bmp.Height) : bmp.Height;
+  const std::int64_t rows = bmp.StoredRows >= 0 ? bmp.StoredRows : allRows;
   for (std::size_t r = 0; r < std::size_t(rows); ++r) {
     for (std::size_t x = 0; x < width; ++x)
       for (std::size_t k = 0; k < 3; ++k) b.push_back(PatternByte(r, x, k));
     b.insert(b.end(), width & 3, 0xEE);
   }
-  b.insert(b.end(), spec.TrailingBytes, 0x55);
+  b.insert(b.end(), bmp.TrailingBytes, 0x55);
   return b;
 }
 
-inline std::vector<std::uint8_t> MakeBmpFile(const BmpSpec& spec) {
+inline std::vector<std::uint8_t> MakeBmpFile(const BmpSpec& bmp) {
   std::vector<std::uint8_t> file(14, 0);
-  file[0] = spec.BmType ? 'B' : 'P';
-  file[1] = spec.BmType ? 'M' : '6';
-  const std::vector<std::uint8_t> dib = MakeDib(spec);
+  file[0] = bmp.BmType ? 'B' : 'P';
+  file[1] = bmp.BmType ? 'M' : '6';
+  const std::vector<std::uint8_t> dib = MakeDib(bmp);
   Put32(file, 2, std::uint32_t(14 + dib.size()));
   Put32(file, 10, 14 + 40);  // deliberately not the true row offset: the loader must not use it
   file.insert(file.end(), dib.begin(), dib.end());

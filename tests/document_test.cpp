@@ -41,9 +41,9 @@ TEST_F(DocumentTest, RowsArePackedWithoutTheirPadding) {
   struct Case { std::int32_t Width; std::int32_t Stride; };
   for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}, Case{5, 16}}) {
     CTilvaxDoc doc;
-    BmpSpec spec;
-    spec.Width = c.Width, spec.Height = 3;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("rows.bmp", MakeBmpFile(spec)))) << "width " << c.Width;
+    BmpSpec bmp;
+    bmp.Width = c.Width, bmp.Height = 3;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("rows.bmp", MakeBmpFile(bmp)))) << "width " << c.Width;
     EXPECT_EQ(doc.Seg.Width, std::uint32_t(c.Width));
     EXPECT_EQ(doc.Seg.Height, 3u);
     EXPECT_EQ(doc.Seg.RowStride, c.Stride) << "width " << c.Width;
@@ -63,10 +63,10 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
     const std::string what = "header " + std::to_string(c.HeaderSize) + " compression " +
                              std::to_string(c.Compression) + " colours " + std::to_string(c.ColoursUsed);
     CTilvaxDoc doc;
-    BmpSpec spec;
-    spec.Width = 5, spec.Height = 2, spec.HeaderSize = c.HeaderSize;
-    spec.Compression = c.Compression, spec.ColoursUsed = c.ColoursUsed;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("offset.bmp", MakeBmpFile(spec)))) << what;
+    BmpSpec bmp;
+    bmp.Width = 5, bmp.Height = 2, bmp.HeaderSize = c.HeaderSize;
+    bmp.Compression = c.Compression, bmp.ColoursUsed = c.ColoursUsed;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("offset.bmp", MakeBmpFile(bmp)))) << what;
     EXPECT_EQ(doc.Seg.DisplayBuffer - doc.BitmapBlock.data(), c.Offset) << what;
     ExpectPackedPattern(doc.Seg, false, what);
   }
@@ -75,9 +75,9 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
 TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
   for (const std::int32_t height : {-1, -2, -5}) {
     CTilvaxDoc doc;
-    BmpSpec spec;
-    spec.Width = 3, spec.Height = height;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("topdown.bmp", MakeBmpFile(spec)))) << height;
+    BmpSpec bmp;
+    bmp.Width = 3, bmp.Height = height;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("topdown.bmp", MakeBmpFile(bmp)))) << height;
     EXPECT_EQ(doc.Seg.Height, std::uint32_t(-height));
     EXPECT_EQ(ReadBitmapInfo(doc.BitmapBlock)->Height, -height) << "the block's header is bottom-up too";
     ExpectPackedPattern(doc.Seg, true, "height " + std::to_string(height));
@@ -88,9 +88,9 @@ TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
 
 TEST_F(DocumentTest, DataAfterTheLastRowIsIgnored) {
   CTilvaxDoc doc;
-  BmpSpec spec;
-  spec.Width = 4, spec.Height = 2, spec.TrailingBytes = 3000;  // an appended colour profile
-  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("trailer.bmp", MakeBmpFile(spec))));
+  BmpSpec bmp;
+  bmp.Width = 4, bmp.Height = 2, bmp.TrailingBytes = 3000;  // an appended colour profile
+  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("trailer.bmp", MakeBmpFile(bmp))));
   ExpectPackedPattern(doc.Seg, false, "with trailer");
   EXPECT_TRUE(shell.Messages.empty());
 }
@@ -104,9 +104,9 @@ struct RefusalCase {
 };
 
 BmpSpec With(std::function<void(BmpSpec&)> change) {
-  BmpSpec spec;
-  change(spec);
-  return spec;
+  BmpSpec bmp;
+  change(bmp);
+  return bmp;
 }
 
 std::vector<RefusalCase> RefusalCases() {
@@ -244,9 +244,9 @@ class PasteTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    BmpSpec spec;
-    spec.Width = 3, spec.Height = 2;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("before_paste.bmp", MakeBmpFile(spec))));
+    BmpSpec bmp;
+    bmp.Width = 3, bmp.Height = 2;
+    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("before_paste.bmp", MakeBmpFile(bmp))));
     block = doc.BitmapBlock;
     shell.ToolPanelOpenings = 0;
   }

@@ -32,10 +32,10 @@ std::vector<int> SegmentGroups(const Segmenter& s, const std::vector<SegmentSpec
   std::map<std::uint32_t, int> number;
   std::vector<int> groups;
   std::uint32_t p = 0;
-  for (const SegmentSpec& spec : segments) {
-    for (std::uint32_t i = 1; i < spec.Pixels; ++i) EXPECT_EQ(s.LabelMap[p + i], s.LabelMap[p]) << "pixel " << p + i;
+  for (const SegmentSpec& segment : segments) {
+    for (std::uint32_t i = 1; i < segment.Pixels; ++i) EXPECT_EQ(s.LabelMap[p + i], s.LabelMap[p]) << "pixel " << p + i;
     groups.push_back(number.emplace(s.LabelMap[p], int(number.size())).first->second);
-    p += spec.Pixels;
+    p += segment.Pixels;
   }
   return groups;
 }
