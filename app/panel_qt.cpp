@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <utility>
 #include <QFontMetrics>
 
@@ -40,11 +41,15 @@ void CPanel::closeEvent(QCloseEvent* event) {
 // A dialog's Escape would only hide it; a panel closes for good so its slot is freed.
 void CPanel::reject() { close(); }
 
-// Without a default button a dialog's Enter does nothing; these panels end with it instead.
+// Without a default button a dialog's Enter does nothing; these panels end with it instead,
+// except on a focused push button, which Enter presses as everywhere else.
 void CPanel::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (closeOnEnter_ && enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    close();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+      button->click();
+    else
+      close();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -189,6 +189,18 @@ TEST_F(PanelTest, EnterAndEscapeCloseTheSelectPanelAlikeWhereverTheFocusIs) {
   QTest::keyClick(box, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(App().Panel(PanelKind::Select), nullptr) << "Enter in a threshold box";
+
+  // On a focused push button Enter presses the button and the panel stays.
+  Frame()->RouteCommand(CmdSelect);
+  QPushButton* all = nullptr;
+  for (QPushButton* b : App().Panel(PanelKind::Select)->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("&All")) all = b;
+  ASSERT_NE(all, nullptr);
+  all->setFocus();
+  QTest::keyClick(all, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_NE(App().Panel(PanelKind::Select), nullptr) << "Enter on a button";
+  EXPECT_EQ(CurrentSegmenter()->SelectedCount, CurrentSegmenter()->SegmentCount) << "Enter pressed All";
 }
 
 }  // namespace
