@@ -236,6 +236,26 @@ TEST_F(Pipeline, GrowOnOneSegmentStartsNoDrag) {
   TrackbarReleased(50);
 }
 
+// A camera frame replaces the pixels and releases every analysis array, then re-traces
+// without rebuilding the planes; the methods that use the planes as they find them must
+// still segment the frame, not an image without planes.
+TEST_F(Pipeline, MethodsThatReuseThePlanesStillSegmentACameraFrame) {
+  struct Case { const char* What; int Method; bool Pixels; };
+  for (const Case c : {Case{"Edge Dif", MethodEdgeDif, true}, Case{"Binarize, Pixels off", MethodBinarize, false}}) {
+    ResetSettings();
+    TestImage img(16, 8, HalvesWithDot);
+    Segmenter& s = img.Doc.Seg;
+    AppSettings().PixelsMode = c.Pixels;
+    AppSettings().ThresholdFraction = 0.5f;
+    ChooseSegmentMethod(c.Method);
+    const std::uint32_t count = s.SegmentCount;
+    ASSERT_GT(count, 1u) << c.What;
+    ReleaseArrays(s);  // the same pixels arrive as a new frame
+    Retrace(s);
+    EXPECT_EQ(s.SegmentCount, count) << c.What;
+  }
+}
+
 TEST_F(Pipeline, NoDocumentOnlyStoresSettings) {
   ChooseSegmentMethod(MethodBinarize);
   WatershedPassesEdited("5");
