@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <utility>
 #include <QFontMetrics>
 
@@ -38,3 +39,13 @@ void CPanel::closeEvent(QCloseEvent* event) {
 
 // A dialog's Escape would only hide it; a panel closes for good so its slot is freed.
 void CPanel::reject() { close(); }
+
+// Without a default button a dialog's Enter does nothing; these panels end with it instead.
+void CPanel::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (closeOnEnter_ && enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -23,9 +23,13 @@ class CPanel : public QDialog {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // For panels whose hidden OK makes Enter close them like Escape.
+  void CloseOnEnter() { closeOnEnter_ = true; }
 
  private:
   PanelKind kind_;
+  bool closeOnEnter_ = false;
 };
 
 // Dialog units to pixels with the application font's average character size.

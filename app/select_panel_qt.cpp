@@ -27,6 +27,8 @@ constexpr Section Sections[] = {{"TOPOLOGY", 2}, {"SHAPE", 5}, {"SIZE", 8}, {nul
 }  // namespace
 
 CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
+  // The panel's OK is hidden but still the default: Enter closes it as Escape does.
+  CloseOnEnter();
   auto* layout = new QVBoxLayout(this);
   auto* headings = new QHBoxLayout;
   headings->addStretch(1);

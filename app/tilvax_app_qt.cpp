@@ -81,7 +81,9 @@ bool CTilvaxApp::OnCommand(int id) {
   }
   if (id >= CmdRecentFile1 && id < CmdRecentFile1 + RecentFileCount) {
     const int index = id - CmdRecentFile1;
-    if (index < recentFiles_.size()) OpenDocumentFile(recentFiles_[index]);
+    if (index >= recentFiles_.size()) return true;
+    // An entry that no longer opens (moved, deleted, refused) would stay dead for good.
+    if (!OpenDocumentFile(recentFiles_[index])) RemoveFromRecentFiles(index);
     return true;
   }
   switch (id) {
@@ -169,6 +171,13 @@ void CTilvaxApp::AddToRecentFiles(const QString& path) {
   recentFiles_.removeAll(path);
   recentFiles_.prepend(path);
   while (recentFiles_.size() > RecentFileCount) recentFiles_.removeLast();
+  SaveRecentFiles();
+  if (mainFrame_) mainFrame_->UpdateRecentFileMenu();
+}
+
+void CTilvaxApp::RemoveFromRecentFiles(int index) {
+  if (index < 0 || index >= recentFiles_.size()) return;
+  recentFiles_.removeAt(index);
   SaveRecentFiles();
   if (mainFrame_) mainFrame_->UpdateRecentFileMenu();
 }

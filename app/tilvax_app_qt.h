@@ -50,6 +50,7 @@ class CTilvaxApp {
 
   QStringList RecentFiles() const { return recentFiles_; }
   void AddToRecentFiles(const QString& path);
+  void RemoveFromRecentFiles(int index);
 
  private:
   void LoadRecentFiles();

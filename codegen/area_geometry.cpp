@@ -60,9 +60,12 @@ RectangleArea FitRectangle(const SegmentFeatures& f) {
   const std::int64_t d2 = TruncateCoordinate(c * half.A + s * half.B);
   const std::int64_t e1 = TruncateCoordinate(s * half.A - c * half.B);
   const std::int64_t e2 = TruncateCoordinate(s * half.A + c * half.B);
+  // The long axis runs along (c, s) in (column, row), the short one along (-s, c), so the
+  // corner at +a, +b is (c*a - s*b, s*a + c*b) = (d1, e2). Subtracting the row offsets instead
+  // would mirror a turned rectangle across its centre row, across the segment it should cover.
   const AreaPoint m = rect.Centre;
-  rect.Corners = {AreaPoint{m.X + d1, m.R - e2}, AreaPoint{m.X + d2, m.R - e1},
-                  AreaPoint{m.X - d1, m.R + e2}, AreaPoint{m.X - d2, m.R + e1}};
+  rect.Corners = {AreaPoint{m.X + d1, m.R + e2}, AreaPoint{m.X + d2, m.R + e1},
+                  AreaPoint{m.X - d1, m.R - e2}, AreaPoint{m.X - d2, m.R - e1}};
   return rect;
 }
 

@@ -45,13 +45,18 @@ int CentredOrigin(int centre, int shown, int full) {
 void ComputeLayout(ViewState& v, std::uint32_t width, std::uint32_t height, int screenWidth, int screenHeight) {
   const double fit = ScreenFit(width, height, screenWidth, screenHeight);
   ScaleForLevel(v, width, height, fit);
-  if (v.DisplayWidth < 100) {
+  // Raising the level widens the drawing only while the magnification, not the screen fit,
+  // limits it. Raising a capped level would make no difference to the drawing, yet it would
+  // climb by one on every draw and undo every zoom-out click.
+  if (v.DisplayWidth < 100 && v.Magnification < fit) {
     ++v.ZoomLevel;
     ScaleForLevel(v, width, height, fit);
   }
   const double shownPart = v.DisplayScale / v.Magnification;
-  v.SourceRect.Width = int(double(width) * shownPart);
-  v.SourceRect.Height = int(double(height) * shownPart);
+  // At least one pixel: a tiny image magnified beyond the fit shows a part of one pixel,
+  // which truncates to an empty source that would draw nothing.
+  v.SourceRect.Width = std::min(std::max(int(double(width) * shownPart), 1), int(width));
+  v.SourceRect.Height = std::min(std::max(int(double(height) * shownPart), 1), int(height));
   v.SourceRect.X = CentredOrigin(v.ZoomCentreX, v.SourceRect.Width, int(width));
   v.SourceRect.Y = CentredOrigin(v.ZoomCentreY, v.SourceRect.Height, int(height));
 }

@@ -46,7 +46,8 @@ double MagnificationOfLevel(int level);
 // down instead of with no size.
 double ScreenFit(std::uint32_t width, std::uint32_t height, int screenWidth, int screenHeight);
 // Magnification, DisplayScale, DisplaySize and SourceRect for the current level; raises the
-// level once when the drawn width would fall below 100 pixels.
+// level once when the drawn width would fall below 100 pixels and the screen fit does not cap
+// it. The source is at least one pixel wide and high.
 void ComputeLayout(ViewState& v, std::uint32_t width, std::uint32_t height, int screenWidth, int screenHeight);
 // The image position under client position (cx, cy).
 ImagePoint ImagePos(const ViewState& v, std::uint32_t width, std::uint32_t height, int cx, int cy);

@@ -40,8 +40,9 @@ TEST_F(CodeAreas, RectangleCornersFollowTheAngle) {
       {"Angle 1", 1, 0, 0, 8, 4, 1, 1, 0.2f, 0.9f, "<AREA SHAPE=\"RECT\" COORDS=\"6,13, 14,9\""},
       {"Angle 0", 0, 9, 2, 8, 4, 1, 1, 0.2f, 0.9f, "<AREA SHAPE=\"RECT\" COORDS=\"8,15, 12,7\""},
       {"Angle 1, ellipse fitted better", 1, 0, 0, 16, 8, 4, 1, 0.9f, 0.2f, "<AREA SHAPE=\"RECT\" COORDS=\"6,13, 14,9\""},
-      // c = 0.7, s = 0.714: d1 = 1, d2 = 4, e1 = 1, e2 = 4.
-      {"Angle 0.7", 0.7f, 0, 0, 8, 4, 1, 1, 0.2f, 0.9f, "<AREA SHAPE=\"POLY\" COORDS=\"11,15, 14,12, 9,7, 6,10\""},
+      // c = 0.7, s = 0.714: d1 = 1, d2 = 4, e1 = 1, e2 = 4; corners (11, 12), (14, 9), (9, 4),
+      // (6, 7), the long sides rising to the right along the axis (c, s).
+      {"Angle 0.7", 0.7f, 0, 0, 8, 4, 1, 1, 0.2f, 0.9f, "<AREA SHAPE=\"POLY\" COORDS=\"11,7, 14,10, 9,15, 6,12\""},
   };
   for (const RectangleCase& c : cases) {
     CodeFixture fx(20, 20);

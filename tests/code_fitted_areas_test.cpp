@@ -85,4 +85,52 @@ TEST_F(FittedAreas, AutoChoicePicksTheShapeThatFits) {
   EXPECT_EQ(AreaOf(2, AreaAutoChoice).rfind("<AREA SHAPE=\"CIRCLE\"", 0), 0u);
 }
 
+// A bar of 37 x 11 pixels turned by +-30 and +-60 degrees: its turned rectangle, written as a
+// POLY area, must lie over the bar, not over the bar's mirror image across its centre row.
+// Nearly every pixel centre of the bar (in web coordinates) falls inside the written polygon.
+TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
+  constexpr int Side = 60;
+  for (const double degrees : {30.0, -30.0, 60.0, -60.0}) {
+    const double turn = degrees * 3.14159265358979 / 180, c = std::cos(turn), sn = std::sin(turn);
+    std::vector<std::string> rows(Side, std::string(Side, '.'));
+    for (int y = 0; y < Side; ++y)
+      for (int x = 0; x < Side; ++x) {
+        const double u = c * (x - 30) + sn * (y - 30), v = c * (y - 30) - sn * (x - 30);
+        if (std::fabs(u) <= 18 && std::fabs(v) <= 5) rows[std::size_t(y)][std::size_t(x)] = '#';
+      }
+    ResetCodeGenerator();
+    CTilvaxDoc doc;
+    doc.Seg = Analysed(rows);
+    doc.Seg.OwnerDocument = &doc;
+    doc.PathName = "/pictures/bar.bmp";
+    Segmenter& s = doc.Seg;
+    const std::uint32_t bar = s.LabelMap[30 + Side * 30];
+    s.Selected.assign(s.SegmentCount, 0);
+    s.Selected[bar] = 1;
+    s.SelectedCount = 1;
+    CodeGenerator& g = TheCodeGenerator();
+    g.SvgMode = 0;
+    g.SyncSegments();
+    g.AreaType[bar] = AreaRectangle;
+    g.WriteHtml();
+    const std::string area = CodeLines(g.Code)[std::size_t(g.CodeLine[bar]) + 2];
+    double px[4], py[4];
+    ASSERT_EQ(std::sscanf(area.c_str(), "<AREA SHAPE=\"POLY\" COORDS=\"%lf,%lf, %lf,%lf, %lf,%lf, %lf,%lf\"", &px[0],
+                          &py[0], &px[1], &py[1], &px[2], &py[2], &px[3], &py[3]),
+              8)
+        << degrees << ": " << area;
+    std::uint32_t inside = 0;
+    const std::uint32_t area0 = s.SegmentPixelStart[bar + 1] - s.SegmentPixelStart[bar];
+    for (std::uint32_t i = s.SegmentPixelStart[bar]; i < s.SegmentPixelStart[bar + 1]; ++i) {
+      const double x = s.SegmentPixels[i] % Side, y = Side - 1 - double(s.SegmentPixels[i] / Side);
+      bool in = false;  // even-odd crossing test
+      for (int a = 0, b = 3; a < 4; b = a++)
+        if ((py[a] > y) != (py[b] > y) && x < px[a] + (y - py[a]) * (px[b] - px[a]) / (py[b] - py[a])) in = !in;
+      inside += in ? 1 : 0;
+    }
+    EXPECT_GT(inside, area0 * 9 / 10) << degrees << " degrees: " << area;
+    ResetCodeGenerator();
+  }
+}
+
 }  // namespace

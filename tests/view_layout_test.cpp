@@ -88,6 +88,44 @@ TEST(ViewLayout, ImagePosCountsRowsFromTheBottomAndFlagsOutside) {
   EXPECT_FALSE(ImagePos(v, 300, 200, 600, 100).Inside);
 }
 
+TEST(ViewLayout, TinyImagesMagnifiedBeyondTheFitStillShowAPixel) {
+  // 1x1 opens at magnification 998 and 5x5 at 198, far beyond the fit of the screen.
+  const std::uint32_t sizes[] = {1, 2, 5};
+  for (std::uint32_t n : sizes) {
+    ViewState v;
+    ResetViewState(v, n, n);
+    ComputeLayout(v, n, n, 800, 600);
+    EXPECT_GE(v.SourceRect.Width, 1) << n << "x" << n;
+    EXPECT_GE(v.SourceRect.Height, 1) << n << "x" << n;
+    EXPECT_LE(v.SourceRect.X + v.SourceRect.Width, int(n)) << n << "x" << n;
+    EXPECT_LE(v.SourceRect.Y + v.SourceRect.Height, int(n)) << n << "x" << n;
+    // Every drawn point lies over the pixel shown.
+    const ImagePoint far = ImagePos(v, n, n, v.DisplayWidth - 1, 0);
+    EXPECT_TRUE(far.Inside) << n << "x" << n;
+  }
+}
+
+TEST(ViewLayout, ALevelCappedByTheScreenFitIsNotRaisedAndZoomsOut) {
+  // 5x5 on 800x600: fit min(800/45, 600/29) = 17, so the drawing is 85 wide at any level
+  // above 16 and raising the level cannot reach 100 pixels.
+  ViewState v;
+  ResetViewState(v, 5, 5);
+  const int start = v.ZoomLevel;
+  for (int draw = 0; draw < 3; ++draw) ComputeLayout(v, 5, 5, 800, 600);
+  EXPECT_EQ(v.ZoomLevel, start) << "repeated draws leave the level alone";
+  EXPECT_EQ(v.DisplayWidth, 85);
+  --v.ZoomLevel;  // a zoom-out click
+  ComputeLayout(v, 5, 5, 800, 600);
+  EXPECT_EQ(v.ZoomLevel, start - 1);
+  // Far enough out the magnification limits the drawing again, and the rule applies:
+  // level 14 draws 75 pixels, so it is raised to 15 (magnification 16, 80 pixels).
+  v.ZoomLevel = 14;
+  ComputeLayout(v, 5, 5, 800, 600);
+  EXPECT_EQ(v.ZoomLevel, 15);
+  EXPECT_EQ(v.DisplayWidth, 80);
+  EXPECT_EQ(v.SourceRect.Width, 5) << "the whole image is shown";
+}
+
 // A 5x2 image whose bottom row is segments 0 0 1 1 2 and top row 3 3 3 4 4.
 Segmenter StripeImage() {
   Segmenter s;

@@ -165,3 +165,30 @@ TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelTest, EnterAndEscapeCloseTheSelectPanelAlikeWhereverTheFocusIs) {
+  OpenSquares("enterclose.bmp");
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    Frame()->RouteCommand(CmdSelect);
+    CPanel* panel = App().Panel(PanelKind::Select);
+    ASSERT_NE(panel, nullptr);
+    panel->activateWindow();
+    QCheckBox* area = Control<QCheckBox>(PanelKind::Select, QStringLiteral("&Area"));
+    ASSERT_NE(area, nullptr);
+    area->setFocus();
+    QTest::keyClick(area, key);
+    QApplication::processEvents();
+    EXPECT_EQ(App().Panel(PanelKind::Select), nullptr) << "key " << key << " on a checkbox";
+    EXPECT_FALSE(AppSettings().SelectCriteria[CriterionArea].Enabled) << "the key toggles nothing";
+  }
+  Frame()->RouteCommand(CmdSelect);
+  QLineEdit* box = App().Panel(PanelKind::Select)->findChild<QLineEdit*>();
+  ASSERT_NE(box, nullptr);
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(App().Panel(PanelKind::Select), nullptr) << "Enter in a threshold box";
+}
+
+}  // namespace

@@ -182,6 +182,26 @@ TEST_F(GuiTest, AnOpenFileIsOnlyActivatedAndRecentFilesKeepFour) {
   EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toString(), recent[0]);
 }
 
+TEST_F(GuiTest, ARecentFileThatCannotBeOpenedLeavesTheList) {
+  const std::string kept = SquaresImage("recentkept.bmp", 20, 20);
+  const std::string gone = SquaresImage("recentgone.bmp", 20, 20);
+  ASSERT_NE(Open(kept), nullptr);
+  ASSERT_NE(Open(gone), nullptr);
+  Frame()->CloseAllDocuments();
+  ASSERT_EQ(App().RecentFiles().size(), 2);
+  ASSERT_TRUE(App().RecentFiles()[0].endsWith("tilvax_gui_recentgone.bmp"));
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+  Frame()->RouteCommand(CmdRecentFile1);
+  EXPECT_EQ(WindowCount(), 0);
+  const QStringList recent = App().RecentFiles();
+  ASSERT_EQ(recent.size(), 1) << "the dead entry is dropped";
+  EXPECT_TRUE(recent[0].endsWith("tilvax_gui_recentkept.bmp"));
+  QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tilvax"));
+  EXPECT_FALSE(settings.contains(QStringLiteral("Recent File List/File2")));
+  Frame()->RouteCommand(CmdRecentFile1);
+  EXPECT_EQ(WindowCount(), 1) << "the remaining entry still opens";
+}
+
 TEST_F(GuiTest, CloseCommandClosesTheActiveDocumentWindow) {
   ASSERT_NE(Open(SquaresImage("close.bmp", 30, 30)), nullptr);
   Frame()->RouteCommand(CmdClose);

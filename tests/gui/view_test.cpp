@@ -10,6 +10,7 @@
 
 #include "app/command_ids.h"
 #include "display/mouse_modes.h"
+#include "display/render.h"
 #include "display/view_layout.h"
 #include "tests/gui/gui_fixture.h"
 
@@ -219,6 +220,32 @@ TEST_F(ViewTest, TheSampleShowsRejectedOutlinesInBlueAndSelectedOnesInRed) {
   const QImage after = view->Picture();
   EXPECT_GT(CountPixels(after, Red), 0);
   EXPECT_EQ(CountPixels(after, Blue), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, ATinyImageMagnifiedBeyondTheFitShowsThePixelItsClicksPick) {
+  // 5x5 opens at magnification 198 but the screen fit draws it 85 pixels wide: the view
+  // shows a part of one pixel, and every point of it must show the pixel ImagePos names.
+  CChildFrame* frame = Open(WriteGreyBitmap("tiny5.bmp", 5, 5, [](int x, int y) { return 10 * (x + 5 * y) + 5; }));
+  ASSERT_NE(frame, nullptr);
+  CTilvaxView* view = frame->View();
+  Segmenter& s = view->Document()->Seg;
+  // Outlines off, so every pixel keeps its own grey.
+  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
+  AppSettings().HighlightStyle = 0;
+  RenderDisplay(s);
+  const QImage picture = view->Picture();
+  const ViewState& v = view->State();
+  ASSERT_GT(v.Magnification, v.DisplayScale) << "the case needs the screen fit to cap the scale";
+  for (const QPoint at : {QPoint(v.DisplayWidth / 2, v.DisplayHeight / 2), QPoint(v.DisplayWidth - 1, 0), QPoint(0, v.DisplayHeight - 1)}) {
+    const ImagePoint p = ImagePos(v, s.Width, s.Height, at.x(), at.y());
+    ASSERT_TRUE(p.Inside);
+    const int expected = s.DisplayBuffer[DisplayOffset(s, 3 * std::uint32_t(p.X + 5 * p.Y))];
+    EXPECT_EQ(qGray(picture.pixel(at)), expected) << "at " << at.x() << "," << at.y() << " over pixel " << p.X << "," << p.Y;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ int Usage() {
   std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
              "commands:\n"
              "  info IMAGE.bmp       image size and decision range\n"
-             "  segment IMAGE.bmp    segment, measure, select; tilvax-cli segment --help for options\n",
+             "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n",
              stderr);
   return 1;
 }
