@@ -30,10 +30,17 @@ void RunSelectedMethod(Segmenter& s) {
       WatershedSegment(s);
       break;
     case MethodBinarize:
-      if (set.PixelsMode) BuildChannels(s);
+      // With Pixels off the plane is kept from the last segmentation, but a new camera frame
+      // released it: binarize the frame's own values rather than leave one segment.
+      if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s);
       BinarizeLabels(s);
       break;
-    // Edge Dif builds its cracks while tracing; a Grow drag prepared LabelMap itself.
+    case MethodEdgeDif:
+      // Edge Dif builds its cracks while tracing, from the planes as they are; a camera frame
+      // released them, and without planes every edge difference would be 0.
+      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s);
+      break;
+    // A Grow drag prepared LabelMap itself.
     default:
       break;
   }

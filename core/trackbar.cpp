@@ -63,6 +63,7 @@ bool StartGrowDrag(Segmenter& s) {
   const std::uint32_t entries = s.NeighbourStart[s.SegmentCount];
   if (entries == 0) return false;
   g.Active = true;
+  g.Source = &s;
   g.SavedMethod = AppSettings().SegmentMethod;
   AppSettings().SegmentMethod = MethodGrowDrag;
   g.SavedLabels = s.LabelMap;
@@ -84,22 +85,35 @@ void RelabelFromCosts(Segmenter& s, int position) {
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = s.MergeMap[g.SavedLabels[p]];
 }
 
-void EndGrowDrag() {
+// The saved copy still describes this segmenter's image and neighbour table: the drag's
+// steps only re-trace, so nothing but a change of document or image alters them.
+bool DragStartedFrom(const Segmenter& s) {
+  const GrowDragState& g = GrowDrag();
+  return g.Source == &s && g.SavedLabels.size() == s.PixelCount &&
+         s.NeighbourStart.size() == std::size_t(g.SavedSegmentCount) + 1 &&
+         s.NeighbourStart[g.SavedSegmentCount] == g.EntryCount;
+}
+
+// While the thumb is still held the trackbar stays under it; the release puts it back to 0.
+void EndGrowDrag(bool released) {
   GrowDragState& g = GrowDrag();
   AppSettings().SegmentMethod = g.SavedMethod;
   g = GrowDragState{};
-  SetTrackbarPosition(0);
+  if (released) SetTrackbarPosition(0);
 }
 
 }  // namespace
 
 void GrowStep(int position) {
   Segmenter* s = CurrentSegmenter();
+  // A drag left from another document or image would relabel this one from a copy of another
+  // size, and without its end the method would stay "no method" for good.
+  if (GrowDrag().Active && !(s && DragStartedFrom(*s))) EndGrowDrag(!AppSettings().DragPreview);
   if (!s || s->SegmentCount == 0) return;
   if (AppSettings().DragPreview) {
     if (!GrowDrag().Active && !StartGrowDrag(*s)) return;
     RelabelFromCosts(*s, position);
   }
   RunSegmentation();
-  if (!AppSettings().DragPreview && GrowDrag().Active) EndGrowDrag();
+  if (!AppSettings().DragPreview && GrowDrag().Active) EndGrowDrag(true);
 }

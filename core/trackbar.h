@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+struct Segmenter;
+
 struct GrowDragState {
   bool Active = false;
+  const Segmenter* Source = nullptr;       // whose segmentation the drag started from; only compared
   int SavedMethod = 0;
   std::vector<std::uint32_t> SavedLabels;  // [PixelCount] segment indices at the drag's start
   std::uint32_t SavedSegmentCount = 0;     // S
@@ -20,7 +23,10 @@ struct GrowDragState {
   float LastPosition = 0;                  // b
 };
 
-// The process-wide Grow drag (there is one trackbar).
+// The process-wide Grow drag (there is one trackbar). A drag whose document or image changed
+// before its release (another document became current, an image was loaded or pasted, the
+// document was closed) is ended at the next step: its saved classes and costs describe a
+// segmentation that is gone.
 GrowDragState& GrowDrag();
 
 // One trackbar position: pre-blur sigma, threshold fraction, or a Grow step; with the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "app/settings.h"
 #include "core/methods.h"
@@ -154,6 +155,76 @@ TEST_F(Pipeline, GrowMergesTheCheapestNeighboursAndRestoresTheMethod) {
   EXPECT_EQ(s.SegmentCount, 2u);
 }
 
+// Starts a Grow drag on the three bands (one class per band, so three segments).
+void StartGrowDragOnBands(Segmenter& s) {
+  s.LabelMap.resize(s.PixelCount);
+  for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = (p % s.Width) * 3 / s.Width;
+  Analyse(s);
+  ASSERT_EQ(s.SegmentCount, 3u);
+  AppSettings().SliderMode = SliderGrow;
+  TrackbarDragged(50);
+  ASSERT_TRUE(GrowDrag().Active);
+}
+
+TEST_F(Pipeline, GrowDragOnADocumentThatIsNoLongerCurrentEnds) {
+  auto first = std::make_unique<TestImage>(6, 2, ThreeBands);
+  StartGrowDragOnBands(first->Doc.Seg);
+
+  // Another, larger document becomes current while the thumb is held: the drag goes on there.
+  TestImage other(12, 4, ThreeBands);
+  Segmenter& s = other.Doc.Seg;
+  AppSettings().SegmentMethod = MethodGrowDrag;  // what the running drag left in force
+  StartGrowDragOnBands(s);
+  TrackbarDragged(100);
+  EXPECT_EQ(s.SegmentCount, 2u) << "the new document grows from its own segments";
+  TrackbarReleased(100);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold);
+  EXPECT_FALSE(GrowDrag().Active);
+  EXPECT_EQ(Shell.TrackbarPosition, 0);
+  for (std::uint32_t label : s.LabelMap) ASSERT_LT(label, s.SegmentCount);
+}
+
+TEST_F(Pipeline, GrowDragWhoseDocumentOrImageWentAwayEndsAtTheRelease) {
+  struct Case {
+    const char* What;
+    std::function<void(std::unique_ptr<TestImage>&)> Change;
+  };
+  const Case cases[] = {
+      {"document closed", [](std::unique_ptr<TestImage>& img) { img.reset(); }},
+      {"larger image loaded into the document",
+       [](std::unique_ptr<TestImage>& img) {
+         Segmenter& s = img->Doc.Seg;
+         static std::vector<std::uint8_t> rows(3 * 300 * 300, 90);
+         ReleaseArrays(s);  // as every accepted load does
+         s.DisplayBuffer = rows.data();
+         s.Width = s.Height = 300;  // more than 65536 pixels: not segmented at once
+         MakePackedImage(s);
+         AttachImage(s);
+       }},
+      {"image of the same size segmented during the drag",
+       [](std::unique_ptr<TestImage>& img) {
+         Segmenter& s = img->Doc.Seg;
+         ReleaseArrays(s);
+         AttachImage(s);
+         RunSegmentation();
+       }},
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    auto img = std::make_unique<TestImage>(12, 4, ThreeBands);
+    StartGrowDragOnBands(img->Doc.Seg);
+    c.Change(img);
+    TrackbarDragged(100);
+    TrackbarReleased(100);
+    EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold) << c.What;
+    EXPECT_FALSE(GrowDrag().Active) << c.What;
+    if (img) {
+      const Segmenter& s = img->Doc.Seg;
+      for (std::uint32_t label : s.LabelMap) ASSERT_LT(label, std::max(s.SegmentCount, 1u)) << c.What;
+    }
+  }
+}
+
 TEST_F(Pipeline, GrowOnOneSegmentStartsNoDrag) {
   TestImage img(4, 4, [](std::uint32_t, std::uint32_t) { return std::uint8_t(50); });
   RunSegmentation();
@@ -163,6 +234,26 @@ TEST_F(Pipeline, GrowOnOneSegmentStartsNoDrag) {
   EXPECT_FALSE(GrowDrag().Active);
   EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold);
   TrackbarReleased(50);
+}
+
+// A camera frame replaces the pixels and releases every analysis array, then re-traces
+// without rebuilding the planes; the methods that use the planes as they find them must
+// still segment the frame, not an image without planes.
+TEST_F(Pipeline, MethodsThatReuseThePlanesStillSegmentACameraFrame) {
+  struct Case { const char* What; int Method; bool Pixels; };
+  for (const Case c : {Case{"Edge Dif", MethodEdgeDif, true}, Case{"Binarize, Pixels off", MethodBinarize, false}}) {
+    ResetSettings();
+    TestImage img(16, 8, HalvesWithDot);
+    Segmenter& s = img.Doc.Seg;
+    AppSettings().PixelsMode = c.Pixels;
+    AppSettings().ThresholdFraction = 0.5f;
+    ChooseSegmentMethod(c.Method);
+    const std::uint32_t count = s.SegmentCount;
+    ASSERT_GT(count, 1u) << c.What;
+    ReleaseArrays(s);  // the same pixels arrive as a new frame
+    Retrace(s);
+    EXPECT_EQ(s.SegmentCount, count) << c.What;
+  }
 }
 
 TEST_F(Pipeline, NoDocumentOnlyStoresSettings) {
