@@ -122,6 +122,9 @@ void HandleKey(int key) {
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   NormaliseColours(*s);
+  // The planes still hold the old colours; a segmentation that reuses them would not see
+  // the normalisation.
+  BuildChannels(*s);
   RunSegmentation();
   RenderDisplay(*s);
 }

@@ -15,27 +15,6 @@
 
 namespace {
 
-// A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
-// attached as a freshly loaded image is.
-struct TestImage {
-  CTilvaxDoc Doc;
-  std::vector<std::uint8_t> Rows;
-
-  TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey) {
-    const std::size_t stride = 3 * w + (w & 3);
-    Rows.assign(stride * h, 0);
-    for (std::uint32_t y = 0; y < h; ++y)
-      for (std::uint32_t x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c) Rows[stride * y + 3 * x + c] = grey(x, y);
-    Segmenter& s = Doc.Seg;
-    s.DisplayBuffer = Rows.data();
-    s.Width = w;
-    s.Height = h;
-    MakePackedImage(s);
-    AttachImage(s);
-  }
-};
-
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override { ResetSettings(); }

@@ -55,3 +55,17 @@ CliRun RunCli(const std::string& arguments) {
   std::remove(err.c_str());
   return run;
 }
+
+TestImage::TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey) {
+  const std::size_t stride = 3 * w + (w & 3);
+  Rows.assign(stride * h, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      for (std::size_t c = 0; c < 3; ++c) Rows[stride * y + 3 * x + c] = grey(x, y);
+  Segmenter& s = Doc.Seg;
+  s.DisplayBuffer = Rows.data();
+  s.Width = w;
+  s.Height = h;
+  MakePackedImage(s);
+  AttachImage(s);
+}

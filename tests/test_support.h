@@ -1,11 +1,13 @@
 // Helpers shared by the tests: a recording shell and small image builders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
 #include "core/segmenter.h"
+#include "document/tilvax_doc.h"
 
 // Installs hooks that record every call; uninstalls them when it goes out of scope.
 struct RecordingShell {
@@ -37,3 +39,12 @@ CliRun RunCli(const std::string& arguments);
 std::string ReadWholeFile(const std::string& path);
 // A file name in the test temp directory, unique to this process.
 std::string TempPath(const std::string& name);
+
+// A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
+// attached as a freshly loaded image is (not yet segmented).
+struct TestImage {
+  CTilvaxDoc Doc;
+  std::vector<std::uint8_t> Rows;
+
+  TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey);
+};

@@ -1,0 +1,28 @@
+#include "display/mouse_modes.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "core/channels.h"
+#include "core/pipeline.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// Two halves of the same neutral colour, one darker: after normalisation they are equal.
+TEST(HandleKey, NSegmentsTheNormalisedColours) {
+  ResetSettings();
+  RecordingShell shell;
+  TestImage img(8, 4, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 4 ? 50 : 100); });
+  AppSettings().ThresholdFraction = 0.5f;
+  BuildChannels(img.Doc.Seg);  // the grey plane with its own range
+  RunSegmentation();
+  ASSERT_EQ(img.Doc.Seg.SegmentCount, 2u);
+  HandleKey('N');
+  EXPECT_EQ(img.Doc.Seg.PackedImage[0], 85);
+  EXPECT_EQ(img.Doc.Seg.PackedImage[3 * 7], 85);
+  EXPECT_EQ(img.Doc.Seg.SegmentCount, 1u) << "the segmentation follows the normalised image";
+  ResetSettings();
+}
+
+}  // namespace
