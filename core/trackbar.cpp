@@ -26,6 +26,9 @@ void ApplyTrackbar(int position) {
   Settings& set = AppSettings();
   if (set.SliderSetsSelection) {
     SetThresholdFromSlider(x);
+    // The step reselected and regenerated the code; the code box and the clipboard follow
+    // it like any other trackbar move.
+    if (IsPanelOpen(PanelKind::HtmlSvgCode)) RefreshPanel(PanelKind::HtmlSvgCode);
     return;
   }
   Segmenter* s = CurrentSegmenter();

@@ -23,12 +23,16 @@ void RefreshIfOpen(PanelKind kind) {
 
 void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
+  const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
   if (m.Segment != HoverSegment) {
     RefreshIfOpen(PanelKind::Inspect);
     RenderDisplay(s);
     HoverSegment = m.Segment;
   }
+  // The code panel's link, target and alt edits act on the current segment; left showing the
+  // one picked before, the next keystroke would write that segment's text into this one.
+  if (picked) RefreshIfOpen(PanelKind::HtmlSvgCode);
 }
 
 // Applies `change` to every segment of the stroke from the previous position to this one.
@@ -41,8 +45,13 @@ bool ChangeAlongStroke(Segmenter& s, const ViewState& v, const MousePoint& m, Ch
 }
 
 void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
-  if (v.LeftHeld || v.RightHeld) s.CurrentSegment = m.Segment;
+  // A click on a segment already in the wanted state still makes it the current one, which
+  // the code panel's per-segment controls and the display's current outline must follow.
   bool changed = false;
+  if ((v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment) {
+    s.CurrentSegment = m.Segment;
+    changed = true;
+  }
   if (v.LeftDown) changed = SelectSegment(s, m.Segment) || changed;
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;

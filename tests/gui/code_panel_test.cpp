@@ -9,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include "analysis/select_panel.h"
 #include "app/command_ids.h"
+#include "app/slider_action_panel_qt.h"
+#include "display/mouse_modes.h"
 #include "codegen/code_generator.h"
 #include "codegen/code_panel_qt.h"
 #include "tests/gui/gui_fixture.h"
@@ -40,6 +43,15 @@ class CodePanelGui : public GuiTest {
     for (Widget* w : Panel()->findChildren<Widget*>())
       if (w->text() == text) return w;
     return nullptr;
+  }
+  // The client point over the centre of image pixel (x, y).
+  static QPoint Over(const CTilvaxView* view, int x, int y) {
+    const ViewState& v = view->State();
+    return {int((x - v.SourceRect.X + 0.5) * v.Magnification), int(v.DisplayHeight - (y - v.SourceRect.Y + 0.5) * v.Magnification)};
+  }
+  // The text the code box highlights, with the box's paragraph breaks as line feeds.
+  QString Highlighted() const {
+    return Panel()->CodeBox()->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   }
   // The code as the box holds it: one line break per CR LF.
   static QString AsShown(const std::string& code) { return QString::fromStdString(code).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -128,6 +140,100 @@ TEST_F(CodePanelGui, TheCodeBoxShowsTheCodeHighlightsTheSegmentAndFollowsTheLink
     EXPECT_TRUE(panel->CodeBox()->toPlainText().contains(QString::fromStdString("HREF=\"" + now + "\""))) << now;
     EXPECT_EQ(linkEdit->text(), QString::fromStdString(now)) << "typing is not disturbed by the refresh";
   }
+  EXPECT_TRUE(Messages.empty());
+}
+
+// Picking a segment in the view makes the panel's per-segment controls and the highlight
+// follow it: the link edit must never show one segment's link while it edits another's.
+TEST_F(CodePanelGui, ClickingASegmentInTheViewShowsItsSettingsInEveryMouseModeThatPicks) {
+  CChildFrame* frame = Open(SquaresImage("code_pick.bmp", 60, 40));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  CTilvaxView* view = frame->View();
+  Segmenter& s = frame->Document()->Seg;
+  ASSERT_NE(OpenCodePanelWindow(), nullptr);
+  QTest::mouseClick(Control<QRadioButton>(QStringLiteral("HTML")), Qt::LeftButton);
+  SelectPanelAll();
+  ASSERT_EQ(s.CurrentSegment, 0u);
+  // Two bright squares, each its own segment.
+  const std::uint32_t a = LabelAt(s, 15 + 60 * 15), b = LabelAt(s, 35 + 60 * 15);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  ASSERT_NE(a, b);
+  TheCodeGenerator().AreaType[b] = AreaCircle;
+  QLineEdit* link = Panel()->SegmentTextEdit(SegmentTextKind::Link);
+
+  struct Case {
+    int Mode;
+    std::uint32_t Segment;
+    QPoint Pixel;
+    const char* Radio;
+  };
+  const Case cases[] = {
+      {MouseInfo, a, {15, 15}, "Polygon"},
+      {MouseInfo, b, {35, 15}, "Circle"},
+      // A click on a segment that is already selected changes no flag, only the current one.
+      {MouseSelect, a, {15, 15}, "Polygon"},
+      {MouseSelect, b, {35, 15}, "Circle"},
+  };
+  for (const Case& c : cases) {
+    AppSettings().MouseMode = c.Mode;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Over(view, c.Pixel.x(), c.Pixel.y()));
+    QApplication::processEvents();
+    const std::string ref = "Ref#" + std::to_string(c.Segment);
+    ASSERT_EQ(s.CurrentSegment, c.Segment) << "mode " << c.Mode;
+    EXPECT_EQ(link->text().toStdString(), ref) << "mode " << c.Mode;
+    EXPECT_TRUE(Control<QRadioButton>(QString::fromUtf8(c.Radio))->isChecked()) << "mode " << c.Mode << " " << c.Radio;
+    EXPECT_TRUE(Highlighted().contains(QString::fromStdString("HREF=\"" + ref + "\""))) << "mode " << c.Mode;
+  }
+  EXPECT_EQ(s.SelectedCount, s.SegmentCount) << "the clicks selected nothing new";
+
+  link->setFocus();
+  link->end(false);
+  QTest::keyClick(link, 'x');
+  EXPECT_EQ(TheCodeGenerator().Links[b], "Ref#" + std::to_string(b) + "x");
+  EXPECT_EQ(TheCodeGenerator().Links[a], "Ref#" + std::to_string(a)) << "the segment picked before keeps its link";
+}
+
+// While the trackbar sets a selection threshold, every drag step reselects and regenerates;
+// the code box and the clipboard show that code, not the code from before the drag.
+TEST_F(CodePanelGui, DraggingTheTrackbarForASelectionThresholdKeepsTheCodeBoxCurrent) {
+  CChildFrame* frame = Open(WriteGreyBitmap("code_route.bmp", 80, 40, [](int x, int y) {
+    // Bright squares 4, 8 and 12 pixels wide: three areas for the threshold to separate.
+    const int cell = x / 20, size = 4 * (cell + 1);
+    return cell < 3 && x % 20 < size && y >= 10 && y < 10 + size ? 220 : 30;
+  }));
+  ASSERT_NE(frame, nullptr);
+  Segmenter& s = frame->Document()->Seg;
+  ASSERT_NE(OpenCodePanelWindow(), nullptr);
+  SelectPanelToggle(CriterionArea);
+  SelectPanelSetOver(CriterionArea, true);
+  const std::string before = TheCodeGenerator().Code;
+  ASSERT_EQ(Panel()->CodeBox()->toPlainText().toStdString(), AsShown(before).toStdString());
+  ASSERT_EQ(s.SelectedCount, s.SegmentCount) << "threshold 0: every segment";
+
+  SelectPanelSet(3);  // Area
+  ASSERT_TRUE(AppSettings().SliderSetsSelection);
+  auto* slider = dynamic_cast<CSliderActionPanel*>(App().Panel(PanelKind::SliderAction));
+  ASSERT_NE(slider, nullptr);
+  QSlider* bar = slider->Trackbar();
+  bar->setSliderDown(true);
+  std::uint32_t lastCount = s.SelectedCount;
+  bool changed = false;
+  for (const int position : {2, 4, 6, 8}) {
+    bar->setSliderPosition(position);
+    QApplication::processEvents();
+    changed = changed || s.SelectedCount != lastCount;
+    lastCount = s.SelectedCount;
+    EXPECT_EQ(Panel()->CodeBox()->toPlainText().toStdString(), AsShown(TheCodeGenerator().Code).toStdString()) << "position " << position;
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TheCodeGenerator().Code) << "position " << position;
+  }
+  bar->setSliderDown(false);
+  QApplication::processEvents();
+  EXPECT_TRUE(changed) << "the drag must change the selection for the case to mean anything";
+  EXPECT_NE(TheCodeGenerator().Code, before);
+  EXPECT_FALSE(AppSettings().SliderSetsSelection);
+  EXPECT_EQ(Panel()->CodeBox()->toPlainText().toStdString(), AsShown(TheCodeGenerator().Code).toStdString());
   EXPECT_TRUE(Messages.empty());
 }
 
