@@ -63,15 +63,15 @@ float FeatureLow(const Segmenter& s, int k) {
 }
 
 void RefreshInspectReadouts() {
-  if (IsPanelOpen(PanelKind::Inspect)) RefreshPanel(PanelKind::Inspect);
+  RefreshPanelIfOpen(PanelKind::Inspect);
 }
 
 void RefreshCodePanel() {
-  if (IsPanelOpen(PanelKind::HtmlSvgCode)) RefreshPanel(PanelKind::HtmlSvgCode);
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
 void RefreshSliderActionPanel() {
-  if (IsPanelOpen(PanelKind::SliderAction)) RefreshPanel(PanelKind::SliderAction);
+  RefreshPanelIfOpen(PanelKind::SliderAction);
 }
 
 // What All, None and Revert do after changing the flags.

@@ -18,6 +18,10 @@ void RefreshPanel(PanelKind kind) {
   if (Installed.RefreshPanel) Installed.RefreshPanel(kind);
 }
 
+void RefreshPanelIfOpen(PanelKind kind) {
+  if (IsPanelOpen(kind)) RefreshPanel(kind);
+}
+
 void RepaintViews(CTilvaxDoc* doc) {
   if (Installed.RepaintViews) Installed.RepaintViews(doc);
 }

@@ -44,6 +44,8 @@ void InstallShell(ShellHooks hooks);
 void ShowMessage(const std::string& text, const std::string& caption);
 bool IsPanelOpen(PanelKind kind);
 void RefreshPanel(PanelKind kind);
+// RefreshPanel only while the panel is open.
+void RefreshPanelIfOpen(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
 void SetTrackbarPosition(int position);

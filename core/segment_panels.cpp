@@ -12,15 +12,22 @@
 
 namespace {
 
+// A new segmentation resets the current segment to 0; the code panel's per-segment edits
+// must show that segment, or the next keystroke writes the old one's text into it.
+void SegmentAndShowCode() {
+  RunSegmentation();
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+}
+
 void RebuildAndSegment() {
   if (Segmenter* s = CurrentSegmenter()) {
     BuildChannels(*s);
-    RunSegmentation();
+    SegmentAndShowCode();
   }
 }
 
 void ReinitialiseSliderPanel() {
-  if (IsPanelOpen(PanelKind::SliderAction)) RefreshPanel(PanelKind::SliderAction);
+  RefreshPanelIfOpen(PanelKind::SliderAction);
 }
 
 }  // namespace
@@ -60,7 +67,7 @@ int ParseWatershedPasses(const std::string& text) {
 
 void WatershedPassesEdited(const std::string& text) {
   AppSettings().WatershedPasses = std::uint8_t(ParseWatershedPasses(text));
-  RunSegmentation();
+  SegmentAndShowCode();
 }
 
 void ChooseSliderMode(int mode) {
@@ -76,7 +83,7 @@ void ChooseSliderMode(int mode) {
       break;
     case SliderThreshold:
       set.SegmentMethod = MethodThreshold;
-      if (IsPanelOpen(PanelKind::Segment)) RefreshPanel(PanelKind::Segment);
+      RefreshPanelIfOpen(PanelKind::Segment);
       SetTrackbarPosition(30);
       if (Segmenter* s = CurrentSegmenter()) BuildChannels(*s);
       ApplyTrackbar(30);

@@ -28,7 +28,7 @@ void ApplyTrackbar(int position) {
     SetThresholdFromSlider(x);
     // The step reselected and regenerated the code; the code box and the clipboard follow
     // it like any other trackbar move.
-    if (IsPanelOpen(PanelKind::HtmlSvgCode)) RefreshPanel(PanelKind::HtmlSvgCode);
+    RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
     return;
   }
   Segmenter* s = CurrentSegmenter();
@@ -52,8 +52,8 @@ void ApplyTrackbar(int position) {
     default:
       break;
   }
-  if (IsPanelOpen(PanelKind::HtmlSvgCode)) RefreshPanel(PanelKind::HtmlSvgCode);
-  if (IsPanelOpen(PanelKind::Inspect)) RefreshPanel(PanelKind::Inspect);
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  RefreshPanelIfOpen(PanelKind::Inspect);
 }
 
 namespace {

@@ -17,22 +17,18 @@ struct MousePoint {
   bool Moved;
 };
 
-void RefreshIfOpen(PanelKind kind) {
-  if (IsPanelOpen(kind)) RefreshPanel(kind);
-}
-
 void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
   if (m.Segment != HoverSegment) {
-    RefreshIfOpen(PanelKind::Inspect);
+    RefreshPanelIfOpen(PanelKind::Inspect);
     RenderDisplay(s);
     HoverSegment = m.Segment;
   }
   // The code panel's link, target and alt edits act on the current segment; left showing the
   // one picked before, the next keystroke would write that segment's text into this one.
-  if (picked) RefreshIfOpen(PanelKind::HtmlSvgCode);
+  if (picked) RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
 // Applies `change` to every segment of the stroke from the previous position to this one.
@@ -56,9 +52,9 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
   if (v.RightHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, DeselectSegment) || changed;
-  RefreshIfOpen(PanelKind::Inspect);
+  RefreshPanelIfOpen(PanelKind::Inspect);
   if (!changed) return;
-  RefreshIfOpen(PanelKind::HtmlSvgCode);
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   RenderDisplay(s);
 }
 
@@ -69,7 +65,7 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   s.CurrentSegment = m.Segment;
   v.ZoomLevel += v.LeftDown ? 1 : -1;
   RenderDisplay(s);
-  RefreshIfOpen(PanelKind::HtmlSvgCode);
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   HoverSegment = m.Segment;
   RepaintViews(s.OwnerDocument);
 }
@@ -136,4 +132,5 @@ void HandleKey(int key) {
   BuildChannels(*s);
   RunSegmentation();
   RenderDisplay(*s);
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }

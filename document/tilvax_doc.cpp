@@ -61,6 +61,8 @@ bool CTilvaxDoc::PasteImage() {
 
 void CTilvaxDoc::SegmentSmallImage() {
   if (Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
+  // The code panel follows the new image (its segments, and its current segment 0).
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
 bool CTilvaxDoc::LoadImage() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "core/methods.h"
 #include "core/segment_panels.h"
 #include "core/trackbar.h"
+#include "display/mouse_modes.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 
@@ -242,6 +244,32 @@ TEST_F(Pipeline, NoDocumentOnlyStoresSettings) {
   EXPECT_EQ(AppSettings().SegmentMethod, MethodBinarize);
   EXPECT_EQ(AppSettings().WatershedPasses, 5);
   EXPECT_FLOAT_EQ(AppSettings().ThresholdFraction, 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every segmentation the user starts outside the trackbar resets the current segment, so the
+// open code panel must show it again: its edits act on the current segment.
+TEST_F(Pipeline, SegmentingAgainRefreshesTheOpenCodePanel) {
+  TestImage img(16, 8, HalvesWithDot);
+  Shell.OpenPanels = {PanelKind::HtmlSvgCode};
+  const auto refreshedCode = [this] {
+    const bool refreshed =
+        std::find(Shell.Refreshes.begin(), Shell.Refreshes.end(), PanelKind::HtmlSvgCode) != Shell.Refreshes.end();
+    Shell.Refreshes.clear();
+    return refreshed;
+  };
+  ChooseSegmentMethod(MethodLabel);
+  EXPECT_TRUE(refreshedCode()) << "a method radio";
+  WatershedPassesEdited("2");
+  EXPECT_TRUE(refreshedCode()) << "the passes box";
+  HandleKey('N');
+  EXPECT_TRUE(refreshedCode()) << "the N key";
+  Shell.OpenPanels.clear();
+  ChooseSegmentMethod(MethodThreshold);
+  EXPECT_FALSE(refreshedCode()) << "a closed panel is left alone";
 }
 
 }  // namespace
