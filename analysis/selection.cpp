@@ -4,26 +4,19 @@
 #include <array>
 #include <limits>
 
+#include "analysis/features.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "codegen/code_generator.h"
+#include "core/methods.h"
 #include "display/render.h"
 
 namespace {
 
-constexpr int FeatureArea = 0;
-constexpr int FeatureVidth = 16;
-constexpr int FeatureLength = 17;
-constexpr int FeatureAspect = 18;
-constexpr int FeatureElilpsity = 25;
-constexpr int FeatureRectangularity = 27;
-constexpr int FeatureHoles = 28;
-constexpr int FeatureDepth = 29;
-
 // The feature each criterion tests; -1 where the value is not a feature.
 constexpr std::array<int, CriterionCount> CriterionFeature = {
-    FeatureDepth, FeatureHoles, FeatureAspect, FeatureElilpsity, FeatureRectangularity,
-    FeatureArea,  FeatureLength, FeatureVidth, -1, -1};
+    FeatureDepth, FeatureHoles, FeatureAspect, FeatureEllipticity, FeatureRectangularity,
+    FeatureArea,  FeatureLength, FeatureWidth, -1, -1};
 
 // Slider routing code -> criterion, in the order the Set buttons number them.
 constexpr std::array<int, 7> SliderCriterionIndex = {
@@ -44,22 +37,6 @@ double AreaOf(const Segmenter& s, std::uint32_t i) {
   if (std::size_t(i) + 1 < s.SegmentPixelStart.size())
     return double(s.SegmentPixelStart[i + 1] - s.SegmentPixelStart[i]);
   return 0.0;
-}
-
-// Largest / smallest value of feature k over all segments, starting from 1e-36 / 1e36 and
-// replacing only on a strictly greater / smaller value (so NaN never wins).
-float FeatureHigh(const Segmenter& s, int k) {
-  float hi = 1e-36f;
-  for (const SegmentFeatures& f : s.Features)
-    if (f[std::size_t(k)] > hi) hi = f[std::size_t(k)];
-  return hi;
-}
-
-float FeatureLow(const Segmenter& s, int k) {
-  float lo = 1e36f;
-  for (const SegmentFeatures& f : s.Features)
-    if (f[std::size_t(k)] < lo) lo = f[std::size_t(k)];
-  return lo;
 }
 
 void RefreshInspectReadouts() {
@@ -94,11 +71,6 @@ void FitSelectionToSegments(Segmenter& s) {
 }
 
 }  // namespace
-
-float SegmentationThresholdLevel(const Segmenter& s) {
-  const double lo = s.DecisionMin, hi = s.DecisionMax;
-  return float(lo + (hi - lo) * double(AppSettings().ThresholdFraction));
-}
 
 bool CriterionTestHolds(const Segmenter& s, int criterion, std::uint32_t i, float treshLevel) {
   const SelectCriterion& c = AppSettings().SelectCriteria[std::size_t(criterion)];
@@ -137,7 +109,7 @@ void ComputeSelection(Segmenter& s) {
   // One pass over the segments testing every enabled criterion: the feature records are
   // large, so a pass per criterion would read the whole table again for each.
   s.Selected.assign(s.SegmentCount, enabledCount > 0 ? 1 : 0);
-  const float level = SegmentationThresholdLevel(s);
+  const float level = ThresholdLevel(s);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
     for (int k = 0; k < enabledCount; ++k) {
       const int c = enabled[std::size_t(k)];
@@ -217,7 +189,7 @@ void SetThresholdFromSlider(float x) {
     const double t = 1.1 * position - 0.05;
     const int feature = SliderCodeFeature(code);
     if (feature >= 0) {
-      const double lo = FeatureLow(*s, feature), hi = FeatureHigh(*s, feature);
+      const double lo = FeatureMinimum(*s, feature), hi = FeatureMaximum(*s, feature);
       settings.SelectCriteria[std::size_t(SliderCodeCriterion(code))].Threshold = float(lo + t * (hi - lo));
     }
     ComputeSelection(*s);

@@ -23,10 +23,8 @@
 #include "core/segmenter.h"
 
 // Whether criterion c's test is true for segment i (before Over/Under is applied).
-// `treshLevel` is the segmentation's threshold level used by the Tresh criterion.
+// `treshLevel` is the segmentation's threshold level (ThresholdLevel) used by the Tresh criterion.
 bool CriterionTestHolds(const Segmenter& s, int criterion, std::uint32_t i, float treshLevel);
-// DecisionMin + (DecisionMax - DecisionMin) * ThresholdFraction: the level Threshold segments at.
-float SegmentationThresholdLevel(const Segmenter& s);
 
 // Recomputes every flag from the criteria and the features, recounts, and regenerates the
 // code while code output is active.

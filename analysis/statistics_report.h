@@ -5,4 +5,5 @@
 #include "core/segmenter.h"
 
 // Writes the report of s's selected segments; does nothing while none is selected.
+// Not built yet: the version linked now (statistics_report_placeholder.cpp) writes nothing.
 void WriteStatisticsReport(Segmenter& s);

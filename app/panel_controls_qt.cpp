@@ -1,6 +1,7 @@
 #include "app/panel_controls_qt.h"
 
 #include <QLayout>
+#include <QPushButton>
 
 QButtonGroup* AddRadios(QWidget* owner, QLayout* layout, std::initializer_list<std::pair<const char*, int>> radios) {
   auto* group = new QButtonGroup(owner);
@@ -21,4 +22,10 @@ void CheckRadio(QButtonGroup* group, int value) {
   group->setExclusive(false);
   for (QAbstractButton* button : group->buttons()) button->setChecked(false);
   group->setExclusive(true);
+}
+
+QPushButton* MakeButton(const char* text, QWidget* owner) {
+  auto* button = new QPushButton(QString::fromUtf8(text), owner);
+  button->setAutoDefault(false);
+  return button;
 }

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/panel_controls_qt.h"
 #include "app/settings.h"
 
 namespace {
@@ -69,8 +70,7 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
       connect(row.Over, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, true); });
       connect(row.Under, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, false); });
       if (rowInfo.SliderCode >= 0) {
-        auto* set = new QPushButton(QStringLiteral("Set"), container);
-        set->setAutoDefault(false);
+        auto* set = MakeButton("Set", container);
         const int code = rowInfo.SliderCode;
         connect(set, &QPushButton::clicked, this, [code] { SelectPanelSet(code); });
         row.Extra = set;
@@ -89,8 +89,7 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
   const std::pair<const char*, void (*)()> actions[] = {
       {"&All", SelectPanelAll}, {"&None", SelectPanelNone}, {"&Revert", SelectPanelRevert}};
   for (const auto& [text, action] : actions) {
-    auto* button = new QPushButton(QString::fromUtf8(text), this);
-    button->setAutoDefault(false);
+    auto* button = MakeButton(text, this);
     connect(button, &QPushButton::clicked, this, action);
     buttons->addWidget(button);
   }

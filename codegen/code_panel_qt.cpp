@@ -18,12 +18,6 @@
 
 namespace {
 
-QPushButton* MakeButton(const char* text, QWidget* owner) {
-  auto* button = new QPushButton(QString::fromUtf8(text), owner);
-  button->setAutoDefault(false);
-  return button;
-}
-
 // Showing a stored value is not an edit of it: the edit's change handler must not run, and
 // an unchanged text is left alone so the caret of the user typing in it stays where it is.
 void ShowText(QLineEdit* edit, const std::string& text) {
@@ -110,13 +104,13 @@ void CCodePanel::BuildSegmentSettings(QGridLayout* grid) {
 
   auto* points = new QHBoxLayout;
   points->addWidget(new QLabel(QStringLiteral("Poly Points"), this));
-  fewerPoints_ = MakeButton("-", this);
-  morePoints_ = MakeButton("+", this);
-  points->addWidget(fewerPoints_);
-  points->addWidget(morePoints_);
+  auto* fewerPoints = MakeButton("-", this);
+  auto* morePoints = MakeButton("+", this);
+  points->addWidget(fewerPoints);
+  points->addWidget(morePoints);
   grid->addLayout(points, 5, 0);
-  connect(fewerPoints_, &QPushButton::clicked, this, [] { CodePanelFewerPolyPoints(); });
-  connect(morePoints_, &QPushButton::clicked, this, [] { CodePanelMorePolyPoints(); });
+  connect(fewerPoints, &QPushButton::clicked, this, [] { CodePanelFewerPolyPoints(); });
+  connect(morePoints, &QPushButton::clicked, this, [] { CodePanelMorePolyPoints(); });
 
   const std::pair<const char*, SegmentTextKind> texts[] = {
       {"Link Adress", SegmentTextKind::Link},

@@ -29,8 +29,6 @@ class CCodePanel : public CPanel {
   QPlainTextEdit* CodeBox() const { return codeBox_; }
   QLineEdit* FileNameEdit() const { return fileName_; }
   QLineEdit* SegmentTextEdit(SegmentTextKind kind) const { return segmentTexts_[int(kind)]; }
-  QPushButton* FewerPolyPointsButton() const { return fewerPoints_; }
-  QPushButton* MorePolyPointsButton() const { return morePoints_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -53,8 +51,6 @@ class CCodePanel : public CPanel {
   QPushButton* stripPath_ = nullptr;
   QPushButton* restorePath_ = nullptr;
   QButtonGroup* areaTypes_ = nullptr;
-  QPushButton* fewerPoints_ = nullptr;
-  QPushButton* morePoints_ = nullptr;
   QLineEdit* segmentTexts_[3] = {nullptr, nullptr, nullptr};
   QButtonGroup* codeTypes_ = nullptr;
   QPlainTextEdit* codeBox_ = nullptr;

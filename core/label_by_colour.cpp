@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/features.h"
 #include "core/comb_sort.h"
 
 namespace {
 
-constexpr int FeatureArea = 0, FeatureBlue = 6, FeatureGreen = 7, FeatureRed = 8;
 constexpr double FarDistance = 1e36;
 
 // The four features Label reads, copied out of the 136-byte feature records once, so that the
@@ -27,7 +27,7 @@ std::vector<SegmentColour> SegmentColours(const Segmenter& s) {
   std::vector<SegmentColour> colours(s.SegmentCount);
   for (std::uint32_t k = 0; k < s.SegmentCount; ++k) {
     const SegmentFeatures& f = s.Features[k];
-    colours[k] = {f[FeatureBlue], f[FeatureGreen], f[FeatureRed], f[FeatureArea]};
+    colours[k] = {f[FeatureBlueMean], f[FeatureGreenMean], f[FeatureRedMean], f[FeatureArea]};
   }
   return colours;
 }

@@ -2,6 +2,7 @@
 
 #include "document/tilvax_doc.h"
 
-// No operation saves an untransformed image yet, so there is never anything to restore; the
-// geometric transforms replace this with the real restoring (bitmap header, rows and size).
+// Empty on purpose: no operation saves an untransformed image yet, so there is never anything
+// to restore. When the geometric transforms are built, this becomes the real restoring of the
+// bitmap header, rows and size.
 void RestoreUntransformed(CTilvaxDoc&) {}

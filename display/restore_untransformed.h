@@ -3,6 +3,7 @@
 
 class CTilvaxDoc;
 
-// Moves UntransformedImage back into the image and re-attaches it; nothing when none is saved.
-// Placeholder until the geometric transforms land: they are what saves an untransformed image.
+// Meant to move UntransformedImage back into the image and re-attach it. A deliberate empty
+// seam for now: the geometric transforms (rotate, crop, perspective) that would save an
+// untransformed image are not built, so nothing is ever saved and this does nothing.
 void RestoreUntransformed(CTilvaxDoc& doc);

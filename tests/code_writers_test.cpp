@@ -3,10 +3,8 @@
 
 #include <cctype>
 
-#include "codegen/area_geometry.h"
 #include "codegen/code_generator.h"
 #include "tests/code_fixture.h"
-#include "tests/test_support.h"
 
 namespace {
 

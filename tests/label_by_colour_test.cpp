@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include "app/settings.h"
-
 namespace {
 
 struct SegmentSpec { std::uint32_t Pixels; float Blue, Green, Red; };

@@ -4,7 +4,6 @@
 
 #include "app/settings.h"
 #include "document/tilvax_doc.h"
-#include "tests/test_support.h"
 
 namespace {
 

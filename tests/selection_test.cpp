@@ -9,7 +9,6 @@
 #include "analysis/select_panel.h"
 #include "app/settings.h"
 #include "document/tilvax_doc.h"
-#include "display/render.h"
 #include "tests/test_support.h"
 
 namespace {

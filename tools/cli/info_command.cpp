@@ -18,8 +18,6 @@ std::string FloatText(float value) {
   return std::string(buffer, result.ptr);
 }
 
-}  // namespace
-
 int RunInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     std::fputs("usage: tilvax-cli info IMAGE.bmp\n", stderr);
@@ -48,3 +46,7 @@ int RunInfo(const std::vector<std::string>& args) {
               s.PixelCount, FloatText(s.DecisionMin).c_str(), FloatText(s.DecisionMax).c_str());
   return 0;
 }
+
+}  // namespace
+
+extern const CliCommand InfoCommand = {"info", RunInfo};
