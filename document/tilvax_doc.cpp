@@ -9,6 +9,7 @@
 #include "codegen/code_generator.h"
 #include "core/pipeline.h"
 #include "document/camera_source.h"
+#include "document/memory_check.h"
 
 namespace {
 
@@ -143,6 +144,10 @@ bool CTilvaxDoc::AcceptBitmapBlock(std::vector<std::uint8_t>& block) {
   if (!CheckColourDepth(*ReadBitmapInfo(block))) return false;
   BitmapLayout layout;
   if (const auto refusal = LocatePixelRows(block, layout)) {
+    ShowRefusal(*refusal);
+    return false;
+  }
+  if (const auto refusal = CheckAnalysisMemory(layout.Width, layout.Height, PhysicalMemoryBytes())) {
     ShowRefusal(*refusal);
     return false;
   }

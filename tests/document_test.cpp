@@ -13,6 +13,7 @@
 #include "codegen/code_generator.h"
 #include "core/channels.h"
 #include "document/camera_source.h"
+#include "document/memory_check.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 
@@ -340,6 +341,18 @@ TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
   ASSERT_TRUE(doc.OpenFromFile(path));
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
   ResetCodeGenerator();
+}
+
+TEST(MemoryCheck, RefusesOnlyImagesWhoseAnalysisOutgrowsTheMemory) {
+  constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+  EXPECT_FALSE(CheckAnalysisMemory(1920, 1080, 4 * GiB)) << "a camera frame";
+  EXPECT_FALSE(CheckAnalysisMemory(30000, 30000, 0)) << "no limit known";
+  const auto refusal = CheckAnalysisMemory(30000, 30000, 16 * GiB);
+  ASSERT_TRUE(refusal);
+  EXPECT_NE(refusal->Text.find("30000 x 30000 pixels"), std::string::npos) << refusal->Text;
+  EXPECT_NE(refusal->Text.find("16.0 GB"), std::string::npos) << refusal->Text;
+  EXPECT_EQ(refusal->Caption, UnreadableBitmapCaption);
+  EXPECT_GT(PhysicalMemoryBytes(), 0u);
 }
 
 }  // namespace
