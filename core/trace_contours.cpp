@@ -34,20 +34,35 @@ std::array<Move, 64> MakeMoves(std::uint32_t width) {
   return moves;
 }
 
-// Both walks go from vertex k until they are back at k. Every vertex of a correctly built
-// grid has as many unwalked cracks out as in, so a walk cannot get stuck, and it passes its
-// lowest vertex k only once. Each writes its vertices to `out` and returns their count.
+// Both walks go from vertex k round one contour until they are back at k about to repeat
+// their first step. Every vertex of a correctly built grid has as many unwalked cracks out as
+// in, so a walk cannot get stuck. Usually the first return to k closes the contour, but an
+// Edge Dif crack structure can hang on the rest of the graph by its lowest vertex alone (two
+// chains leaving k up and x+1, to loops that meet nowhere else): the contour round it passes
+// k twice, and stopping at the first return would cut it in two, the second half traced as
+// the outline of a segment that does not exist. Each writes its vertices to `out` and returns
+// their count.
+//
+// Back at k with `row` the arrival's TurnOrder row, the contour is closed when the turn
+// taken there, were the first step's crack still unwalked, would be that first step.
+inline bool ClosesAt(const std::uint8_t* grid, std::uint32_t k, unsigned row, unsigned first) {
+  return TurnOrder[row + (grid[k] | first)] == first;
+}
+
 std::uint32_t WalkHole(std::uint8_t* grid, const std::array<Move, 64>& moves, std::uint32_t k, std::uint32_t* out) {
   std::uint32_t v = k, n = 0;
   unsigned row = TurnOrderRow[4];  // as if arrived going x-1: of the two cracks at k, y+1 wins
+  const unsigned first = TurnOrder[row + grid[k]];
   do {
-    const unsigned mask = grid[v];
-    const Move& move = moves[row + mask];
-    grid[v] = std::uint8_t(mask - move.Bit);
-    out[n++] = v;
-    v += std::uint32_t(move.Offset);
-    row = move.NextRow;
-  } while (v != k);
+    do {
+      const unsigned mask = grid[v];
+      const Move& move = moves[row + mask];
+      grid[v] = std::uint8_t(mask - move.Bit);
+      out[n++] = v;
+      v += std::uint32_t(move.Offset);
+      row = move.NextRow;
+    } while (v != k);
+  } while (!ClosesAt(grid, k, row, first));
   return n;
 }
 
@@ -67,20 +82,23 @@ OuterWalk WalkOuter(std::uint8_t* grid, const std::array<Move, 64>& moves, std::
   // The closing step arrives at k going y-1, and its inside pixel is the first pixel.
   const std::int64_t firstPixel = std::int64_t{k} - y;
   std::int64_t pending = firstPixel, sum = 0;
+  const unsigned first = TurnOrder[row + grid[k]];
   do {
-    boundary[b] = std::uint32_t(pending);
-    b += pending != last;
-    last = pending;
-    const unsigned mask = grid[v];
-    const Move& move = moves[row + mask];
-    grid[v] = std::uint8_t(mask - move.Bit);
-    out[n++] = v;
-    v += std::uint32_t(move.Offset);
-    y += move.Dy;
-    row = move.NextRow;
-    sum += move.Dx * y;
-    pending = std::int64_t{v} - y + move.Inside;
-  } while (v != k);
+    do {
+      boundary[b] = std::uint32_t(pending);
+      b += pending != last;
+      last = pending;
+      const unsigned mask = grid[v];
+      const Move& move = moves[row + mask];
+      grid[v] = std::uint8_t(mask - move.Bit);
+      out[n++] = v;
+      v += std::uint32_t(move.Offset);
+      y += move.Dy;
+      row = move.NextRow;
+      sum += move.Dx * y;
+      pending = std::int64_t{v} - y + move.Inside;
+    } while (v != k);
+  } while (!ClosesAt(grid, k, row, first));
   assert(pending == firstPixel);
   return {n, b, std::uint32_t(-sum), last};
 }

@@ -142,6 +142,55 @@ TEST_F(EdgeDif, ChainJoiningTwoLoopsDoesNotMakeASegmentItsOwnParent) {
   EXPECT_EQ(s.SegmentArea, (std::vector<std::uint32_t>{70, 1, 1}));
 }
 
+TEST_F(EdgeDif, StructureHangingByItsLowestCornerIsOneHoleContour) {
+  // Two one-pixel loops, round (1,2) and round (3,1), joined by a chain that turns at vertex
+  // (1,1): up to (1,2), and along y = 1 to (3,1). The chain meets nothing else, so (1,1) is
+  // the structure's lowest vertex and the background's contour round it passes (1,1) twice:
+  // up the chain, round the upper loop, down, then along the chain, round the right loop and
+  // back. The grid is given directly, as the differences would crack it; 6x4, a = 7.
+  const std::uint32_t w = 6, h = 4, a = w + 1;
+  Segmenter s = trace_fixtures::ClassImage(w, h, std::vector<std::uint32_t>(w * h, 0));
+  AppSettings().SegmentMethod = MethodThreshold;
+  BuildCrackGrid(s);  // the frame
+  const auto crack = [&](std::uint32_t x, std::uint32_t y, unsigned d) {
+    const std::uint32_t v = x + a * y, u = d == 1 ? v + 1 : v + a;
+    s.CrackGrid[v] = std::uint8_t(s.CrackGrid[v] | d);
+    s.CrackGrid[u] = std::uint8_t(s.CrackGrid[u] | (d == 1 ? 4 : 8));
+  };
+  crack(1, 1, 2), crack(1, 1, 1), crack(2, 1, 1);                  // the chain
+  crack(1, 2, 1), crack(2, 2, 2), crack(1, 3, 1), crack(1, 2, 2);  // round pixel (1,2)
+  crack(3, 1, 1), crack(4, 1, 2), crack(3, 2, 1), crack(3, 1, 2);  // round pixel (3,1)
+  TraceContours(s);
+  LabelledPixels labelled;
+  LabelBoundaryPixels(s, labelled);
+  ResolveHoles(s, labelled);
+  FillLabels(s, labelled);
+  GroupPixelsBySegment(s, labelled);
+  MarkBorderSegments(s);
+  ASSERT_EQ(s.SegmentCount, 3u) << "the background and the two loops' pixels";
+  ASSERT_EQ(s.InnerContourCount, 2u);
+  // (1,1) (1,2) (1,3) (2,3) (2,2) (1,2) (1,1) (2,1) (3,1) (3,2) (4,2) (4,1) (3,1) (2,1)
+  EXPECT_EQ(Contour(s.InnerContourVertices, s.InnerContourStart, 1),
+            (std::vector<std::uint32_t>{8, 15, 22, 23, 16, 15, 8, 9, 10, 17, 18, 11, 10, 9}));
+  EXPECT_EQ(Contour(s.OuterContourVertices, s.OuterContourStart, 0), trace_reference::Frame(w, h, true));
+  EXPECT_EQ(Contour(s.OuterContourVertices, s.OuterContourStart, 1), (std::vector<std::uint32_t>{10, 11, 18, 17}));
+  EXPECT_EQ(Contour(s.OuterContourVertices, s.OuterContourStart, 2), (std::vector<std::uint32_t>{15, 16, 23, 22}));
+  EXPECT_EQ(Contour(s.BoundaryPixels, s.BoundaryPixelStart, 0),
+            (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 11, 17, 23, 22, 21, 20, 19, 18, 12, 6}));
+  EXPECT_EQ(Contour(s.BoundaryPixels, s.BoundaryPixelStart, 1), std::vector<std::uint32_t>{9});
+  EXPECT_EQ(Contour(s.BoundaryPixels, s.BoundaryPixelStart, 2), std::vector<std::uint32_t>{13});
+  std::vector<std::uint32_t> labels(w * h, 0);
+  labels[9] = 1, labels[13] = 2;
+  EXPECT_EQ(s.LabelMap, labels);
+  EXPECT_EQ(s.SegmentArea, (std::vector<std::uint32_t>{22, 1, 1}));
+  EXPECT_EQ(s.SegmentPixelStart, (std::vector<std::uint32_t>{0, 22, 23, 24}));
+  EXPECT_EQ(s.SegmentPixels, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20,
+                                                         21, 22, 23, 9, 13}));
+  EXPECT_EQ(s.ParentSegment, (std::vector<std::uint32_t>{w * h, 0, 0}));
+  EXPECT_EQ(s.ChildCount, (std::vector<std::uint32_t>{2, 0, 0}));
+  EXPECT_EQ(s.TouchesBorder, (std::vector<std::uint8_t>{1, 0, 0}));
+}
+
 TEST_F(EdgeDif, PartitionIsTheComponentsOfUncrackedNeighbours) {
   struct Case { int Measure; std::uint32_t Planes; float Fraction; };
   const Case cases[] = {{DistanceRgb, 3, 0.5f}, {DistanceGray, 1, 0.4f}, {DistanceHueSat, 2, 0.6f}, {DistanceRgb, 3, 0.2f}};
