@@ -19,6 +19,10 @@ void TraceSegmentation(Segmenter& s) {
     return;
   }
   BuildCrackGrid(s);
+  TraceCrackGrid(s);
+}
+
+void TraceCrackGrid(Segmenter& s) {
   TraceContours(s);
   LabelledPixels labelled;
   LabelBoundaryPixels(s, labelled);

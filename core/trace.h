@@ -42,6 +42,8 @@
 // The six steps below, in order. Runs after every segmentation method and alone while the
 // trackbar is dragged.
 void TraceSegmentation(Segmenter& s);
+// Everything after BuildCrackGrid: contours, labels, holes, pixel groups from CrackGrid.
+void TraceCrackGrid(Segmenter& s);
 
 // Builds CrackGrid from the class boundaries of LabelMap, or, with the Edge Dif method, from
 // the colour differences of neighbouring pixels above the threshold; adds the frame.

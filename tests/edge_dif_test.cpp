@@ -160,12 +160,7 @@ TEST_F(EdgeDif, StructureHangingByItsLowestCornerIsOneHoleContour) {
   crack(1, 1, 2), crack(1, 1, 1), crack(2, 1, 1);                  // the chain
   crack(1, 2, 1), crack(2, 2, 2), crack(1, 3, 1), crack(1, 2, 2);  // round pixel (1,2)
   crack(3, 1, 1), crack(4, 1, 2), crack(3, 2, 1), crack(3, 1, 2);  // round pixel (3,1)
-  TraceContours(s);
-  LabelledPixels labelled;
-  LabelBoundaryPixels(s, labelled);
-  ResolveHoles(s, labelled);
-  FillLabels(s, labelled);
-  GroupPixelsBySegment(s, labelled);
+  TraceCrackGrid(s);
   MarkBorderSegments(s);
   ASSERT_EQ(s.SegmentCount, 3u) << "the background and the two loops' pixels";
   ASSERT_EQ(s.InnerContourCount, 2u);
