@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/settings.h"
+#include "model/settings.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "analysis/segment_features.h"
-#include "core/segmenter.h"
+#include "model/segment_features.h"
+#include "model/segmenter.h"
 
 // Feature index names used where code picks a feature by meaning.
 enum FeatureIndex : int {

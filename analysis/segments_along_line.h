@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 // Empty when the two points are equal or there is no label map.
 std::vector<std::uint32_t> SegmentsAlongLine(const Segmenter& s, int x0, int y0, int x1, int y1);

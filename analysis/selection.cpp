@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "analysis/features.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "model/settings.h"
+#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "core/methods.h"
+#include "segment/methods.h"
 #include "display/render.h"
 
 namespace {

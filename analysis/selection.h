@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 // Whether criterion c's test is true for segment i (before Over/Under is applied).
 // `treshLevel` is the segmentation's threshold level (ThresholdLevel) used by the Tresh criterion.

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "analysis/features.h"
-#include "app/settings.h"
+#include "model/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with ".txt" appended. Rewritten with the Inspect panel's "Output File" option on.
 #pragma once
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 // Writes the report of s's selected segments; does nothing while none is selected.
 // Not built yet: the version linked now (statistics_report_placeholder.cpp) writes nothing.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "app/settings.h"
-#include "core/trace.h"
+#include "model/settings.h"
+#include "segment/trace.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 // NearestEntry of a segment whose neighbour row is empty.
 inline constexpr std::uint32_t NoNearestEntry = 0xFFFFFFFFu;

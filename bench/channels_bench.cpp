@@ -2,8 +2,8 @@
 // sigma 50 must cost about the same.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
-#include "core/channels.h"
+#include "model/settings.h"
+#include "segment/channels.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
-#include "app/settings.h"
-#include "core/channels.h"
-#include "core/methods.h"
-#include "core/trace.h"
+#include "model/settings.h"
+#include "segment/channels.h"
+#include "segment/methods.h"
+#include "segment/trace.h"
 #include "document/tilvax_doc.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/selection.h"
-#include "app/settings.h"
+#include "model/settings.h"
 #include "display/render.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
-#include "core/trace.h"
+#include "model/settings.h"
+#include "segment/trace.h"
 #include "tests/trace_fixtures.h"
 
 namespace {

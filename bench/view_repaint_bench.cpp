@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 
-#include "app/child_frame_qt.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/tilvax_app_qt.h"
-#include "core/segment_panels.h"
-#include "display/tilvax_view_qt.h"
-#include "document/clipboard_qt.h"
+#include "ui/child_frame_qt.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "ui/tilvax_app_qt.h"
+#include "operations/segment_panels.h"
+#include "ui/tilvax_view_qt.h"
+#include "ui/clipboard_qt.h"
 #include "document/tilvax_doc.h"
 
 namespace {

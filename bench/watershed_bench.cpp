@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "app/settings.h"
-#include "core/comb_sort.h"
-#include "core/label_by_colour.h"
-#include "core/watershed.h"
+#include "model/settings.h"
+#include "segment/comb_sort.h"
+#include "segment/label_by_colour.h"
+#include "segment/watershed.h"
 #include "document/tilvax_doc.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis/segment_features.h"
+#include "model/segment_features.h"
 
 struct AreaPoint {
   std::int64_t X = 0, R = 0;

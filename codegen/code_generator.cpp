@@ -1,9 +1,9 @@
 #include "codegen/code_generator.h"
 
-#include "app/shell.h"
+#include "model/shell.h"
 #include "codegen/html_writer.h"
 #include "codegen/svg_writer.h"
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
 
 CodeGenerator& TheCodeGenerator() {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "codegen/polygon_reduction.h"
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 namespace {
 

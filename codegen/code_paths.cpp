@@ -1,7 +1,7 @@
 // File names the generator writes into the code or saves the code under. Paths use "/".
 #include "codegen/code_generator.h"
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
 
 namespace {

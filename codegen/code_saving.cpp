@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/shell.h"
+#include "model/shell.h"
 #include "codegen/code_generator.h"
 
 namespace {

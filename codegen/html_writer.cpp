@@ -6,7 +6,7 @@
 #include "codegen/code_generator.h"
 #include "codegen/code_marks.h"
 #include "codegen/polygon_reduction.h"
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 namespace {
 

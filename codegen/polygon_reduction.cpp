@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 std::uint32_t OuterContourLength(const Segmenter& s, std::uint32_t seg) {
   if (std::size_t{seg} + 1 >= s.OuterContourStart.size()) return 0;

@@ -6,7 +6,7 @@
 #include "codegen/area_geometry.h"
 #include "codegen/code_generator.h"
 #include "codegen/polygon_reduction.h"
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 struct LabelPalette {
   std::array<std::uint8_t, 256> Blue{}, Green{}, Red{};

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 struct Bgr {
   std::uint8_t Blue, Green, Red;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "analysis/statistics_report.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "model/settings.h"
+#include "model/shell.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
 

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 // Set by the view from a left-button press to its release. Together with DragPreview it
 // makes a render a drag render, which trades the costly styles for plain ones.

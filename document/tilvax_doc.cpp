@@ -4,10 +4,10 @@
 #include <fstream>
 #include <new>
 
-#include "app/settings.h"
-#include "app/shell.h"
+#include "model/settings.h"
+#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "core/pipeline.h"
+#include "operations/pipeline.h"
 #include "document/camera_source.h"
 #include "document/memory_check.h"
 

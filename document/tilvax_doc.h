@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 #include "document/bmp_reader.h"
 
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait

@@ -1,12 +1,12 @@
-#include "core/channels.h"
+#include "segment/channels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 
-#include "app/settings.h"
-#include "core/distance_panel.h"
+#include "model/settings.h"
+#include "operations/distance_panel.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 

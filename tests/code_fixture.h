@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
 
 struct CodeFixture {

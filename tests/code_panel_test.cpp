@@ -1,6 +1,6 @@
 // The code panel's controls and refresh, without a window: the selection limits, what the
 // controls store, the file rewritten while a link is typed, and the highlighted block.
-#include "codegen/code_panel.h"
+#include "operations/code_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "core/trace.h"
+#include "segment/trace.h"
 #include "document/tilvax_doc.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"

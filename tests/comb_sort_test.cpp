@@ -1,4 +1,4 @@
-#include "core/comb_sort.h"
+#include "segment/comb_sort.h"
 
 #include <gtest/gtest.h>
 

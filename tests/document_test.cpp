@@ -9,9 +9,9 @@
 #include <functional>
 #include <iterator>
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "core/channels.h"
+#include "segment/channels.h"
 #include "document/camera_source.h"
 #include "document/memory_check.h"
 #include "tests/bmp_builder.h"

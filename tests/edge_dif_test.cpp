@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "app/settings.h"
-#include "core/trace.h"
+#include "model/settings.h"
+#include "segment/trace.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
 

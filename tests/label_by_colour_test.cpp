@@ -1,4 +1,4 @@
-#include "core/label_by_colour.h"
+#include "segment/label_by_colour.h"
 
 #include <gtest/gtest.h>
 

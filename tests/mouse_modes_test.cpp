@@ -1,10 +1,10 @@
-#include "display/mouse_modes.h"
+#include "operations/mouse_modes.h"
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "core/channels.h"
-#include "core/pipeline.h"
+#include "model/settings.h"
+#include "segment/channels.h"
+#include "operations/pipeline.h"
 #include "tests/test_support.h"
 
 namespace {

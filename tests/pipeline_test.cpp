@@ -1,4 +1,4 @@
-#include "core/pipeline.h"
+#include "operations/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/settings.h"
-#include "core/methods.h"
-#include "core/segment_panels.h"
-#include "core/trackbar.h"
-#include "display/mouse_modes.h"
+#include "model/settings.h"
+#include "segment/methods.h"
+#include "operations/segment_panels.h"
+#include "operations/trackbar.h"
+#include "operations/mouse_modes.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 

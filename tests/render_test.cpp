@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
-#include "display/display_options.h"
+#include "model/settings.h"
+#include "operations/display_options.h"
 #include "display/label_palette.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"

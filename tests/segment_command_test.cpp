@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "app/settings.h"
+#include "model/settings.h"
 #include "document/bmp_writer.h"
 #include "tests/test_support.h"
 

@@ -1,8 +1,8 @@
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "document/tilvax_doc.h"
 
 namespace {

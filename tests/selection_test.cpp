@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "analysis/select_panel.h"
-#include "app/settings.h"
+#include "operations/select_panel.h"
+#include "model/settings.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "core/channels.h"
-#include "core/pipeline.h"
+#include "segment/channels.h"
+#include "operations/pipeline.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "core/segmenter.h"
+#include "model/shell.h"
+#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
 
 // Installs hooks that record every call; uninstalls them when it goes out of scope.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "app/settings.h"
+#include "model/settings.h"
 #include "tests/segment_fixture.h"
 
 namespace {

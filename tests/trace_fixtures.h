@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
 
 namespace trace_fixtures {

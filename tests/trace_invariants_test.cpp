@@ -1,8 +1,8 @@
 // The traced partition against a breadth-first reference, on photographs and on noise.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "core/trace.h"
+#include "model/settings.h"
+#include "segment/trace.h"
 #include "tests/test_support.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "core/segmenter.h"
+#include "model/segmenter.h"
 
 namespace trace_reference {
 

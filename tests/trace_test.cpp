@@ -1,13 +1,13 @@
 // Crack tracing on hand-made class maps whose contours can be worked out on paper.
 // Vertex (x, y) has index x + (Width+1)*y; rows are listed from row 0.
-#include "core/trace.h"
+#include "segment/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/settings.h"
-#include "core/trace_tables.h"
+#include "model/settings.h"
+#include "segment/trace_tables.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
 

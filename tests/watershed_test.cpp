@@ -1,4 +1,4 @@
-#include "core/watershed.h"
+#include "segment/watershed.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 

@@ -11,12 +11,12 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "analysis/select_panel.h"
-#include "app/command_ids.h"
-#include "app/slider_action_panel_qt.h"
-#include "display/mouse_modes.h"
+#include "operations/select_panel.h"
+#include "ui/command_ids.h"
+#include "ui/slider_action_panel_qt.h"
+#include "operations/mouse_modes.h"
 #include "codegen/code_generator.h"
-#include "codegen/code_panel_qt.h"
+#include "ui/code_panel_qt.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
 

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/child_frame_qt.h"
-#include "app/main_frame_qt.h"
-#include "app/settings.h"
-#include "app/tilvax_app_qt.h"
-#include "display/tilvax_view_qt.h"
+#include "ui/child_frame_qt.h"
+#include "ui/main_frame_qt.h"
+#include "model/settings.h"
+#include "ui/tilvax_app_qt.h"
+#include "ui/tilvax_view_qt.h"
 #include "document/tilvax_doc.h"
 
 // A 24-bit bottom-up bitmap file of width x height whose pixel (x, y) (y from the bottom) has

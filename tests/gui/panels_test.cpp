@@ -6,8 +6,8 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 
-#include "app/command_ids.h"
-#include "app/slider_action_panel_qt.h"
+#include "ui/command_ids.h"
+#include "ui/slider_action_panel_qt.h"
 #include "tests/gui/gui_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "app/command_ids.h"
-#include "app/panel_registry.h"
+#include "ui/command_ids.h"
+#include "model/panel_registry.h"
 #include "tests/gui/gui_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <functional>
 
-#include "app/command_ids.h"
-#include "display/mouse_modes.h"
+#include "ui/command_ids.h"
+#include "operations/mouse_modes.h"
 #include "display/render.h"
 #include "display/view_layout.h"
 #include "tests/gui/gui_fixture.h"

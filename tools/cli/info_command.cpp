@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "model/shell.h"
 #include "document/tilvax_doc.h"
 #include "tools/cli/commands.h"
 

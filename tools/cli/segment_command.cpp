@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "model/settings.h"
+#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "core/channels.h"
-#include "core/pipeline.h"
-#include "core/segmenter.h"
+#include "segment/channels.h"
+#include "operations/pipeline.h"
+#include "model/segmenter.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "tools/cli/commands.h"

@@ -1,9 +1,0 @@
-#include "app/settings.h"
-
-namespace {
-Settings TheSettings;
-}
-
-Settings& AppSettings() { return TheSettings; }
-
-void ResetSettings() { TheSettings = Settings{}; }

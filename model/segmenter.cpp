@@ -1,0 +1,118 @@
+#include "model/segmenter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "model/shell.h"
+#include "segment/channels.h"
+#include "operations/pipeline.h"
+
+CTilvaxDoc* CurrentDocument = nullptr;
+
+void Clear(Segmenter& s) {
+  CTilvaxDoc* owner = s.OwnerDocument;
+  s = Segmenter{};
+  s.OwnerDocument = owner;
+}
+
+void MakePackedImage(Segmenter& s) {
+  s.PixelCount = s.Width * s.Height;
+  s.RowPadding = std::int32_t(s.Width & 3);
+  s.RowStride = std::int32_t(3 * s.Width) + s.RowPadding;
+  const std::size_t rowBytes = 3 * std::size_t{s.Width};
+  s.PackedImage.assign(rowBytes * s.Height, 0);
+  for (std::uint32_t y = 0; y < s.Height; ++y)
+    std::memcpy(&s.PackedImage[rowBytes * y], s.DisplayBuffer + std::size_t(s.RowStride) * y, rowBytes);
+}
+
+namespace {
+
+void BuildStepOffsets(Segmenter& s) {
+  const auto rowStep = std::int32_t(s.Width + 1);
+  s.StepOffset.assign(9, 0);
+  s.StepOffset[1] = 1;
+  s.StepOffset[2] = rowStep;
+  s.StepOffset[4] = -1;
+  s.StepOffset[8] = -rowStep;
+}
+
+}  // namespace
+
+void ComputeFeatureUnitFactors(Segmenter& s) {
+  const double u = s.UnitLength;
+  s.FeatureUnitFactors.assign(FeatureCount, 1.0f);
+  for (int k : {0, 3, 4, 5, 19}) s.FeatureUnitFactors[k] = float(u * u);
+  for (int k : {1, 2, 16, 17, 20}) s.FeatureUnitFactors[k] = float(u);
+  for (int k = 30; k <= 33; ++k) s.FeatureUnitFactors[k] = float(u * u * u);
+}
+
+void AttachImage(Segmenter& s) {
+  s.PixelCount = s.Width * s.Height;
+  s.UnitLength = 1;
+  ComputeFeatureUnitFactors(s);
+  s.InvSqrt2 = float(std::sqrt(0.5));
+  s.InvSqrt6 = float(std::sqrt(1.0 / 6.0));
+  s.SqrtTwoThirds = float(std::sqrt(2.0 / 3.0));
+  BuildStepOffsets(s);
+  BuildChannels(s);
+  ComputeProjection(s);
+  s.FeatureShown.assign(FeatureCount, 0);
+  s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
+  s.SegmentCount = 0;
+  s.InnerContourCount = 0;
+  s.CurrentSegment = 0;
+  s.PickedPixel = 0;
+  if (Shell().OpenToolPanels) Shell().OpenToolPanels();
+}
+
+void ReleaseArrays(Segmenter& s) {
+  s.UntransformedImage = {};
+  s.StepOffset = {};
+  s.DecisionPlane = {};
+  s.GradientPlane = {};
+  s.LabelMap = {};
+  s.CrackGrid = {};
+  s.SegmentValue = {};
+  s.SegmentPixels = {};
+  s.SegmentPixelStart = {};
+  s.OuterContourVertices = {};
+  s.OuterContourStart = {};
+  s.BoundaryPixels = {};
+  s.BoundaryPixelStart = {};
+  s.InnerContourVertices = {};
+  s.InnerContourStart = {};
+  s.SegmentArea = {};
+  s.NeighbourStart = {};
+  s.NeighbourList = {};
+  s.NeighbourDistance = {};
+  s.NearestEntry = {};
+  s.MergeMap = {};
+  s.EntryMark = {};
+  s.ChildCount = {};
+  s.ParentSegment = {};
+  s.TouchesBorder = {};
+  s.Selected = {};
+  s.Features = {};
+  s.SelectionMean = {};
+  s.SelectionVariance = {};
+  s.FeatureUnitFactors = {};
+  s.EdgeDiffH = {};
+  s.EdgeDiffV = {};
+  for (auto& plane : s.Channel) plane = {};
+}
+
+void Retrace(Segmenter& s) {
+  s.PixelCount = s.Width * s.Height;
+  ComputeFeatureUnitFactors(s);
+  s.SegmentCount = 0;
+  s.InnerContourCount = 0;
+  BuildStepOffsets(s);
+  RunSegmentation();
+}
+
+std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p) {
+  // A label map left from an image of another size (before the next segmentation) must not
+  // be read past its end.
+  if (p >= s.PixelCount || p >= s.LabelMap.size()) return s.PixelCount;
+  return s.LabelMap[p];
+}

@@ -1,0 +1,108 @@
+// The per-image analysis state: one Segmenter per document.
+//
+// Pixel p = x + Width*y, 0 <= x < Width, 0 <= y < Height; row y = 0 is the first stored
+// bitmap row, the bottom row of the picture, so y grows upwards on screen.
+// Crack vertex v = x + (Width+1)*y, 0 <= x <= Width, 0 <= y <= Height; vertex (x, y) is the
+// corner shared by pixels (x-1, y-1), (x, y-1), (x-1, y) and (x, y).
+// PixelCount stored where a segment index is expected means "no segment".
+// Every start table of a list of lists has count+1 entries: 0 first, the total last.
+// An absent array is an empty vector.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/segment_features.h"
+
+class CTilvaxDoc;
+
+struct Segmenter {
+  const char* SourcePath = nullptr;       // not owned; the file the document loads next
+  std::uint8_t* DisplayBuffer = nullptr;  // not owned; the document's bitmap rows, BGR, padded
+  std::vector<std::uint8_t> PackedImage;  // [3*PixelCount] BGR rows without padding
+  std::vector<std::uint8_t> UntransformedImage;  // [3*UntransformedWidth*UntransformedHeight]
+  CTilvaxDoc* OwnerDocument = nullptr;    // not owned
+
+  float InvSqrt2 = 0, InvSqrt6 = 0, SqrtTwoThirds = 0;
+  // Blue, green, red weights of the projection plane. They start at sqrt(1/3) so that a
+  // Two groups plane built before the first ComputeProjection is the true projection.
+  std::array<float, 3> ProjectionWeights = {0.57735026f, 0.57735026f, 0.57735026f};
+  float UnitLength = 1;
+  std::vector<float> FeatureUnitFactors;  // [34]; empty until the first attach
+
+  std::uint32_t UntransformedWidth = 0, UntransformedHeight = 0;
+  std::uint32_t Width = 0, Height = 0;
+  std::uint32_t PixelCount = 0;
+  std::int32_t RowPadding = 0;  // Width & 3
+  std::int32_t RowStride = 0;   // 3*Width + RowPadding
+  std::int32_t ContourCapacity = 0;
+
+  // Vertex-index offset of a one-step move, indexed by direction bit:
+  // [1] = +1, [2] = Width+1, [4] = -1, [8] = -(Width+1). 32-bit so wide images work.
+  std::vector<std::int32_t> StepOffset;  // [9]
+
+  std::vector<float> DecisionPlane;            // [PixelCount]
+  std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
+  std::vector<float> GradientPlane;            // [PixelCount], Watershed only
+  std::vector<std::uint8_t> CrackGrid;         // [(Width+1)*(Height+1)] 4-bit crack masks per vertex
+  std::vector<std::uint32_t> LabelMap;         // [PixelCount] class, then segment index
+  std::vector<float> SegmentValue;             // [SegmentCount]
+  std::vector<std::uint32_t> SegmentPixels;    // [PixelCount] pixels grouped by segment
+  std::vector<std::uint32_t> SegmentPixelStart;     // [SegmentCount+1]
+  std::vector<std::uint32_t> OuterContourVertices;  // [ContourCapacity]
+  std::vector<std::uint32_t> OuterContourStart;     // [SegmentCount+1]
+  std::vector<std::uint32_t> BoundaryPixels;        // [ContourCapacity]
+  std::vector<std::uint32_t> BoundaryPixelStart;    // [SegmentCount+1]
+  std::vector<std::uint32_t> InnerContourVertices;  // [ContourCapacity]
+  std::vector<std::uint32_t> InnerContourStart;     // [InnerContourCount+1]
+  std::vector<std::uint32_t> SegmentArea;           // [SegmentCount]
+  std::vector<std::uint32_t> NeighbourStart;        // [SegmentCount+1]
+  std::vector<std::uint32_t> NeighbourList;         // [E]: row s = [NeighbourStart[s], NeighbourStart[s+1])
+  std::vector<float> NeighbourDistance;             // [E]
+  std::vector<std::uint32_t> NearestEntry;          // [SegmentCount]
+  std::vector<std::uint32_t> MergeMap;              // [segments labelled]
+  std::vector<std::uint32_t> ChildCount;            // [SegmentCount]
+  std::vector<std::uint32_t> ParentSegment;         // [SegmentCount], PixelCount = none
+  std::vector<std::uint8_t> TouchesBorder;          // [SegmentCount]
+  std::vector<std::uint8_t> Selected;               // [SegmentCount]
+  std::vector<std::uint8_t> EntryMark;              // [E]
+  std::vector<SegmentFeatures> Features;            // [SegmentCount]
+  std::vector<float> SelectionMean, SelectionVariance;  // [34] each
+  std::vector<std::uint8_t> FeatureShown;               // [34]
+
+  float SelectedArea = 0;
+  float DecisionMin = 0, DecisionMax = 0;
+  std::uint32_t SegmentCount = 0;
+  std::uint32_t SelectedCount = 0;
+  std::uint32_t InnerContourCount = 0;
+  std::uint32_t PickedPixel = 0;
+  std::uint32_t CurrentSegment = 0;
+  float EdgeDiffMin = 0, EdgeDiffMax = 0;
+  std::vector<float> EdgeDiffH;  // [(Width-1)*Height]
+  std::vector<float> EdgeDiffV;  // [Width*(Height-1)]
+};
+
+// The document the tool panels act on; null while no document exists.
+extern CTilvaxDoc* CurrentDocument;
+// The Segmenter of CurrentDocument, or null.
+Segmenter* CurrentSegmenter();
+
+// Every array to none and every count to 0.
+void Clear(Segmenter& s);
+// Computes PixelCount, RowPadding, RowStride and copies DisplayBuffer into PackedImage.
+void MakePackedImage(Segmenter& s);
+// Resets the analysis for a new image and builds its channels; opens the tool panels.
+void AttachImage(Segmenter& s);
+// Frees every analysis array (PackedImage excepted).
+void ReleaseArrays(Segmenter& s);
+// After the pixels changed at the same size: new step table, unit factors, then segment.
+void Retrace(Segmenter& s);
+// LabelMap[p], or PixelCount outside the image or before the first segmentation.
+std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
+// Feature k's factor from pixel units to calibrated units, from the current UnitLength.
+void ComputeFeatureUnitFactors(Segmenter& s);
+// Byte offset in DisplayBuffer of byte o of PackedImage.
+inline std::size_t DisplayOffset(const Segmenter& s, std::size_t o) {
+  return o + (o / (3 * std::size_t{s.Width})) * std::size_t(s.RowPadding);
+}

@@ -1,0 +1,25 @@
+#include "operations/display_options.h"
+
+#include "model/settings.h"
+#include "model/segmenter.h"
+#include "display/render.h"
+
+int& StyleSettingValue(StyleSetting setting) {
+  Settings& settings = AppSettings();
+  switch (setting) {
+    case StyleSetting::SelectedInside: return settings.SelectedInsideStyle;
+    case StyleSetting::SelectedContour: return settings.SelectedContourStyle;
+    case StyleSetting::RejectedInside: return settings.RejectedInsideStyle;
+    case StyleSetting::RejectedContour: break;
+  }
+  return settings.RejectedContourStyle;
+}
+
+void PressDisplayOption(StyleSetting setting, int code) {
+  StyleSettingValue(setting) = code;
+  if (Segmenter* s = CurrentSegmenter()) RenderDisplay(*s);
+}
+
+bool DisplayOptionChecked(const DisplayOptionButton& button) {
+  return StyleSettingValue(button.Setting) == button.Code;
+}

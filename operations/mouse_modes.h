@@ -1,0 +1,32 @@
+// What a mouse event or a key does in an image view, by the process-wide mouse mode
+// (AppSettings().MouseMode): Info picks the segment under the held left button, Select paints
+// (left) or erases (right) the selection along strokes, Zoom changes the zoom level around the
+// clicked point. The window layer records the button flags in the ViewState, makes sure the
+// view has had its first-use reset, and calls these.
+//
+// Every segment looked up is LabelAt of the pixel under the mouse, PixelCount meaning none; a
+// position outside the image picks nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "model/segmenter.h"
+#include "display/view_layout.h"
+
+enum MouseModeKind : int {
+  MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5
+};
+
+// The segment last entered with the left button held in Info mode or last clicked in Zoom
+// mode; 0 at start. Shared by all views.
+extern std::uint32_t HoverSegment;
+
+// One mouse event at client position (cx, cy), after the flags of the event are set.
+void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
+// A key released in a view (the unshifted key code, 'N' for N).
+void HandleKey(int key);
+
+// Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
+// painting its contour in the selected or rejected style. False when nothing changed.
+bool SelectSegment(Segmenter& s, std::uint32_t segment);
+bool DeselectSegment(Segmenter& s, std::uint32_t segment);

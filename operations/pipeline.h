@@ -1,0 +1,15 @@
+// The segmentation dispatch and the fixed order of analysis steps after it.
+//
+// A method leaves one class number per pixel in LabelMap; Analyse turns the classes into
+// traced segments and brings every per-segment table up to date. While the trackbar thumb
+// is dragged (DragPreview on) only tracing and rendering run; the rest follows on release.
+#pragma once
+
+#include "model/segmenter.h"
+
+// Segments CurrentDocument's image with the selected method and analyses the result.
+// Does nothing without a current document.
+void RunSegmentation();
+// The full analysis once LabelMap holds the classes: trace, features, segment values,
+// topology, selection, code, display.
+void Analyse(Segmenter& s);

@@ -1,0 +1,122 @@
+#include "operations/trackbar.h"
+
+#include <cmath>
+
+#include "analysis/selection.h"
+#include "analysis/topology.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "segment/channels.h"
+#include "segment/comb_sort.h"
+#include "operations/pipeline.h"
+#include "model/segmenter.h"
+
+GrowDragState& GrowDrag() {
+  static GrowDragState state;
+  return state;
+}
+
+float PreBlurSigma(std::uint32_t pixelCount, float x) {
+  if (pixelCount < 2) return 0.0f;
+  return float(std::exp(std::log(double(pixelCount) - 1.0) * double(x) / 4.0) - 1.0);
+}
+
+void ApplyTrackbar(int position) {
+  const float x = float(position) / 100.0f;
+  Settings& set = AppSettings();
+  if (set.SliderSetsSelection) {
+    SetThresholdFromSlider(x);
+    // The step reselected and regenerated the code; the code box and the clipboard follow
+    // it like any other trackbar move.
+    RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+    return;
+  }
+  Segmenter* s = CurrentSegmenter();
+  switch (set.SliderMode) {
+    case SliderPreBlurring:
+      if (!s) break;
+      set.BlurSigma = PreBlurSigma(s->PixelCount, x);
+      BuildChannels(*s);
+      if (IsPanelOpen(PanelKind::Segment))
+        RunSegmentation();
+      else
+        RepaintViews(s->OwnerDocument);
+      break;
+    case SliderThreshold:
+      set.ThresholdFraction = x;
+      RunSegmentation();
+      break;
+    case SliderGrow:
+      GrowStep(position);
+      break;
+    default:
+      break;
+  }
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  RefreshPanelIfOpen(PanelKind::Inspect);
+}
+
+namespace {
+
+// Saves what the drag starts from. A segmentation without neighbour entries has nothing to
+// grow and starts no drag.
+bool StartGrowDrag(Segmenter& s) {
+  GrowDragState& g = GrowDrag();
+  if (s.NeighbourStart.size() != s.SegmentCount + 1) return false;
+  const std::uint32_t entries = s.NeighbourStart[s.SegmentCount];
+  if (entries == 0) return false;
+  g.Active = true;
+  g.Source = &s;
+  g.SavedMethod = AppSettings().SegmentMethod;
+  AppSettings().SegmentMethod = MethodGrowDrag;
+  g.SavedLabels = s.LabelMap;
+  g.SavedSegmentCount = s.SegmentCount;
+  g.EntryCount = entries;
+  ComputeNeighbourDistances(s);
+  g.Costs.assign(s.NeighbourDistance.begin(), s.NeighbourDistance.begin() + entries);
+  g.Order = CombSortOrder(g.Costs.data(), entries);
+  return true;
+}
+
+void RelabelFromCosts(Segmenter& s, int position) {
+  GrowDragState& g = GrowDrag();
+  g.LastPosition = float(position) * float(g.EntryCount - 1) / 100.0f;
+  const float limit = g.Costs[g.Order[std::uint32_t(g.LastPosition)]];
+  s.EntryMark.resize(g.EntryCount);
+  for (std::uint32_t e = 0; e < g.EntryCount; ++e) s.EntryMark[e] = g.Costs[e] < limit ? 1 : 0;
+  LabelComponents(s, g.SavedSegmentCount);
+  for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = s.MergeMap[g.SavedLabels[p]];
+}
+
+// The saved copy still describes this segmenter's image and neighbour table: the drag's
+// steps only re-trace, so nothing but a change of document or image alters them.
+bool DragStartedFrom(const Segmenter& s) {
+  const GrowDragState& g = GrowDrag();
+  return g.Source == &s && g.SavedLabels.size() == s.PixelCount &&
+         s.NeighbourStart.size() == std::size_t(g.SavedSegmentCount) + 1 &&
+         s.NeighbourStart[g.SavedSegmentCount] == g.EntryCount;
+}
+
+// While the thumb is still held the trackbar stays under it; the release puts it back to 0.
+void EndGrowDrag(bool released) {
+  GrowDragState& g = GrowDrag();
+  AppSettings().SegmentMethod = g.SavedMethod;
+  g = GrowDragState{};
+  if (released) SetTrackbarPosition(0);
+}
+
+}  // namespace
+
+void GrowStep(int position) {
+  Segmenter* s = CurrentSegmenter();
+  // A drag left from another document or image would relabel this one from a copy of another
+  // size, and without its end the method would stay "no method" for good.
+  if (GrowDrag().Active && !(s && DragStartedFrom(*s))) EndGrowDrag(!AppSettings().DragPreview);
+  if (!s || s->SegmentCount == 0) return;
+  if (AppSettings().DragPreview) {
+    if (!GrowDrag().Active && !StartGrowDrag(*s)) return;
+    RelabelFromCosts(*s, position);
+  }
+  RunSegmentation();
+  if (!AppSettings().DragPreview && GrowDrag().Active) EndGrowDrag(true);
+}

@@ -1,0 +1,174 @@
+// Building the crack graph: from class boundaries, or for Edge Dif from colour differences.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "model/settings.h"
+#include "segment/trace.h"
+#include "segment/trace_tables.h"
+
+namespace {
+
+// Each vertex mask is gathered from the four cracks that meet there, rather than adding
+// both ends of every crack: one store per vertex and no read-modify-write.
+//   bit 1: the horizontal crack right of (x, y), between pixels (x, y-1) and (x, y);
+//   bit 2: the vertical crack above (x, y), between pixels (x-1, y) and (x, y);
+//   bit 4: the horizontal crack left of it, between (x-1, y-1) and (x-1, y);
+//   bit 8: the vertical crack below it, between (x-1, y-1) and (x, y-1).
+// Cracks::Row(x, y) tells whether pixels (x, y-1) and (x, y) are split (0 < y < Height),
+// Cracks::Column(x, y) whether (x-1, y) and (x, y) are (0 < x < Width); the frame is
+// always cracked. Cracks::Interior(out, y) may fill vertices 1 .. Width-1 of row y faster.
+template <class Cracks>
+std::uint8_t GatherMask(const Cracks& cracks, std::uint32_t w, std::uint32_t h, std::uint32_t x, std::uint32_t y) {
+  const auto row = [&](std::int64_t cx) { return cx >= 0 && cx < w && (y == 0 || y == h || cracks.Row(std::uint32_t(cx), y)); };
+  const auto column = [&](std::int64_t cy) {
+    return cy >= 0 && cy < h && (x == 0 || x == w || cracks.Column(x, std::uint32_t(cy)));
+  };
+  return std::uint8_t(row(x) | column(y) << 1 | row(std::int64_t{x} - 1) << 2 | column(std::int64_t{y} - 1) << 3);
+}
+
+template <class Cracks>
+void GatherMasks(Segmenter& s, const Cracks& cracks) {
+  const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
+  std::uint8_t* grid = s.CrackGrid.data();
+  for (std::uint32_t y = 0; y <= h; ++y) {
+    std::uint8_t* out = grid + std::size_t{a} * y;
+    if (y == 0 || y == h) {
+      for (std::uint32_t x = 0; x <= w; ++x) out[x] = GatherMask(cracks, w, h, x, y);
+      continue;
+    }
+    out[0] = GatherMask(cracks, w, h, 0, y);
+    cracks.Interior(out, y);
+    out[w] = GatherMask(cracks, w, h, w, y);
+  }
+}
+
+struct ClassCracks {
+  const std::uint32_t* Label;
+  std::uint32_t W;
+  bool Row(std::uint32_t x, std::uint32_t y) const { return Label[x + std::size_t{W} * (y - 1)] != Label[x + std::size_t{W} * y]; }
+  bool Column(std::uint32_t x, std::uint32_t y) const { return Label[x - 1 + std::size_t{W} * y] != Label[x + std::size_t{W} * y]; }
+  // The hot loop of tracing a class map: four vertices at a time in vector registers
+  // (compiler vector extensions, so no instruction set is assumed), the rest one by one.
+  void Interior(std::uint8_t* out, std::uint32_t y) const {
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    using Bytes = std::uint8_t __attribute__((vector_size(4)));
+    const std::uint32_t* below = Label + std::size_t{W} * (y - 1);
+    const std::uint32_t* above = below + W;
+    const auto load = [](const std::uint32_t* p) {
+      Lanes v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    };
+    std::uint32_t x = 1;
+    for (; x + 4 <= W; x += 4) {
+      const Lanes b = load(below + x), bl = load(below + x - 1), u = load(above + x), ul = load(above + x - 1);
+      const auto mask = ((b != u) & 1) | ((ul != u) & 2) | ((bl != ul) & 4) | ((bl != b) & 8);
+      const Bytes bytes = __builtin_convertvector(mask, Bytes);
+      std::memcpy(out + x, &bytes, sizeof bytes);
+    }
+    for (; x < W; ++x)
+      out[x] = std::uint8_t((below[x] != above[x]) | (above[x - 1] != above[x]) << 1 | (below[x - 1] != above[x - 1]) << 2 |
+                            (below[x - 1] != below[x]) << 3);
+  }
+};
+
+// Edge Dif: a crack wherever the squared colour distance of the pair exceeds t. Both
+// comparisons are strict, so a pair exactly at the threshold stays joined.
+struct DifferenceCracks {
+  const float* H;  // EdgeDiffH
+  const float* V;  // EdgeDiffV
+  std::uint32_t W, Height;
+  float T;
+  bool Row(std::uint32_t x, std::uint32_t y) const { return V[x + std::size_t{W} * (y - 1)] > T; }
+  bool Column(std::uint32_t x, std::uint32_t y) const { return T < H[x - 1 + std::size_t{W - 1} * y]; }
+  void Interior(std::uint8_t* out, std::uint32_t y) const {
+    for (std::uint32_t x = 1; x < W; ++x) out[x] = GatherMask(*this, W, Height, x, y);
+  }
+};
+
+// The planes the current distance measure builds; a plane that is missing or of another
+// size is left out rather than read past its end.
+std::vector<const float*> DistancePlanes(const Segmenter& s) {
+  int count = 3;
+  if (AppSettings().DistanceMeasure == DistanceGray) count = 1;
+  if (AppSettings().DistanceMeasure == DistanceHueSat) count = 2;
+  std::vector<const float*> planes;
+  for (int c = 0; c < count; ++c)
+    if (s.Channel[c].size() == s.PixelCount) planes.push_back(s.Channel[c].data());
+  return planes;
+}
+
+}  // namespace
+
+void ComputeEdgeDifferences(Segmenter& s) {
+  const std::uint32_t w = s.Width, h = s.Height;
+  const std::vector<const float*> planes = DistancePlanes(s);
+  float lo = 1e8f, hi = 0.0f;
+  const auto distance = [&](std::size_t p, std::size_t q) {
+    double sum = 0;
+    for (const float* c : planes) {
+      const double d = double(c[p]) - double(c[q]);
+      sum += d * d;
+    }
+    const float value = float(sum);
+    lo = std::min(lo, value);
+    hi = std::max(hi, value);
+    return value;
+  };
+  s.EdgeDiffH.assign(std::size_t{w > 0 ? w - 1 : 0} * h, 0.0f);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x + 1 < w; ++x) {
+      const std::size_t p = x + std::size_t{w} * y;
+      s.EdgeDiffH[x + std::size_t{w - 1} * y] = distance(p, p + 1);
+    }
+  s.EdgeDiffV.assign(std::size_t{w} * (h > 0 ? h - 1 : 0), 0.0f);
+  for (std::uint32_t x = 0; x < w; ++x)
+    for (std::uint32_t y = 0; y + 1 < h; ++y) {
+      const std::size_t p = x + std::size_t{w} * y;
+      s.EdgeDiffV[p] = distance(p, p + w);
+    }
+  s.EdgeDiffMin = lo;
+  s.EdgeDiffMax = hi;
+}
+
+void PruneDeadEnds(Segmenter& s) {
+  const std::uint32_t w = s.Width, h = s.Height;
+  const std::int64_t a = std::int64_t{w} + 1;
+  const std::int64_t step[9] = {0, 1, a, 0, -1, 0, 0, 0, -a};
+  std::uint8_t* grid = s.CrackGrid.data();
+  // Frame vertices always keep two frame cracks, so dead ends are interior and a chain
+  // that reaches the frame stops there.
+  for (std::uint32_t x = 1; x < w; ++x)
+    for (std::uint32_t y = 1; y < h; ++y) {
+      std::int64_t v = x + a * y;
+      if (BitCount[grid[v]] != 1) continue;
+      unsigned d = unsigned(grid[v]);
+      // Every vertex passed has one crack back and one onward; TurnOrder tries "back" last.
+      do {
+        d = TurnOrder[TurnOrderRow[d] + grid[v]];
+        grid[v] = 0;
+        v += step[d];
+      } while (BitCount[grid[v]] == 2);
+      grid[v] = std::uint8_t(grid[v] - OppositeDirection[d]);
+    }
+}
+
+void BuildCrackGrid(Segmenter& s) {
+  const std::size_t vertices = (std::size_t{s.Width} + 1) * (std::size_t{s.Height} + 1);
+  s.CrackGrid.resize(vertices);  // every entry is written below
+  const bool edgeDif = AppSettings().SegmentMethod == MethodEdgeDif;
+  if (edgeDif) {
+    ComputeEdgeDifferences(s);
+    const double f = AppSettings().ThresholdFraction;
+    const float t = float(double(s.EdgeDiffMin) + (double(s.EdgeDiffMax) - double(s.EdgeDiffMin)) * f * f);
+    GatherMasks(s, DifferenceCracks{s.EdgeDiffH.data(), s.EdgeDiffV.data(), s.Width, s.Height, t});
+  } else {
+    // A method that left no classes leaves one class.
+    if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
+    GatherMasks(s, ClassCracks{s.LabelMap.data(), s.Width});
+  }
+  s.ContourCapacity = std::int32_t(4 * std::int64_t{s.PixelCount});
+  if (edgeDif) PruneDeadEnds(s);
+}

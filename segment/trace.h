@@ -1,0 +1,81 @@
+// Crack-edge tracing: turns the classes in LabelMap into numbered segments with contours.
+//
+// Data model (see segmenter.h for the index conventions):
+// - The crack graph lives on the pixel corners. CrackGrid[v], v = x + (Width+1)*y, is the
+//   mask of the cracks leaving vertex v: 1 = x+1, 2 = y+1, 4 = x-1, 8 = y-1. Every crack
+//   is stored at both ends (bit d at one end, the opposite bit at the other), i.e. as two
+//   half-edges; a walk consumes one half-edge per step. The image frame is always cracked.
+// - A contour is the list of the vertices its steps start from, in walking order, closed
+//   (the step after the last vertex returns to the first). The pixel on the inner side of a
+//   step (InsidePixel, trace_tables.h) belongs to the region the contour goes round: outer
+//   contours run clockwise round their segment, hole contours anticlockwise round the hole,
+//   with the segment on the inner side in both cases (as seen with row 0 at the top).
+// - OuterContourVertices[OuterContourStart[s] .. OuterContourStart[s+1]) is segment s's
+//   outer contour; it starts at the lower-left corner (x, y) of the segment's first pixel in
+//   raster order and leaves it in direction x+1, so segments are numbered in raster order
+//   of their first pixels.
+// - InnerContourVertices[InnerContourStart[c] .. InnerContourStart[c+1]): c = 0 is the image
+//   frame (from (0,0) up x = 0, along y = Height, down x = Width, back along y = 0);
+//   c >= 1 are hole boundaries, each starting at the hole's first corner in direction y+1.
+// - BoundaryPixels[BoundaryPixelStart[s] .. BoundaryPixelStart[s+1]): the pixels just inside
+//   segment s's outer contour, one per vertex in walking order (the first for the closing
+//   step into vertex 0), a pixel repeated by consecutive steps kept once.
+// - The three vertex/pixel lists are sized ContourCapacity = 4*PixelCount: no region's
+//   contours are longer than the sides of its pixels. Their storage is kept from trace to
+//   trace; only what the start tables (count+1 entries) cover is meaningful.
+//
+// Invariants after TraceSegmentation, for any LabelMap:
+// - LabelMap[p] < SegmentCount, and pixels p, q share a label exactly when they are joined by
+//   a 4-connected path of pixels of one class (Edge Dif: a path that crosses no crack).
+// - SegmentArea[s] pixels carry label s; SegmentPixels[SegmentPixelStart[s] ..
+//   SegmentPixelStart[s+1]) lists them in increasing index order.
+// - ParentSegment[s] is the segment whose hole boundary s touches from inside, or
+//   PixelCount; ChildCount[e] counts the segments whose parent is e. A segment with a pixel
+//   on the image border has no parent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/segmenter.h"
+
+// The six steps below, in order. Runs after every segmentation method and alone while the
+// trackbar is dragged.
+void TraceSegmentation(Segmenter& s);
+// Everything after BuildCrackGrid: contours, labels, holes, pixel groups from CrackGrid.
+void TraceCrackGrid(Segmenter& s);
+
+// Builds CrackGrid from the class boundaries of LabelMap, or, with the Edge Dif method, from
+// the colour differences of neighbouring pixels above the threshold; adds the frame.
+void BuildCrackGrid(Segmenter& s);
+// Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel
+// pair over the channel planes of the current distance measure; their range in
+// EdgeDiffMin/EdgeDiffMax.
+void ComputeEdgeDifferences(Segmenter& s);
+// Edge Dif: removes every crack chain that ends in a vertex with a single crack, so every
+// remaining crack lies on a closed path.
+void PruneDeadEnds(Segmenter& s);
+// Walks every half-edge of CrackGrid exactly once into outer and hole contours, then frees
+// the grid. Each outer walk also collects the segment's boundary pixels and the area its
+// contour encloses (the segment's pixels and those of its holes) into SegmentArea.
+void TraceContours(Segmenter& s);
+
+// Which pixels have their label from a contour (Flags[p] = 1); the steps below share it.
+// Every other pixel takes the label of the pixel on its left, so LabelMap is not pre-filled.
+struct LabelledPixels {
+  std::vector<std::uint8_t> Flags;  // [PixelCount + 8]: whole blocks of 8 may be read
+  void Reset(std::size_t pixels);
+};
+// Labels the boundary pixels with their segment.
+void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled);
+// Labels the pixels just inside each hole contour with the enclosing segment, sets the
+// parents of the segments inside the hole, and takes the hole's area off the enclosing
+// segment's; then ChildCount.
+void ResolveHoles(Segmenter& s, LabelledPixels& labelled);
+// Gives every unlabelled pixel the label of the pixel on its left.
+void FillLabels(Segmenter& s, const LabelledPixels& labelled);
+// SegmentPixelStart and SegmentPixels from the segment areas and the labels.
+void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled);
+
+// TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
+void MarkBorderSegments(Segmenter& s);

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Keeps the layering true: every #include of the program's sources points down or sideways.
+
+A file may include its own folder and the folders listed for it below; a Qt header may be
+included only under ui/. Prints each offending file and include, and exits 1 when there is one.
+"""
+import pathlib
+import re
+import sys
+
+# Lowest layer first. Stages form one layer in which a stage may use the stages before it.
+ORDER = ["model", "segment", "analysis", "display", "codegen", "document", "operations", "ui"]
+ALLOWED = {folder: set(ORDER[: i + 1]) for i, folder in enumerate(ORDER)}
+# The headless front end calls operations and never the windows.
+ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|q[a-z]+\.h)$")
+
+
+def folder_of(relative):
+    text = relative.as_posix()
+    for folder in sorted(ALLOWED, key=len, reverse=True):
+        if text.startswith(folder + "/"):
+            return folder
+    return None
+
+
+def problems(root):
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(root)
+        folder = folder_of(relative)
+        if folder is None:
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            kind, target = match.groups()
+            where = f"{relative}:{number}: {line.strip()}"
+            if kind == "<" and QT_HEADER.match(target) and folder != "ui":
+                yield f"{where}: a Qt header outside ui/"
+            elif kind == '"':
+                target_folder = folder_of(pathlib.PurePosixPath(target))
+                if target_folder is None:
+                    yield f"{where}: not a project folder"
+                elif target_folder not in ALLOWED[folder]:
+                    yield f"{where}: {folder}/ may not include {target_folder}/"
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    found = list(problems(root))
+    for problem in found:
+        print(problem)
+    if found:
+        print(f"{len(found)} include(s) break the layering", file=sys.stderr)
+        return 1
+    print("layering holds")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,22 @@
+// The window of each kind of tool panel this program has.
+#include "ui/display_options_panel_qt.h"
+#include "ui/distance_panel_qt.h"
+#include "ui/mouse_panel_qt.h"
+#include "ui/segment_panel_qt.h"
+#include "ui/select_panel_qt.h"
+#include "ui/slider_action_panel_qt.h"
+#include "ui/tilvax_app_qt.h"
+#include "ui/code_panel_qt.h"
+
+CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
+  switch (kind) {
+    case PanelKind::Mouse: return new CMousePanel(owner);
+    case PanelKind::Segment: return new CSegmentPanel(owner);
+    case PanelKind::SliderAction: return new CSliderActionPanel(owner);
+    case PanelKind::Select: return new CSelectPanel(owner);
+    case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
+    case PanelKind::Distance: return new CDistancePanel(owner);
+    case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
+    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, Trans: not yet
+  }
+}

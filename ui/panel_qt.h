@@ -1,0 +1,36 @@
+// The window side of a tool panel: a modeless dialog with its registry caption, placed at
+// its registry position relative to its owner, destroyed when closed (its slot in the
+// application is a guarded pointer, so closing clears it). Panels show no OK or Cancel;
+// Escape closes them like the close box.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "model/shell.h"
+
+class CPanel : public QDialog {
+ public:
+  CPanel(PanelKind kind, QWidget* owner);
+  PanelKind Kind() const { return kind_; }
+  // Shows the current settings again (the panel's initialisation).
+  virtual void Refresh() {}
+  // Moves to the registry placement, converted from dialog units with the font's metrics.
+  void PlaceRelativeTo(QWidget* owner);
+  // Run once when the panel closes, before it is destroyed: the application clears its slot.
+  std::function<void()> OnClosed;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // For panels whose hidden OK makes Enter close them like Escape.
+  void CloseOnEnter() { closeOnEnter_ = true; }
+
+ private:
+  PanelKind kind_;
+  bool closeOnEnter_ = false;
+};
+
+// Dialog units to pixels with the application font's average character size.
+QPoint DialogUnitsToPixels(int x, int y);

@@ -1,0 +1,44 @@
+#include "ui/segment_panel_qt.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "ui/panel_controls_qt.h"
+
+#include "model/settings.h"
+#include "operations/segment_panels.h"
+
+CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner) {
+  auto* layout = new QGridLayout(this);
+  methods_ = new QButtonGroup(this);
+  const std::pair<const char*, int> radios[] = {{"&Threshold", MethodThreshold}, {"&Watershed", MethodWatershed},
+                                                {"&Group", MethodGroup},         {"&Label", MethodLabel},
+                                                {"&Binarize", MethodBinarize},   {"&Edge Dif", MethodEdgeDif}};
+  int row = 0;
+  for (const auto& [text, method] : radios) {
+    auto* radio = new QRadioButton(QString::fromUtf8(text), this);
+    methods_->addButton(radio, method);
+    layout->addWidget(radio, row++, 0);
+  }
+  methods_->button(MethodGroup)->setEnabled(false);  // there are no colour groups to assign
+  passes_ = new QLineEdit(this);
+  passes_->setObjectName(QStringLiteral("WatershedPasses"));
+  passes_->setMaximumWidth(40);
+  layout->addWidget(passes_, 1, 1);
+  connect(methods_, &QButtonGroup::idClicked, this, [](int method) { ChooseSegmentMethod(method); });
+  connect(passes_, &QLineEdit::textChanged, this, [](const QString& text) { WatershedPassesEdited(text.toStdString()); });
+}
+
+void CSegmentPanel::Refresh() {
+  CheckRadio(methods_, AppSettings().SegmentMethod);
+  OpenPanel(PanelKind::SliderAction);
+  const QString passes = QString::number(AppSettings().WatershedPasses);
+  {
+    const QSignalBlocker quiet(passes_);
+    passes_->setText(passes);
+  }
+  // Writing the box is a change of the box even when the text stays the same.
+  WatershedPassesEdited(passes.toStdString());
+}

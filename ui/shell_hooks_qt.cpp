@@ -1,0 +1,39 @@
+// The Qt implementation of the shell hooks, installed by StartUp.
+#include <QMessageBox>
+
+#include "ui/child_frame_qt.h"
+#include "ui/main_frame_qt.h"
+#include "ui/slider_action_panel_qt.h"
+#include "ui/tilvax_app_qt.h"
+#include "ui/tilvax_view_qt.h"
+#include "ui/clipboard_qt.h"
+
+namespace {
+
+// Application-modal, no owner window, only an OK button.
+void ShowModalMessage(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+}  // namespace
+
+void InstallQtShell(CTilvaxApp& app) {
+  ShellHooks hooks;
+  hooks.ShowMessage = ShowModalMessage;
+  hooks.OpenToolPanels = [&app] { app.OpenToolPanels(); };
+  hooks.RepaintViews = [&app](CTilvaxDoc* doc) {
+    if (!app.MainFrame()) return;
+    if (CChildFrame* frame = app.MainFrame()->FindDocumentWindow(doc)) frame->View()->Refresh();
+  };
+  hooks.IsPanelOpen = [&app](PanelKind kind) { return app.IsPanelOpen(kind); };
+  hooks.RefreshPanel = [&app](PanelKind kind) { app.RefreshPanel(kind); };
+  hooks.ReadClipboardBitmap = [] { return ReadClipboardBitmap(); };
+  hooks.WriteClipboardText = [](const std::string& text) { WriteClipboardText(text); };
+  hooks.OpenPanel = [&app](PanelKind kind) { app.OpenPanel(kind); };
+  hooks.SetTrackbarPosition = [&app](int position) {
+    if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
+  };
+  InstallShell(std::move(hooks));
+}

@@ -1,0 +1,59 @@
+#include "ui/slider_action_panel_qt.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "ui/panel_controls_qt.h"
+#include "model/settings.h"
+#include "operations/segment_panels.h"
+
+CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::SliderAction, owner) {
+  auto* layout = new QHBoxLayout(this);
+  modes_ = new QButtonGroup(this);
+  auto* blur = new QRadioButton(QStringLiteral("Pre&Blurring"), this);
+  auto* grow = new QRadioButton(QStringLiteral("&Grow"), this);
+  auto* thresholdBox = new QGroupBox(this);
+  auto* thresholdLayout = new QVBoxLayout(thresholdBox);
+  auto* threshold = new QRadioButton(QStringLiteral(" &Threshold"), thresholdBox);
+  pixels_ = new QCheckBox(QStringLiteral("Pixels"), thresholdBox);
+  thresholdLayout->addWidget(threshold);
+  thresholdLayout->addWidget(pixels_);
+  modes_->addButton(blur, SliderPreBlurring);
+  modes_->addButton(grow, SliderGrow);
+  modes_->addButton(threshold, SliderThreshold);
+  auto* radios = new QVBoxLayout;
+  radios->addWidget(blur);
+  radios->addWidget(grow);
+  layout->addLayout(radios);
+  layout->addWidget(thresholdBox);
+  trackbar_ = new QSlider(Qt::Horizontal, this);
+  trackbar_->setObjectName(QStringLiteral("Trackbar"));
+  trackbar_->setRange(0, 100);
+  trackbar_->setTracking(true);
+  layout->addWidget(trackbar_, 1);
+
+  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseSliderMode(mode); });
+  connect(pixels_, &QCheckBox::clicked, this, [](bool on) { SetPixelsMode(on); });
+  connect(trackbar_, &QSlider::sliderMoved, this, [](int position) { TrackbarDragged(position); });
+  connect(trackbar_, &QSlider::sliderReleased, this, [this] { TrackbarReleased(trackbar_->value()); });
+}
+
+void CSliderActionPanel::Refresh() {
+  const Settings& set = AppSettings();
+  CheckRadio(modes_, set.SliderMode);
+  pixels_->setChecked(set.PixelsMode);
+  trackbar_->setRange(0, 100);
+  // While the trackbar sets a selection threshold, it must not be switched to another job.
+  for (QAbstractButton* radio : modes_->buttons()) radio->setEnabled(!set.SliderSetsSelection);
+  pixels_->setEnabled(!set.SliderSetsSelection);
+}
+
+void CSliderActionPanel::SetPosition(int position) {
+  const QSignalBlocker quiet(trackbar_);
+  trackbar_->setValue(position);
+}

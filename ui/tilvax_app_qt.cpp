@@ -1,0 +1,205 @@
+#include "ui/tilvax_app_qt.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/child_frame_qt.h"
+#include "ui/command_ids.h"
+#include "ui/main_frame_qt.h"
+#include "model/panel_registry.h"
+#include "model/settings.h"
+#include "document/tilvax_doc.h"
+
+namespace {
+
+CTilvaxApp* TheApp = nullptr;
+
+// The per-user settings key under which the recent-file list is kept.
+const char* const SettingsKey = "Local AppWizard-Generated Applications";
+const char* const RecentFileSection = "Recent File List";
+
+PanelKind PanelOfCommand(int id, bool& found) {
+  found = true;
+  switch (id) {
+    case CmdMouse: return PanelKind::Mouse;
+    case CmdSegment: return PanelKind::Segment;
+    case CmdConnect: return PanelKind::Connect;
+    case CmdSelect: return PanelKind::Select;
+    case CmdInspect: return PanelKind::Inspect;
+    case CmdDisplay: return PanelKind::DisplayOptions;
+    case CmdDistance: return PanelKind::Distance;
+    case CmdUnit: return PanelKind::SetUnit;
+    case CmdHtml: return PanelKind::HtmlSvgCode;
+    case CmdPerspective: return PanelKind::Trans;
+    default: found = false; return PanelKind::Count;
+  }
+}
+
+}  // namespace
+
+CTilvaxApp::CTilvaxApp() {
+  TheApp = this;
+  ResetSettings();
+}
+
+CTilvaxApp::~CTilvaxApp() {
+  if (mainFrame_) mainFrame_->CloseAllDocuments();
+  mainFrame_.reset();
+  InstallShell(ShellHooks{});
+  if (TheApp == this) TheApp = nullptr;
+}
+
+CTilvaxApp* CTilvaxApp::Instance() { return TheApp; }
+
+bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
+  QCoreApplication::setOrganizationName(QString::fromUtf8(SettingsKey));
+  QCoreApplication::setApplicationName(QStringLiteral("Tilvax"));
+  LoadRecentFiles();
+  InstallQtShell(*this);
+  mainFrame_ = std::make_unique<CMainFrame>();
+  // Without a file New would be issued, which does nothing.
+  if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
+  mainFrame_->showMaximized();
+  mainFrame_->setAcceptDrops(true);
+  return true;
+}
+
+bool CTilvaxApp::OnCommand(int id) {
+  bool isPanel = false;
+  const PanelKind kind = PanelOfCommand(id, isPanel);
+  if (isPanel) {
+    OpenPanel(kind);
+    return true;
+  }
+  if (id >= CmdRecentFile1 && id < CmdRecentFile1 + RecentFileCount) {
+    const int index = id - CmdRecentFile1;
+    if (index >= recentFiles_.size()) return true;
+    // An entry that no longer opens (moved, deleted, refused) would stay dead for good.
+    if (!OpenDocumentFile(recentFiles_[index])) RemoveFromRecentFiles(index);
+    return true;
+  }
+  switch (id) {
+    case CmdNew:  // a document always comes from an image
+      return true;
+    case CmdOpen: {
+      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), QString());
+      if (!path.isEmpty()) OpenDocumentFile(path);
+      return true;
+    }
+    case CmdExit:
+      mainFrame_->CloseAllDocuments();
+      mainFrame_->close();
+      QCoreApplication::quit();
+      return true;
+    case CmdAbout:
+      ShowAbout();
+      return true;
+    default:
+      return false;
+  }
+}
+
+CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
+  if (CChildFrame* open = mainFrame_->FindDocumentWindow(path)) {
+    mainFrame_->Workspace()->setActiveSubWindow(open);
+    return open;
+  }
+  auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
+  if (!frame->Document()->OpenFromFile(path.toStdString())) {
+    delete frame;
+    return nullptr;
+  }
+  frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
+  mainFrame_->AddDocumentWindow(frame);
+  AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+  return frame;
+}
+
+void CTilvaxApp::OpenPanel(PanelKind kind) {
+  if (Panel(kind)) return;  // an open panel is neither shown again nor raised
+  QWidget* owner = mainFrame_.get();
+  if (kind == PanelKind::Properties && Panel(PanelKind::Inspect)) owner = Panel(PanelKind::Inspect);
+  CPanel* panel = CreatePanelWindow(kind, owner);
+  if (!panel) return;
+  slots_[std::size_t(kind)] = panel;
+  panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
+  panel->PlaceRelativeTo(owner);
+  panel->Refresh();
+  panel->show();
+}
+
+void CTilvaxApp::OpenToolPanels() {
+  for (PanelKind kind : ToolPanelOrder) OpenPanel(kind);
+}
+
+void CTilvaxApp::ShowAllPanels(bool visible) {
+  for (PanelKind kind : ShowAllOrder)
+    if (CPanel* panel = Panel(kind)) panel->setVisible(visible);
+}
+
+void CTilvaxApp::RefreshPanel(PanelKind kind) {
+  if (CPanel* panel = Panel(kind)) panel->Refresh();
+}
+
+void CTilvaxApp::ShowAbout() {
+  QDialog about(mainFrame_.get());
+  about.setWindowTitle(QStringLiteral("About Tilvax"));
+  about.setObjectName(QStringLiteral("About Tilvax"));
+  auto* layout = new QVBoxLayout(&about);
+  auto* icon = new QLabel(&about);
+  icon->setPixmap(about.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  layout->addWidget(icon);
+  layout->addWidget(new QLabel(QStringLiteral("Version 0"), &about));
+  auto* ok = new QPushButton(QStringLiteral("OK"), &about);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  const QPoint size = DialogUnitsToPixels(235, 88);
+  about.resize(size.x(), size.y());
+  about.exec();
+}
+
+void CTilvaxApp::AddToRecentFiles(const QString& path) {
+  recentFiles_.removeAll(path);
+  recentFiles_.prepend(path);
+  while (recentFiles_.size() > RecentFileCount) recentFiles_.removeLast();
+  SaveRecentFiles();
+  if (mainFrame_) mainFrame_->UpdateRecentFileMenu();
+}
+
+void CTilvaxApp::RemoveFromRecentFiles(int index) {
+  if (index < 0 || index >= recentFiles_.size()) return;
+  recentFiles_.removeAt(index);
+  SaveRecentFiles();
+  if (mainFrame_) mainFrame_->UpdateRecentFileMenu();
+}
+
+void CTilvaxApp::LoadRecentFiles() {
+  QSettings settings;
+  settings.beginGroup(QString::fromUtf8(RecentFileSection));
+  recentFiles_.clear();
+  for (int k = 1; k <= RecentFileCount; ++k) {
+    const QString path = settings.value(QStringLiteral("File%1").arg(k)).toString();
+    if (!path.isEmpty()) recentFiles_.append(path);
+  }
+}
+
+void CTilvaxApp::SaveRecentFiles() const {
+  QSettings settings;
+  settings.beginGroup(QString::fromUtf8(RecentFileSection));
+  for (int k = 1; k <= RecentFileCount; ++k) {
+    const QString key = QStringLiteral("File%1").arg(k);
+    if (k <= recentFiles_.size())
+      settings.setValue(key, recentFiles_[k - 1]);
+    else
+      settings.remove(key);
+  }
+}

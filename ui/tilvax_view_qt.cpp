@@ -1,0 +1,179 @@
+#include "ui/tilvax_view_qt.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "ui/command_ids.h"
+#include "model/segmenter.h"
+#include "operations/mouse_modes.h"
+#include "display/render.h"
+#include "operations/document_commands.h"
+#include "document/tilvax_doc.h"
+
+namespace {
+
+QSize ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+CTilvaxView::CTilvaxView(CTilvaxDoc* doc, QWidget* frame) : QWidget(frame), doc_(doc) {
+  setObjectName(QStringLiteral("TilvaxView"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize CTilvaxView::sizeHint() const {
+  if (!doc_->ViewInitialised) return {int(doc_->Seg.Width), int(doc_->Seg.Height)};
+  return {state_.DisplayWidth, state_.DisplayHeight};
+}
+
+void CTilvaxView::EnsureInitialised() {
+  if (doc_->ViewInitialised) return;
+  doc_->ViewInitialised = true;
+  InitView();
+}
+
+void CTilvaxView::InitView() {
+  CurrentDocument = doc_;
+  ResetViewState(state_, doc_->Seg.Width, doc_->Seg.Height);
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->move(0, 0);
+  Layout();
+  FitFrame();
+  update();
+}
+
+void CTilvaxView::Layout() {
+  const QSize screen = ScreenSize();
+  ComputeLayout(state_, doc_->Seg.Width, doc_->Seg.Height, screen.width(), screen.height());
+}
+
+// The frame's decorations are the style's, so the frame is sized from its own size hint
+// around the drawn area rather than by fixed margins.
+void CTilvaxView::FitFrame() {
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!frame) return;
+  updateGeometry();
+  const QSize margins = frame->size() - size();
+  const QSize drawn(state_.DisplayWidth, state_.DisplayHeight);
+  if (frame->isVisible() && size().isValid() && !size().isEmpty())
+    frame->resize(drawn + margins);
+  else
+    frame->adjustSize();
+  resize(drawn);
+}
+
+void CTilvaxView::Refresh() {
+  if (doc_->ViewInitialised && doc_->Seg.DisplayBuffer) {
+    Layout();
+    FitFrame();
+  }
+  update();
+}
+
+void CTilvaxView::paintEvent(QPaintEvent*) {
+  CurrentDocument = doc_;
+  EnsureInitialised();
+  if (!doc_->Seg.DisplayBuffer) return;
+  Layout();
+  QPainter painter(this);
+  Draw(painter);
+}
+
+void CTilvaxView::Draw(QPainter& painter) {
+  const Segmenter& s = doc_->Seg;
+  if (!s.DisplayBuffer || s.Width == 0 || s.Height == 0) return;
+  const QImage rows(s.DisplayBuffer, int(s.Width), int(s.Height), s.RowStride, QImage::Format_BGR888);
+  const ImageRect& source = state_.SourceRect;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // Stored row 0 is the bottom of the picture: draw upside down.
+  painter.translate(0, state_.DisplayHeight);
+  painter.scale(1, -1);
+  painter.drawImage(QRectF(0, 0, state_.DisplayWidth, state_.DisplayHeight), rows,
+                    QRectF(source.X, source.Y, source.Width, source.Height));
+  painter.restore();
+}
+
+QImage CTilvaxView::Picture() {
+  QImage picture(size(), QImage::Format_RGB32);
+  picture.fill(palette().window().color());
+  if (doc_->Seg.DisplayBuffer) {
+    Layout();
+    QPainter painter(&picture);
+    Draw(painter);
+  }
+  return picture;
+}
+
+void CTilvaxView::Mouse(const QPoint& position) {
+  EnsureInitialised();
+  HandleMouse(state_, doc_->Seg, position.x(), position.y());
+}
+
+void CTilvaxView::mousePressEvent(QMouseEvent* event) {
+  switch (event->button()) {
+    case Qt::LeftButton: state_.LeftHeld = state_.LeftDown = ViewLeftButtonHeld = true; break;
+    case Qt::RightButton: state_.RightHeld = state_.RightDown = true; break;
+    case Qt::MiddleButton: state_.MiddleDown = true; break;
+    default: break;
+  }
+  Mouse(event->position().toPoint());
+  state_.LeftDown = state_.RightDown = state_.MiddleDown = false;
+  QWidget::mousePressEvent(event);
+}
+
+void CTilvaxView::mouseReleaseEvent(QMouseEvent* event) {
+  switch (event->button()) {
+    case Qt::LeftButton: state_.LeftHeld = ViewLeftButtonHeld = false, state_.LeftUp = true; break;
+    case Qt::RightButton: state_.RightHeld = false, state_.RightUp = true; break;
+    default: break;
+  }
+  Mouse(event->position().toPoint());
+  state_.LeftUp = state_.RightUp = false;
+  QWidget::mouseReleaseEvent(event);
+}
+
+void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
+  state_.Moved = true;
+  Mouse(event->position().toPoint());
+  state_.Moved = false;
+  QWidget::mouseMoveEvent(event);
+}
+
+void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) HandleKey(event->key());
+  QWidget::keyReleaseEvent(event);
+}
+
+bool CTilvaxView::OnCommand(int id) {
+  switch (id) {
+    case CmdCopy: Copy(); return true;
+    case CmdPaste: Paste(); return true;
+    case CmdReload: Reload(); return true;
+    default: return false;
+  }
+}
+
+void CTilvaxView::Copy() { QGuiApplication::clipboard()->setImage(Picture()); }
+
+void CTilvaxView::Paste() {
+  CurrentDocument = doc_;  // the command acts on this view's document
+  if (!doc_->PasteImage()) return;
+  InitView();
+}
+
+void CTilvaxView::Reload() {
+  ReloadDocument(*doc_);
+  InitView();
+  Retrace(doc_->Seg);
+  Refresh();
+}
