@@ -155,13 +155,3 @@ float FeatureMinimum(const Segmenter& s, int k) {
     if (s.Features[seg][k] < best) best = s.Features[seg][k];
   return best;
 }
-
-float FeatureMaximum(int k) {
-  const Segmenter* s = CurrentSegmenter();
-  return s ? FeatureMaximum(*s, k) : 1e-36f;
-}
-
-float FeatureMinimum(int k) {
-  const Segmenter* s = CurrentSegmenter();
-  return s ? FeatureMinimum(*s, k) : 1e36f;
-}

@@ -16,6 +16,8 @@
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "document/tilvax_doc.h"
+#include "operations/document_commands.h"
+#include "operations/image_setup.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ struct BenchImage {
 BenchImage ScaledPhotograph() {
   BenchImage image;
   CTilvaxDoc doc;
-  if (!doc.OpenFromFile(std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return image;
+  if (!OpenDocumentFile(doc, std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return image;
   const Segmenter& source = doc.Seg;
   for (std::uint32_t y = 0; y < BenchHeight; ++y)
     for (std::uint32_t x = 0; x < BenchWidth; ++x) {
@@ -63,7 +65,7 @@ struct TracedImage {
     AttachImage(S);
     BuildChannels(S);
     AppSettings().ThresholdFraction = fraction;
-    ThresholdLabels(S);
+    ThresholdLabels(S, AppSettings().ThresholdFraction);
     TraceSegmentation(S);
     Area = S.SegmentArea;
     Children = S.ChildCount;

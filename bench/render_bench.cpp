@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "operations/publish.h"
 #include "analysis/selection.h"
+#include "operations/selection_operations.h"
 #include "model/settings.h"
 #include "display/render.h"
 
@@ -60,7 +62,7 @@ void RenderStartStyles(benchmark::State& state) {
   ResetSettings();
   Segmenter& s = Image().Seg;
   for (auto _ : state) {
-    RenderDisplay(s);
+    ShowDisplay(s);
     benchmark::DoNotOptimize(s.DisplayBuffer[0]);
   }
 }
@@ -72,7 +74,7 @@ void RenderStratifyAndLabel(benchmark::State& state) {
   AppSettings().RejectedInsideStyle = 1;
   Segmenter& s = Image().Seg;
   for (auto _ : state) {
-    RenderDisplay(s);
+    ShowDisplay(s);
     benchmark::DoNotOptimize(s.DisplayBuffer[0]);
   }
   ResetSettings();
@@ -85,7 +87,7 @@ void ComputeSelectionTwoCriteria(benchmark::State& state) {
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 10.0f};
   Segmenter s = Image().Seg;
   for (auto _ : state) {
-    ComputeSelection(s);
+    SelectByCriteria(s);
     benchmark::DoNotOptimize(s.SelectedCount);
   }
   ResetSettings();

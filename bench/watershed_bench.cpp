@@ -13,6 +13,7 @@
 #include "segment/label_by_colour.h"
 #include "segment/watershed.h"
 #include "document/tilvax_doc.h"
+#include "operations/document_commands.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ BenchImage LoadImage() {
   const char* path = std::getenv("TILVAX_BENCH_IMAGE");
   if (!path) return GeneratedImage();
   CTilvaxDoc doc;
-  if (!doc.OpenFromFile(path)) return GeneratedImage();
+  if (!OpenDocumentFile(doc, path)) return GeneratedImage();
   return BenchImage{doc.Seg.Width, doc.Seg.Height, doc.Seg.PackedImage};
 }
 

@@ -99,3 +99,16 @@ void DrawPolygonMarks(Segmenter& s, std::uint32_t seg, const std::vector<std::ui
     PaintMarkDisc(s, p.X, p.R, 3, Magenta);
   }
 }
+
+void DrawCodeMarks(Segmenter& s, const std::vector<CodeMark>& marks) {
+  for (const CodeMark& mark : marks) {
+    if (const auto* circle = std::get_if<CircleArea>(&mark)) {
+      DrawCircleMarks(s, *circle);
+    } else if (const auto* rect = std::get_if<RectangleArea>(&mark)) {
+      DrawRectangleMarks(s, *rect);
+    } else {
+      const auto& polygon = std::get<PolygonMark>(mark);
+      DrawPolygonMarks(s, polygon.Segment, polygon.V);
+    }
+  }
+}

@@ -38,10 +38,6 @@ struct Segmenter {
   std::int32_t RowStride = 0;   // 3*Width + RowPadding
   std::int32_t ContourCapacity = 0;
 
-  // Vertex-index offset of a one-step move, indexed by direction bit:
-  // [1] = +1, [2] = Width+1, [4] = -1, [8] = -(Width+1). 32-bit so wide images work.
-  std::vector<std::int32_t> StepOffset;  // [9]
-
   std::vector<float> DecisionPlane;            // [PixelCount]
   std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
   std::vector<float> GradientPlane;            // [PixelCount], Watershed only
@@ -85,19 +81,18 @@ struct Segmenter {
 
 // The document the tool panels act on; null while no document exists.
 extern CTilvaxDoc* CurrentDocument;
-// The Segmenter of CurrentDocument, or null.
-Segmenter* CurrentSegmenter();
 
 // Every array to none and every count to 0.
 void Clear(Segmenter& s);
 // Computes PixelCount, RowPadding, RowStride and copies DisplayBuffer into PackedImage.
 void MakePackedImage(Segmenter& s);
-// Resets the analysis for a new image and builds its channels; opens the tool panels.
-void AttachImage(Segmenter& s);
+// The image-independent constants and the per-image counts of a freshly attached image:
+// PixelCount, units back to pixels, the shown features {6, 7, 8}, no segments.
+void ResetForNewImage(Segmenter& s);
 // Frees every analysis array (PackedImage excepted).
 void ReleaseArrays(Segmenter& s);
-// After the pixels changed at the same size: new step table, unit factors, then segment.
-void Retrace(Segmenter& s);
+// After the pixels changed at the same size: unit factors again, no segments.
+void ResetForRetrace(Segmenter& s);
 // LabelMap[p], or PixelCount outside the image or before the first segmentation.
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
 // Feature k's factor from pixel units to calibrated units, from the current UnitLength.

@@ -1,5 +1,6 @@
 #include "operations/distance_panel.h"
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "segment/channels.h"
 

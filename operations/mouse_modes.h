@@ -19,7 +19,6 @@ enum MouseModeKind : int {
 
 // The segment last entered with the left button held in Info mode or last clicked in Zoom
 // mode; 0 at start. Shared by all views.
-extern std::uint32_t HoverSegment;
 
 // One mouse event at client position (cx, cy), after the flags of the event are set.
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);

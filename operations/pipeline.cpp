@@ -1,19 +1,21 @@
 #include "operations/pipeline.h"
 
 #include "analysis/features.h"
-#include "analysis/selection.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "codegen/code_generator.h"
+#include "model/shell.h"
+#include "operations/publish.h"
+#include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/label_by_colour.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "segment/watershed.h"
-#include "display/render.h"
 
 namespace {
 
+// Image -> planes -> classes: the selected method leaves one class number per pixel.
 void RunSelectedMethod(Segmenter& s) {
   const Settings& set = AppSettings();
   switch (set.SegmentMethod) {
@@ -23,7 +25,7 @@ void RunSelectedMethod(Segmenter& s) {
       break;
     case MethodThreshold:
       if (s.DecisionPlane.empty()) BuildChannels(s);
-      ThresholdLabels(s);
+      ThresholdLabels(s, set.ThresholdFraction);
       break;
     case MethodWatershed:
       BuildChannels(s);
@@ -33,7 +35,7 @@ void RunSelectedMethod(Segmenter& s) {
       // With Pixels off the plane is kept from the last segmentation, but a new camera frame
       // released it: binarize the frame's own values rather than leave one segment.
       if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s);
-      BinarizeLabels(s);
+      BinarizeLabels(s, set.PixelsMode);
       break;
     case MethodEdgeDif:
       // Edge Dif builds its cracks while tracing, from the planes as they are; a camera frame
@@ -56,14 +58,19 @@ void RunSegmentation() {
   if (AppSettings().SegmentMethod == MethodGroup) return;
   RunSelectedMethod(*s);
   if (AppSettings().DragPreview) {
+    // A drag shows the outlines only; the rest follows on release.
     TraceSegmentation(*s);
-    RenderDisplay(*s);
+    Publish(*s, PublishDisplay);
   } else {
     Analyse(*s);
   }
   s->CurrentSegment = 0;
+  // The code panel's per-segment edits must show the new current segment, or the next
+  // keystroke writes the old one's text into it.
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
+// Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
   TraceSegmentation(s);
   ComputeFeatures(s);
@@ -72,7 +79,6 @@ void Analyse(Segmenter& s) {
   const Settings& set = AppSettings();
   if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
   UpdateTopology(s);
-  ComputeSelection(s);
-  if (CodeOutputActive()) RegenerateCode();
-  RenderDisplay(s);
+  SelectByCriteria(s);
+  Publish(s, PublishSegments);
 }

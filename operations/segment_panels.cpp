@@ -1,3 +1,4 @@
+#include "document/tilvax_doc.h"
 #include "operations/segment_panels.h"
 
 #include <cctype>
@@ -12,17 +13,10 @@
 
 namespace {
 
-// A new segmentation resets the current segment to 0; the code panel's per-segment edits
-// must show that segment, or the next keystroke writes the old one's text into it.
-void SegmentAndShowCode() {
-  RunSegmentation();
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-}
-
 void RebuildAndSegment() {
   if (Segmenter* s = CurrentSegmenter()) {
     BuildChannels(*s);
-    SegmentAndShowCode();
+    RunSegmentation();
   }
 }
 
@@ -67,7 +61,7 @@ int ParseWatershedPasses(const std::string& text) {
 
 void WatershedPassesEdited(const std::string& text) {
   AppSettings().WatershedPasses = std::uint8_t(ParseWatershedPasses(text));
-  SegmentAndShowCode();
+  RunSegmentation();
 }
 
 void ChooseSliderMode(int mode) {

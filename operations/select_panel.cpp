@@ -1,9 +1,11 @@
+#include "document/tilvax_doc.h"
 #include "operations/select_panel.h"
 
 #include <cstdint>
 #include <limits>
 
 #include "analysis/selection.h"
+#include "operations/selection_operations.h"
 #include "model/settings.h"
 #include "model/segmenter.h"
 

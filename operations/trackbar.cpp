@@ -1,8 +1,10 @@
+#include "document/tilvax_doc.h"
 #include "operations/trackbar.h"
 
 #include <cmath>
 
 #include "analysis/selection.h"
+#include "operations/selection_operations.h"
 #include "analysis/topology.h"
 #include "model/settings.h"
 #include "model/shell.h"
@@ -26,9 +28,6 @@ void ApplyTrackbar(int position) {
   Settings& set = AppSettings();
   if (set.SliderSetsSelection) {
     SetThresholdFromSlider(x);
-    // The step reselected and regenerated the code; the code box and the clipboard follow
-    // it like any other trackbar move.
-    RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
     return;
   }
   Segmenter* s = CurrentSegmenter();

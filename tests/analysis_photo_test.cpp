@@ -17,6 +17,7 @@
 #include "segment/trace.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
+#include "operations/document_commands.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
  protected:
   void SetUp() override {
     ResetSettings();
-    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath(GetParam().File)));
+    ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(GetParam().File)));
     // Threshold on the grey intensity, the start method.
     BuildChannels(S);
     AppSettings().ThresholdFraction = GetParam().Fraction;
-    ThresholdLabels(S);
+    ThresholdLabels(S, AppSettings().ThresholdFraction);
     TraceSegmentation(S);
     ComputeFeatures(S);
     ComputeShapeFactors(S);

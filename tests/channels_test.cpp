@@ -9,6 +9,7 @@
 #include "operations/distance_panel.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
+#include "operations/image_setup.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "document/tilvax_doc.h"
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
+#include "operations/code_output.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ class FittedAreas : public ::testing::Test {
   std::string AreaOf(std::uint32_t seg, std::int32_t type) {
     CodeGenerator& g = TheCodeGenerator();
     g.SvgMode = 0;
-    g.SyncSegments();
+    SyncCodeSegments(g);
     g.AreaType[seg] = type;
-    g.WriteHtml();
+    WriteCurrentHtml(g);
     const std::vector<std::string> lines = CodeLines(g.Code);
     return lines[std::size_t(g.CodeLine[seg]) + 2];
   }
@@ -110,9 +111,9 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
     s.SelectedCount = 1;
     CodeGenerator& g = TheCodeGenerator();
     g.SvgMode = 0;
-    g.SyncSegments();
+    SyncCodeSegments(g);
     g.AreaType[bar] = AreaRectangle;
-    g.WriteHtml();
+    WriteCurrentHtml(g);
     const std::string area = CodeLines(g.Code)[std::size_t(g.CodeLine[bar]) + 2];
     double px[4], py[4];
     ASSERT_EQ(std::sscanf(area.c_str(), "<AREA SHAPE=\"POLY\" COORDS=\"%lf,%lf, %lf,%lf, %lf,%lf, %lf,%lf\"", &px[0],

@@ -13,6 +13,8 @@
 #include "document/tilvax_doc.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
+#include "operations/document_commands.h"
+#include "operations/code_output.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ class PhotoCode : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCodeGenerator();
-    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath("chelsea.bmp")));
+    ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath("chelsea.bmp")));
     Segmenter& s = Doc.Seg;
     // Two classes by grey level, then the analysis the generator reads.
     s.LabelMap.assign(s.PixelCount, 0);
@@ -114,7 +116,7 @@ class PhotoCode : public ::testing::Test {
 TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 0;
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> lines = CodeLines(g.Code);
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
     if (!Doc.Seg.Selected[seg]) continue;
@@ -126,7 +128,7 @@ TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {
 
 TEST_F(PhotoCode, SvgPathsEncloseTheirSegments) {
   CodeGenerator& g = TheCodeGenerator();
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> lines = CodeLines(g.Code);
   ASSERT_EQ(lines[0], "<svg width=\"451\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" >");
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
@@ -141,11 +143,11 @@ TEST_F(PhotoCode, SvgPathsEncloseTheirSegments) {
 TEST_F(PhotoCode, ReducedOutlinesUseOnlyContourCorners) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 0;
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> full = CodeLines(g.Code);
   const std::vector<std::int32_t> fullLines = g.CodeLine;
   g.PolyReduction.assign(g.PolyReduction.size(), 3);
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> reduced = CodeLines(g.Code);
   std::size_t dropped = 0;
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {

@@ -216,7 +216,7 @@ TEST_F(EdgeDif, PartitionIsTheComponentsOfUncrackedNeighbours) {
     const trace_reference::Partition expected =
         trace_reference::Components(w, h, [&](std::uint32_t p, std::uint32_t q) { return !cracked(p, q); });
     Segmenter fresh = PlaneImage(w, h, planes);
-    s.Width = w, s.Height = h, s.PixelCount = w * h, s.StepOffset = fresh.StepOffset, s.Channel = fresh.Channel;
+    s.Width = w, s.Height = h, s.PixelCount = w * h, s.Channel = fresh.Channel;
     TraceSegmentation(s);
     MarkBorderSegments(s);
     EXPECT_GT(s.SegmentCount, 3u);

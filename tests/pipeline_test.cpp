@@ -14,6 +14,7 @@
 #include "operations/mouse_modes.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
+#include "operations/image_setup.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(Pipeline, ThresholdClassesAreStrictlyAboveTheLevel) {
   s.DecisionMin = 0, s.DecisionMax = 30;
   s.LabelMap.assign(4, 7);
   AppSettings().ThresholdFraction = 1.0f / 3.0f;
-  ThresholdLabels(s);
+  ThresholdLabels(s, AppSettings().ThresholdFraction);
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 0, 1, 1}));
 }
 

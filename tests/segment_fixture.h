@@ -28,7 +28,6 @@ inline void SetUpImage(Segmenter& s, std::uint32_t width, std::uint32_t height, 
   s.Width = width;
   s.Height = height;
   s.PixelCount = width * height;
-  s.StepOffset = {0, 1, std::int32_t(width + 1), 0, -1, 0, 0, 0, -std::int32_t(width + 1)};
   s.InvSqrt2 = 0.70710677f;
   s.InvSqrt6 = 0.40824829f;
   s.SqrtTwoThirds = 0.81649658f;

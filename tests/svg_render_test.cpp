@@ -14,6 +14,8 @@
 #include "operations/pipeline.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
+#include "operations/document_commands.h"
+#include "operations/code_output.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   AppSettings().ThresholdFraction = 0.45f;
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 50.0f};
   CTilvaxDoc doc;
-  ASSERT_TRUE(doc.OpenFromFile(std::string(TILVAX_SAMPLES) + "/sample.bmp"));
+  ASSERT_TRUE(OpenDocumentFile(doc, std::string(TILVAX_SAMPLES) + "/sample.bmp"));
   BuildChannels(doc.Seg);
   RunSegmentation();
   const Segmenter& s = doc.Seg;
@@ -58,7 +60,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
 
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 1;
-  g.Generate();
+  GenerateCode();
   const std::string svg = TempPath("render.svg"), png = TempPath("render.png");
   std::ofstream(svg, std::ios::binary) << g.Code;
   const std::string command = "rsvg-convert --background-color=black -o '" + png + "' '" + svg + "'";

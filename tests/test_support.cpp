@@ -1,4 +1,5 @@
 #include "tests/test_support.h"
+#include "operations/image_setup.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "document/tilvax_doc.h"
 #include "tests/test_support.h"
+#include "operations/document_commands.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ Segmenter MakeImage(std::uint32_t width, std::uint32_t height, int measure,
 // A photograph, read as Open reads it, as an RGB Segmenter.
 Segmenter LoadPhotograph(const std::string& name) {
   CTilvaxDoc doc;
-  EXPECT_TRUE(doc.OpenFromFile(TestDataPath(name))) << name;
+  EXPECT_TRUE(OpenDocumentFile(doc, TestDataPath(name))) << name;
   const Segmenter& photo = doc.Seg;
   return MakeImage(photo.Width, photo.Height, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* px = &photo.PackedImage[3 * (x + std::size_t{photo.Width} * y)];

@@ -2,7 +2,7 @@
 """Keeps the layering true: every #include of the program's sources points down or sideways.
 
 A file may include its own folder and the folders listed for it below; a Qt header may be
-included only under ui/. Prints each offending file and include, and exits 1 when there is one.
+included only under ui/, and the hook interface only above the stages. Prints each offending file and include, and exits 1 when there is one.
 """
 import pathlib
 import re
@@ -13,6 +13,10 @@ ORDER = ["model", "segment", "analysis", "display", "codegen", "document", "oper
 ALLOWED = {folder: set(ORDER[: i + 1]) for i, folder in enumerate(ORDER)}
 # The headless front end calls operations and never the windows.
 ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
+
+STAGES = {"segment", "analysis", "display", "codegen", "document"}
+# The hook interface reaches the windows; only operations may call it.
+HOOKS = "model/shell.h"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|q[a-z]+\.h)$")
@@ -44,7 +48,9 @@ def problems(root):
                 yield f"{where}: a Qt header outside ui/"
             elif kind == '"':
                 target_folder = folder_of(pathlib.PurePosixPath(target))
-                if target_folder is None:
+                if folder in STAGES and target == HOOKS:
+                    yield f"{where}: a stage calls no hook; the operation that asked does"
+                elif target_folder is None:
                     yield f"{where}: not a project folder"
                 elif target_folder not in ALLOWED[folder]:
                     yield f"{where}: {folder}/ may not include {target_folder}/"

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ui/panel_controls_qt.h"
+#include "operations/code_output.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "model/panel_registry.h"
 #include "model/settings.h"
 #include "document/tilvax_doc.h"
+#include "operations/document_commands.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
     return open;
   }
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
-  if (!frame->Document()->OpenFromFile(path.toStdString())) {
+  if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
     return nullptr;
   }

@@ -8,6 +8,7 @@
 #include "model/shell.h"
 #include "document/tilvax_doc.h"
 #include "tools/cli/commands.h"
+#include "operations/document_commands.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int RunInfo(const std::vector<std::string>& args) {
   InstallShell(std::move(hooks));
 
   CTilvaxDoc doc;
-  const bool opened = doc.OpenFromFile(args[0]);
+  const bool opened = OpenDocumentFile(doc, args[0]);
   InstallShell(ShellHooks{});
   if (!opened) {
     if (messages.empty()) messages.push_back("tilvax-cli: cannot read " + args[0]);

@@ -1,0 +1,17 @@
+#include "operations/image_setup.h"
+
+#include "model/shell.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
+
+void AttachImage(Segmenter& s) {
+  ResetForNewImage(s);
+  BuildChannels(s);
+  ComputeProjection(s);
+  OpenToolPanels();
+}
+
+void Retrace(Segmenter& s) {
+  ResetForRetrace(s);
+  RunSegmentation();
+}
