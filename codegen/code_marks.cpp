@@ -24,20 +24,58 @@ constexpr float MarkPi = 3.1415925f;
 // enough for the curve itself to pass near them.
 constexpr double CurveBend = 3.14;
 
-// A filled disc, clipped to the picture.
+// A filled disc, clipped to the picture. The byte offset is DisplayOffset of the pixel
+// written out: row y starts y padded rows in, so no division per pixel.
 void PaintMarkDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t radius, MarkColour colour) {
   if (s.DisplayBuffer == nullptr || s.Width == 0 || s.Height == 0) return;
   const std::int64_t x0 = std::max<std::int64_t>(0, cx - radius), x1 = std::min<std::int64_t>(cx + radius, s.Width - 1);
   const std::int64_t y0 = std::max<std::int64_t>(0, cy - radius), y1 = std::min<std::int64_t>(cy + radius, s.Height - 1);
+  const std::size_t rowBytes = 3 * std::size_t{s.Width} + std::size_t(s.RowPadding);
   for (std::int64_t y = y0; y <= y1; ++y)
     for (std::int64_t x = x0; x <= x1; ++x) {
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
-      const std::size_t at = DisplayOffset(s, 3 * std::size_t(y * s.Width + x));
+      const std::size_t at = rowBytes * std::size_t(y) + 3 * std::size_t(x);
       s.DisplayBuffer[at] = colour.Blue;
       s.DisplayBuffer[at + 1] = colour.Green;
       s.DisplayBuffer[at + 2] = colour.Red;
     }
 }
+
+// PaintMarkDisc with radius 0.
+inline void PaintMarkPixel(Segmenter& s, std::int32_t x, std::int32_t y, MarkColour colour) {
+  if (s.DisplayBuffer == nullptr || std::uint32_t(x) >= s.Width || std::uint32_t(y) >= s.Height) return;
+  const std::size_t at = (3 * std::size_t{s.Width} + std::size_t(s.RowPadding)) * std::size_t(y) + 3 * std::size_t(x);
+  s.DisplayBuffer[at] = colour.Blue;
+  s.DisplayBuffer[at + 1] = colour.Green;
+  s.DisplayBuffer[at + 2] = colour.Red;
+}
+
+// The weights of the curve's three points at each of its 101 steps, t accumulated in single
+// precision as the curve was always drawn. Each product is the same one the per-step
+// expression u*u*a + 2*u*w*c + w*w*b forms first, so the points come out the same. The
+// table is padded with zero weights to a multiple of four steps, so loops over it need no
+// remainder and vectorise.
+constexpr int CurveSteps = 101, PaddedCurveSteps = 104;
+
+struct CurveWeights {
+  double Start[PaddedCurveSteps] = {}, Control[PaddedCurveSteps] = {}, End[PaddedCurveSteps] = {};
+  int Steps = 0;
+};
+
+constexpr CurveWeights MakeCurveWeights() {
+  CurveWeights weights;
+  for (float t = 0.0f; t < 1.0f && weights.Steps < PaddedCurveSteps; t += 0.01f) {
+    const double u = t, w = 1.0 - u;
+    weights.Start[weights.Steps] = u * u;
+    weights.Control[weights.Steps] = 2 * u * w;
+    weights.End[weights.Steps] = w * w;
+    ++weights.Steps;
+  }
+  return weights;
+}
+
+constexpr CurveWeights Curve = MakeCurveWeights();
+static_assert(Curve.Steps == CurveSteps);
 
 struct ControlPoint {
   double X = 0, R = 0;
@@ -83,11 +121,30 @@ void DrawCurveOverlay(Segmenter& s, std::uint32_t seg, const std::vector<std::ui
     const std::uint32_t a = V[k], b = V[k == count ? 1 : k + 1];
     const ContourPoint pa = OuterContourPoint(s, seg, a), pb = OuterContourPoint(s, seg, b);
     const ControlPoint c = CurveControlPoint(s, seg, a, b);
-    // t accumulates in single precision, as the curve was always drawn: 101 steps.
-    for (float t = 0.0f; t < 1.0f; t += 0.01f) {
-      const double u = t, w = 1.0 - u;
-      PaintMarkDisc(s, TruncateCoordinate(u * u * double(pa.X) + 2 * u * w * c.X + w * w * double(pb.X)),
-                    TruncateCoordinate(u * u * double(pa.R) + 2 * u * w * c.R + w * w * double(pb.R)), 0, Cyan);
+    // Every point of the curve is a weighted mean of the three; while they are all well
+    // inside the 32-bit range, no point can reach TruncateCoordinate's limits, and its
+    // truncation is the plain conversion, which the compiler vectorises.
+    constexpr double Safe = double(1 << 30);
+    const auto safe = [&](double v) { return v > -Safe && v < Safe; };
+    if (!(safe(double(pa.X)) && safe(double(pb.X)) && safe(c.X) && safe(double(pa.R)) && safe(double(pb.R)) && safe(c.R))) {
+      for (int i = 0; i < CurveSteps; ++i)
+        PaintMarkDisc(s, TruncateCoordinate(Curve.Start[i] * double(pa.X) + Curve.Control[i] * c.X + Curve.End[i] * double(pb.X)),
+                      TruncateCoordinate(Curve.Start[i] * double(pa.R) + Curve.Control[i] * c.R + Curve.End[i] * double(pb.R)), 0,
+                      Cyan);
+      continue;
+    }
+    std::int32_t xs[PaddedCurveSteps], rs[PaddedCurveSteps];
+    for (int i = 0; i < PaddedCurveSteps; ++i) {
+      xs[i] = std::int32_t(Curve.Start[i] * double(pa.X) + Curve.Control[i] * c.X + Curve.End[i] * double(pb.X));
+      rs[i] = std::int32_t(Curve.Start[i] * double(pa.R) + Curve.Control[i] * c.R + Curve.End[i] * double(pb.R));
+    }
+    // Neighbouring steps mostly land on the pixel just painted; painting it again would
+    // change nothing.
+    std::int32_t lastX = -1, lastR = -1;
+    for (int i = 0; i < CurveSteps; ++i) {
+      if (xs[i] == lastX && rs[i] == lastR) continue;
+      lastX = xs[i], lastR = rs[i];
+      PaintMarkPixel(s, xs[i], rs[i], Cyan);
     }
   }
 }

@@ -66,14 +66,14 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   EXPECT_EQ(header[34], "YYY Moment");
   const std::vector<std::string> centre = Split(lines[2], '\t');
   ASSERT_EQ(centre.size(), 35u);
-  char radius[32];
-  std::snprintf(radius, sizeof radius, "%.9g", double(float(1 / double(Pi))));
   EXPECT_EQ(centre[0], "1");
   EXPECT_EQ(centre[1 + FeatureArea], "1");
   EXPECT_EQ(centre[1 + FeatureRowMean], "1");
   EXPECT_EQ(centre[1 + FeatureBlueMean], "10");
   EXPECT_EQ(centre[1 + FeaturePerimeter], "4");
-  EXPECT_EQ(centre[1 + FeatureRadius], radius);
+  // The shortest text that reads back as the same float, not nine digits.
+  EXPECT_EQ(centre[1 + FeatureRadius], "0.31830987");
+  EXPECT_EQ(std::strtof(centre[1 + FeatureRadius].c_str(), nullptr), float(1 / double(Pi)));
   EXPECT_EQ(centre[1 + FeatureDepth], "1");
   EXPECT_EQ(Split(lines[1], '\t')[1 + FeatureHoles], "1");
   for (const std::string& path : {image, features, labels, topology}) std::remove(path.c_str());

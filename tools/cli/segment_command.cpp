@@ -4,6 +4,7 @@
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
 // the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,22 +26,35 @@
 namespace {
 
 // Header "index" and the labels without their trailing blanks, then one row per segment.
+// Values are written in the shortest form that reads back as the same float; the table is
+// built in one buffer and written at once, since the noise image has a quarter of a million
+// rows.
 bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return false;
-  std::fputs("index", out);
+  std::string text = "index";
   for (const char* label : FeatureNames) {
     std::string name(label);
     name.erase(name.find_last_not_of(' ') + 1);
-    std::fprintf(out, "\t%s", name.c_str());
+    text += '\t';
+    text += name;
   }
-  std::fputc('\n', out);
+  text += '\n';
+  // A float needs at most 15 characters ("-1.1754944e-38"), an index 10; one tab each.
+  constexpr std::size_t RowLimit = 11 + FeatureCount * 16 + 1;
+  text.reserve(text.size() + RowLimit * std::size_t{s.SegmentCount});
+  char row[RowLimit];
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    std::fprintf(out, "%u", seg);
-    for (const float value : s.Features[seg]) std::fprintf(out, "\t%.9g", double(value));
-    std::fputc('\n', out);
+    char* end = std::to_chars(row, row + RowLimit, seg).ptr;
+    for (const float value : s.Features[seg]) {
+      *end++ = '\t';
+      end = std::to_chars(end, row + RowLimit, value).ptr;
+    }
+    *end++ = '\n';
+    text.append(row, end);
   }
-  return std::fclose(out) == 0;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
 }
 
 // The label map as little-endian unsigned 32-bit values, pixel 0 first.
