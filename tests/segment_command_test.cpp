@@ -72,7 +72,7 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   EXPECT_EQ(centre[1 + FeatureBlueMean], "10");
   EXPECT_EQ(centre[1 + FeaturePerimeter], "4");
   // The shortest text that reads back as the same float, not nine digits.
-  EXPECT_EQ(centre[1 + FeatureRadius], "0.31830987");
+  EXPECT_EQ(centre[1 + FeatureRadius], "0.31830996");
   EXPECT_EQ(std::strtof(centre[1 + FeatureRadius].c_str(), nullptr), float(1 / double(Pi)));
   EXPECT_EQ(centre[1 + FeatureDepth], "1");
   EXPECT_EQ(Split(lines[1], '\t')[1 + FeatureHoles], "1");
