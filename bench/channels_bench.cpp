@@ -1,18 +1,20 @@
-// BuildChannels with pre-blur on a camera-sized frame. The blur is recursive, so sigma 2 and
+// BuildChannels with pre-blur on the bench image (bench_image.h). The blur is recursive, so sigma 2 and
 // sigma 50 must cost about the same.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_image.h"
 #include "model/settings.h"
 #include "segment/channels.h"
 
 namespace {
 
+// The bench image's packed pixels.
 Segmenter FullHdFrame() {
+  const bench::BenchImage& image = bench::TheBenchImage();
   Segmenter s;
-  s.Width = 1920, s.Height = 1080;
+  s.Width = image.Width, s.Height = image.Height;
   s.PixelCount = s.Width * s.Height;
-  s.PackedImage.resize(3 * std::size_t(s.PixelCount));
-  for (std::size_t i = 0; i < s.PackedImage.size(); ++i) s.PackedImage[i] = std::uint8_t((i * 7919) >> 5);
+  s.PackedImage = image.Bgr;
   return s;
 }
 

@@ -1,5 +1,5 @@
-// Features and topology after tracing, at 1920x1080: a photograph (astronaut, scaled up
-// with nearest-neighbour sampling) thresholded at 0.3 and 0.6 of its grey range, and
+// Features and topology after tracing, at 1920x1080: the bench image (bench_image.h,
+// resampled with nearest-neighbour sampling) thresholded at 0.3 and 0.6 of its grey range, and
 // uniform noise thresholded at 0.5. Tracing runs outside the timed region.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "bench/bench_image.h"
 #include "model/settings.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
@@ -30,16 +31,10 @@ struct BenchImage {
   std::uint8_t* Pixel(std::uint32_t x, std::uint32_t y) { return &Rows[std::size_t(Stride) * y + 3 * x]; }
 };
 
+// The bench image (bench_image.h) resampled to the benchmark's size.
 BenchImage ScaledPhotograph() {
   BenchImage image;
-  CTilvaxDoc doc;
-  if (!OpenDocumentFile(doc, std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return image;
-  const Segmenter& source = doc.Seg;
-  for (std::uint32_t y = 0; y < BenchHeight; ++y)
-    for (std::uint32_t x = 0; x < BenchWidth; ++x) {
-      const std::uint32_t sx = x * source.Width / BenchWidth, sy = y * source.Height / BenchHeight;
-      std::copy_n(&source.PackedImage[3 * (sx + std::size_t{source.Width} * sy)], 3, image.Pixel(x, y));
-    }
+  image.Rows = bench::ResampledRows(BenchWidth, BenchHeight);
   return image;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_image.h"
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "tests/trace_fixtures.h"
@@ -28,15 +29,15 @@ void RunTrace(benchmark::State& state, std::uint32_t w, std::uint32_t h, const s
   state.counters["pixels"] = benchmark::Counter(double(w) * h, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The coffee photograph resampled to w x h and thresholded at a fraction of its grey range.
+// The bench image (bench_image.h) in grey, resampled to w x h and thresholded at a fraction
+// of its grey range.
 void BM_TracePhotograph(benchmark::State& state) {
   const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
   const float fraction = float(state.range(2)) / 10.0f;
-  const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(std::string(TILVAX_TEST_DATA) + "/coffee.bmp");
-  if (photo.Width == 0) {
-    state.SkipWithError("coffee.bmp not readable");
-    return;
-  }
+  const bench::BenchImage& image = bench::TheBenchImage();
+  trace_fixtures::GreyImage photo{image.Width, image.Height, std::vector<float>(std::size_t{image.Width} * image.Height)};
+  for (std::size_t p = 0; p < photo.Grey.size(); ++p)
+    photo.Grey[p] = float((double(image.Bgr[3 * p]) + image.Bgr[3 * p + 1] + image.Bgr[3 * p + 2]) / 3.0);
   RunTrace(state, w, h, trace_fixtures::ThresholdClasses(trace_fixtures::Resample(photo, w, h), fraction));
 }
 

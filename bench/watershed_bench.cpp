@@ -1,6 +1,5 @@
 // Watershed, Label and the comb sort at full-HD size.
-// The image is the 24-bit BMP named by TILVAX_BENCH_IMAGE, or a generated 1920x1080 picture
-// (smooth shading, a few flat discs and uniform noise) when the variable is not set.
+// The image is the bench image (bench_image.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,55 +7,17 @@
 #include <cstdlib>
 #include <random>
 
+#include "bench/bench_image.h"
 #include "model/settings.h"
 #include "segment/comb_sort.h"
 #include "segment/label_by_colour.h"
 #include "segment/watershed.h"
-#include "document/tilvax_doc.h"
-#include "operations/document_commands.h"
 
 namespace {
 
-struct BenchImage {
-  std::uint32_t Width = 0, Height = 0;
-  std::vector<std::uint8_t> Bgr;  // packed rows, row 0 first
-};
+using bench::BenchImage;
 
-BenchImage GeneratedImage() {
-  BenchImage image{1920, 1080, {}};
-  image.Bgr.resize(3 * std::size_t{image.Width} * image.Height);
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> noise(-6, 6);
-  for (std::uint32_t y = 0; y < image.Height; ++y) {
-    for (std::uint32_t x = 0; x < image.Width; ++x) {
-      double b = 128 + 90 * std::sin(x * 0.004) * std::cos(y * 0.006);
-      double g = 120 + 80 * std::cos(x * 0.003 + y * 0.002);
-      double r = 110 + 70 * std::sin((x + y) * 0.005);
-      for (int disc = 0; disc < 12; ++disc) {
-        const double cx = 160.0 * disc + 80, cy = 540 + 300 * std::sin(disc), dx = x - cx, dy = y - cy;
-        if (dx * dx + dy * dy < 70.0 * 70.0) b = 40 + 17 * disc, g = 220 - 15 * disc, r = 30 + 9 * disc;
-      }
-      std::uint8_t* p = &image.Bgr[3 * (x + std::size_t{image.Width} * y)];
-      for (const double v : {b, g, r}) *p++ = static_cast<std::uint8_t>(std::clamp(v + noise(random), 0.0, 255.0));
-    }
-  }
-  return image;
-}
-
-// The BMP named by TILVAX_BENCH_IMAGE, read as Open reads it; an unreadable file falls back
-// to the generated picture.
-BenchImage LoadImage() {
-  const char* path = std::getenv("TILVAX_BENCH_IMAGE");
-  if (!path) return GeneratedImage();
-  CTilvaxDoc doc;
-  if (!OpenDocumentFile(doc, path)) return GeneratedImage();
-  return BenchImage{doc.Seg.Width, doc.Seg.Height, doc.Seg.PackedImage};
-}
-
-const BenchImage& TheImage() {
-  static const BenchImage image = LoadImage();
-  return image;
-}
+const BenchImage& TheImage() { return bench::TheBenchImage(); }
 
 // The RGB planes, as the channel builder makes them without pre-blur.
 Segmenter RgbSegmenter() {

@@ -1,0 +1,111 @@
+// The segmentation steps as the user triggers them, on the bench image opened as Open does:
+// the trackbar drag and its release at fraction 0.5, the Watershed and Label methods, and
+// the pre-blur at two scales.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/bench_image.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "operations/pipeline.h"
+#include "operations/segment_panels.h"
+#include "segment/channels.h"
+
+namespace {
+
+constexpr int HalfwayPosition = 50;  // the trackbar at fraction 0.5
+
+// The bench image as an opened document with Threshold chosen on the Segment panel, which
+// builds the grey plane and measures its own range (opening measures the projection's).
+struct OpenedImage {
+  CTilvaxDoc Doc;
+  bool Opened = false;
+  OpenedImage() {
+    ResetSettings();
+    Opened = OpenDocumentFile(Doc, bench::BenchImageFile());
+    CurrentDocument = &Doc;
+    if (Opened) ChooseSegmentMethod(MethodThreshold);
+  }
+  ~OpenedImage() { ResetSettings(); }
+};
+
+void Counters(benchmark::State& state, const Segmenter& s) {
+  state.counters["segments"] = double(s.SegmentCount);
+  state.counters["Mpixel"] = double(s.PixelCount) * 1e-6;
+}
+
+// One trackbar movement while the thumb is held: threshold, trace, render.
+void DragPreview(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  TrackbarDragged(HalfwayPosition);
+  for (auto _ : state) {
+    TrackbarDragged(HalfwayPosition);
+    benchmark::DoNotOptimize(image.Doc.Seg.SegmentCount);
+  }
+  Counters(state, image.Doc.Seg);
+}
+BENCHMARK(DragPreview)->Unit(benchmark::kMillisecond);
+
+// The release: the full analysis with its 34 features, neighbour table and selection.
+void Analyse(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  TrackbarReleased(HalfwayPosition);
+  for (auto _ : state) {
+    TrackbarReleased(HalfwayPosition);
+    benchmark::DoNotOptimize(image.Doc.Seg.Features.data());
+  }
+  Counters(state, image.Doc.Seg);
+}
+BENCHMARK(Analyse)->Unit(benchmark::kMillisecond);
+
+// The Watershed method as its radio button runs it (RGB, one pass), analysis included.
+void Watershed(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  for (auto _ : state) {
+    ChooseSegmentMethod(MethodWatershed);
+    benchmark::DoNotOptimize(image.Doc.Seg.SegmentCount);
+  }
+  Counters(state, image.Doc.Seg);
+}
+BENCHMARK(Watershed)->Unit(benchmark::kMillisecond);
+
+// The Label method regrouping a threshold segmentation at 0.5 by colour, analysis included.
+// Label works on the segments before it, so each run starts from the same copy.
+void Label(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  TrackbarReleased(HalfwayPosition);
+  const Segmenter before = image.Doc.Seg;
+  for (auto _ : state) {
+    state.PauseTiming();
+    image.Doc.Seg = before;
+    AppSettings().SegmentMethod = MethodThreshold;
+    state.ResumeTiming();
+    ChooseSegmentMethod(MethodLabel);
+    benchmark::DoNotOptimize(image.Doc.Seg.SegmentCount);
+  }
+  Counters(state, image.Doc.Seg);
+}
+BENCHMARK(Label)->Unit(benchmark::kMillisecond);
+
+// The pre-blur of the Threshold plane at scale sigma: a recursive filter, so 2 and 50 cost
+// the same.
+void Blur(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  AppSettings().SegmentMethod = MethodThreshold;
+  AppSettings().BlurSigma = float(state.range(0));
+  for (auto _ : state) {
+    BuildChannels(image.Doc.Seg);
+    benchmark::DoNotOptimize(image.Doc.Seg.DecisionPlane.data());
+  }
+  Counters(state, image.Doc.Seg);
+}
+BENCHMARK(Blur)->Arg(2)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
