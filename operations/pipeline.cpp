@@ -15,8 +15,10 @@
 
 namespace {
 
-// Image -> planes -> classes: the selected method leaves one class number per pixel.
-void RunSelectedMethod(Segmenter& s) {
+// Image -> planes -> classes: the selected method leaves one class number per pixel, or,
+// for Threshold, goes straight on to the traced segments (true): its classes are a plain
+// comparison with the plane, so the crack grid is built from the plane without a class map.
+bool RunSelectedMethod(Segmenter& s) {
   const Settings& set = AppSettings();
   switch (set.SegmentMethod) {
     case MethodLabel:
@@ -25,6 +27,10 @@ void RunSelectedMethod(Segmenter& s) {
       break;
     case MethodThreshold:
       if (s.DecisionPlane.empty()) BuildChannels(s);
+      if (s.DecisionPlane.size() == s.PixelCount) {
+        TraceThresholdPlane(s, ThresholdLevel(s, set.ThresholdFraction));
+        return true;
+      }
       ThresholdLabels(s, set.ThresholdFraction);
       break;
     case MethodWatershed:
@@ -46,6 +52,19 @@ void RunSelectedMethod(Segmenter& s) {
     default:
       break;
   }
+  return false;
+}
+
+// Everything after tracing: features, segment values, topology, selection, publishing.
+void AnalyseTraced(Segmenter& s) {
+  ComputeFeatures(s);
+  ComputeShapeFactors(s);
+  ComputeSegmentValues(s);
+  const Settings& set = AppSettings();
+  if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
+  UpdateTopology(s);
+  SelectByCriteria(s);
+  Publish(s, PublishSegments);
 }
 
 }  // namespace
@@ -56,11 +75,13 @@ void RunSegmentation() {
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
   // Group has no colour groups to assign, so it stops before any tracing.
   if (AppSettings().SegmentMethod == MethodGroup) return;
-  RunSelectedMethod(*s);
+  const bool traced = RunSelectedMethod(*s);
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
-    TraceSegmentation(*s);
+    if (!traced) TraceSegmentation(*s);
     Publish(*s, PublishDisplay);
+  } else if (traced) {
+    AnalyseTraced(*s);
   } else {
     Analyse(*s);
   }
@@ -73,12 +94,5 @@ void RunSegmentation() {
 // Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
   TraceSegmentation(s);
-  ComputeFeatures(s);
-  ComputeShapeFactors(s);
-  ComputeSegmentValues(s);
-  const Settings& set = AppSettings();
-  if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
-  UpdateTopology(s);
-  SelectByCriteria(s);
-  Publish(s, PublishSegments);
+  AnalyseTraced(s);
 }

@@ -88,6 +88,41 @@ struct DifferenceCracks {
   }
 };
 
+// Threshold classes, two rows at a time: Below holds the classes of pixel row y-1, Above
+// those of row y, one byte (0 or 1) per pixel, while vertex row y is gathered.
+struct ThresholdRowCracks {
+  const std::uint8_t* Below;
+  const std::uint8_t* Above;
+  std::uint32_t W, Y;
+  bool Row(std::uint32_t x, std::uint32_t) const { return Below[x] != Above[x]; }
+  bool Column(std::uint32_t x, std::uint32_t cy) const {
+    const std::uint8_t* classes = cy == Y ? Above : Below;
+    return classes[x - 1] != classes[x];
+  }
+  // Classes are 0 or 1, so a byte's difference is its XOR and the four cracks' bits can be
+  // shifted into place eight vertices at a time in one 64-bit word without carrying over.
+  void Interior(std::uint8_t* out, std::uint32_t) const {
+    const auto load = [](const std::uint8_t* p) {
+      std::uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    };
+    std::uint32_t x = 1;
+    for (; x + 8 <= W; x += 8) {
+      const std::uint64_t b = load(Below + x), bl = load(Below + x - 1), u = load(Above + x), ul = load(Above + x - 1);
+      const std::uint64_t mask = (b ^ u) | (ul ^ u) << 1 | (bl ^ ul) << 2 | (bl ^ b) << 3;
+      std::memcpy(out + x, &mask, sizeof mask);
+    }
+    for (; x < W; ++x)
+      out[x] = std::uint8_t((Below[x] ^ Above[x]) | (Above[x - 1] ^ Above[x]) << 1 | (Below[x - 1] ^ Above[x - 1]) << 2 |
+                            (Below[x - 1] ^ Below[x]) << 3);
+  }
+};
+
+void ThresholdRow(const float* plane, float level, std::uint32_t w, std::uint8_t* classes) {
+  for (std::uint32_t x = 0; x < w; ++x) classes[x] = plane[x] > level ? 1 : 0;
+}
+
 // The planes the current distance measure builds; a plane that is missing or of another
 // size is left out rather than read past its end.
 std::vector<const float*> DistancePlanes(const Segmenter& s) {
@@ -171,4 +206,27 @@ void BuildCrackGrid(Segmenter& s) {
   }
   s.ContourCapacity = std::int32_t(4 * std::int64_t{s.PixelCount});
   if (edgeDif) PruneDeadEnds(s);
+}
+
+void BuildThresholdCrackGrid(Segmenter& s, float level) {
+  const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
+  s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
+  std::vector<std::uint8_t> rows(2 * std::size_t{w}, 0);
+  std::uint8_t* below = rows.data();
+  std::uint8_t* above = below + w;
+  const float* plane = s.DecisionPlane.data();
+  for (std::uint32_t y = 0; y <= h; ++y) {
+    if (y < h) ThresholdRow(plane + std::size_t{w} * y, level, w, above);
+    const ThresholdRowCracks cracks{below, above, w, y};
+    std::uint8_t* out = s.CrackGrid.data() + std::size_t{a} * y;
+    if (y == 0 || y == h) {
+      for (std::uint32_t x = 0; x <= w; ++x) out[x] = GatherMask(cracks, w, h, x, y);
+    } else {
+      out[0] = GatherMask(cracks, w, h, 0, y);
+      cracks.Interior(out, y);
+      out[w] = GatherMask(cracks, w, h, w, y);
+    }
+    std::swap(below, above);
+  }
+  s.ContourCapacity = std::int32_t(4 * std::int64_t{s.PixelCount});
 }

@@ -22,6 +22,15 @@ void TraceSegmentation(Segmenter& s) {
   TraceCrackGrid(s);
 }
 
+void TraceThresholdPlane(Segmenter& s, float level) {
+  if (s.Width == 0 || s.Height == 0 || s.DecisionPlane.size() != s.PixelCount) {
+    TraceSegmentation(s);
+    return;
+  }
+  BuildThresholdCrackGrid(s, level);
+  TraceCrackGrid(s);
+}
+
 void TraceCrackGrid(Segmenter& s) {
   TraceContours(s);
   LabelledPixels labelled;

@@ -48,6 +48,12 @@ void TraceCrackGrid(Segmenter& s);
 // Builds CrackGrid from the class boundaries of LabelMap, or, with the Edge Dif method, from
 // the colour differences of neighbouring pixels above the threshold; adds the frame.
 void BuildCrackGrid(Segmenter& s);
+// The Threshold method's grid built straight from DecisionPlane (class 1 where the value is
+// strictly above `level`), without a class map: the same grid BuildCrackGrid makes from the
+// classes ThresholdLabels would write. DecisionPlane must hold PixelCount values.
+void BuildThresholdCrackGrid(Segmenter& s, float level);
+// TraceSegmentation of those classes; LabelMap's contents are not read.
+void TraceThresholdPlane(Segmenter& s, float level);
 // Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel
 // pair over the channel planes of the current distance measure; their range in
 // EdgeDiffMin/EdgeDiffMax.

@@ -1,0 +1,118 @@
+// The fast paths give the results of the plain ones they replace: the Threshold grid built
+// from the plane equals the grid of the class map, and a drag followed by its release ends in
+// the analysis a direct segmentation makes, on random planes and on the photographs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "operations/pipeline.h"
+#include "operations/segment_panels.h"
+#include "segment/channels.h"
+#include "segment/methods.h"
+#include "segment/trace.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class FastPaths : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
+  RecordingShell Shell;
+};
+
+// A plane of few distinct values, so many pixels sit exactly at the level, with a NaN or two.
+Segmenter RandomPlane(std::uint32_t w, std::uint32_t h, unsigned seed) {
+  Segmenter s;
+  s.Width = w, s.Height = h, s.PixelCount = w * h;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(0, 4);
+  s.DecisionPlane.resize(s.PixelCount);
+  for (float& v : s.DecisionPlane) v = float(value(random)) * 0.25f;
+  if (s.PixelCount > 3) s.DecisionPlane[s.PixelCount / 3] = std::numeric_limits<float>::quiet_NaN();
+  s.DecisionMin = 0, s.DecisionMax = 1;
+  return s;
+}
+
+// The grid BuildCrackGrid makes from the classes ThresholdLabels writes.
+std::vector<std::uint8_t> ClassMapGrid(Segmenter s, float fraction) {
+  ThresholdLabels(s, fraction);
+  BuildCrackGrid(s);
+  return s.CrackGrid;
+}
+
+std::vector<std::uint8_t> PlaneGrid(Segmenter s, float fraction) {
+  BuildThresholdCrackGrid(s, ThresholdLevel(s, fraction));
+  return s.CrackGrid;
+}
+
+TEST_F(FastPaths, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
+  const struct {
+    std::uint32_t W, H;
+  } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {8, 3}, {9, 7}, {17, 16}, {33, 21}, {64, 5}};
+  unsigned seed = 1;
+  for (const auto& size : sizes)
+    for (const float fraction : {0.0f, 0.25f, 0.5f, 1.0f}) {
+      const Segmenter s = RandomPlane(size.W, size.H, seed++);
+      EXPECT_EQ(PlaneGrid(s, fraction), ClassMapGrid(s, fraction)) << size.W << "x" << size.H << " at " << fraction;
+    }
+}
+
+class Photographs : public FastPaths, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Photographs, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
+  CTilvaxDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
+  Segmenter& s = doc.Seg;
+  BuildChannels(s);
+  ASSERT_EQ(s.DecisionPlane.size(), s.PixelCount);
+  for (const float fraction : {0.2f, 0.45f, 0.7f}) EXPECT_EQ(PlaneGrid(s, fraction), ClassMapGrid(s, fraction)) << fraction;
+}
+
+// What a segmentation leaves for every later step to read.
+void ExpectSameAnalysis(const Segmenter& a, const Segmenter& b) {
+  EXPECT_EQ(a.SegmentCount, b.SegmentCount);
+  EXPECT_EQ(a.InnerContourCount, b.InnerContourCount);
+  EXPECT_EQ(a.LabelMap, b.LabelMap);
+  EXPECT_EQ(a.SegmentPixelStart, b.SegmentPixelStart);
+  EXPECT_EQ(a.SegmentPixels, b.SegmentPixels);
+  EXPECT_EQ(a.OuterContourStart, b.OuterContourStart);
+  EXPECT_EQ(a.BoundaryPixelStart, b.BoundaryPixelStart);
+  EXPECT_EQ(a.ParentSegment, b.ParentSegment);
+  EXPECT_EQ(a.NeighbourStart, b.NeighbourStart);
+  EXPECT_EQ(a.NeighbourList, b.NeighbourList);
+  EXPECT_EQ(a.Selected, b.Selected);
+  ASSERT_EQ(a.Features.size(), b.Features.size());
+  for (std::size_t seg = 0; seg < a.Features.size(); ++seg)
+    for (int k = 0; k < FeatureCount; ++k) {
+      const float x = a.Features[seg][k], y = b.Features[seg][k];
+      ASSERT_TRUE(x == y || (std::isnan(x) && std::isnan(y))) << "segment " << seg << " feature " << k;
+    }
+}
+
+TEST_P(Photographs, DragThenReleaseEndsInTheDirectAnalysis) {
+  CTilvaxDoc direct;
+  ASSERT_TRUE(OpenDocumentFile(direct, TestDataPath(GetParam())));
+  BuildChannels(direct.Seg);
+  AppSettings().ThresholdFraction = 0.45f;
+  ThresholdLabels(direct.Seg, 0.45f);
+  Analyse(direct.Seg);
+
+  CTilvaxDoc dragged;
+  ASSERT_TRUE(OpenDocumentFile(dragged, TestDataPath(GetParam())));
+  ChooseSegmentMethod(MethodThreshold);
+  for (const int position : {30, 60, 10}) TrackbarDragged(position);
+  TrackbarReleased(45);
+  ExpectSameAnalysis(dragged.Seg, direct.Seg);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestData, Photographs, ::testing::Values("astronaut.bmp", "chelsea.bmp", "coffee.bmp"));
+
+}  // namespace
