@@ -5,33 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "analysis/pixel_runs.h"
+#include "analysis/pixel_sums.h"
 #include "model/settings.h"
 
 namespace {
 
-// Exact sums over one segment's pixels. The sums are integers, so 64-bit accumulators are
-// exact where a float accumulator would stop adding small terms once the sum passes 2^24
-// (a uniform 1920x1080 image would get a blue mean of 200.1 instead of 203). While every
-// partial sum stays below 2^24 the float sums are exact too, and the results are the same.
-struct PixelSums {
-  std::uint64_t X = 0, Y = 0, XX = 0, YY = 0, XY = 0;
-  std::uint64_t B = 0, G = 0, R = 0, BB = 0, GG = 0, RR = 0;
-};
-
-PixelSums SumPixels(const Segmenter& s, std::uint32_t seg) {
-  PixelSums t;
-  const std::uint8_t* bgr = s.PackedImage.data();
-  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
-  if (begin == end) return t;
-  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
-  for (std::uint32_t i = begin; i < end; ++i) {
-    const std::uint32_t p = s.SegmentPixels[i];
-    const std::uint64_t x = rows.Column(p), y = rows.Row;
-    const std::uint64_t b = bgr[3 * std::size_t{p}], g = bgr[3 * std::size_t{p} + 1], r = bgr[3 * std::size_t{p} + 2];
-    t.X += x, t.Y += y, t.XX += x * x, t.YY += y * y, t.XY += x * y;
-    t.B += b, t.G += g, t.R += r, t.BB += b * b, t.GG += g * g, t.RR += r * r;
-  }
-  return t;
+PixelSums SumPixelsFast(const Segmenter& s, std::uint32_t seg) {
+  return HasLongRuns(s, seg) ? SumPixelRuns(s, seg) : SumPixelByPixel(s, seg);
 }
 
 // Sample variance from a sum of squares and the stored (float) mean; colour variances are
@@ -75,6 +56,11 @@ void FinishMoments(Segmenter& s, std::uint32_t seg, const PixelSums& t) {
   if (seg < s.ChildCount.size()) f[FeatureHoles] = static_cast<float>(s.ChildCount[seg]);
 }
 
+// std::trunc for an offset between two pixel coordinates (far inside the 64-bit range),
+// through the integer conversion, which needs no library call. It gives +0 where trunc
+// gives -0, and a zero term leaves a sum that starts at +0 unchanged either way.
+inline double TruncateOffset(double v) { return double(std::int64_t(v)); }
+
 // Third moments about the stored centroid, on integer offsets truncated toward zero.
 // The cubes are exact integers held in doubles (a 1300-pixel offset already overflows
 // 32 bits); their sums are exact up to 2^53 and cannot overflow beyond.
@@ -82,17 +68,27 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
   float* f = s.Features[seg].data();
   const double columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
   double xxx = 0, xxy = 0, xyy = 0, yyy = 0;
-  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
-  PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
-  for (std::uint32_t i = begin; i < end; ++i) {
-    const std::uint32_t p = s.SegmentPixels[i];
-    // Truncated offsets as doubles: their cubes stay far below 2^53 and so are exact.
-    const double dx = std::trunc(double(rows.Column(p)) - columnMean);
-    const double dy = std::trunc(double(rows.Row) - rowMean);
+  // Pixel by pixel in pixel order, as the sums may pass 2^53 on a large segment and then
+  // depend on the order; a run shares its row offset. Truncated offsets as doubles: their
+  // cubes stay far below 2^53 and so are exact.
+  const auto add = [&](double dx, double dy) {
     yyy += dx * dx * dx;
     xyy += dx * dx * dy;
     xxy += dx * dy * dy;
     xxx += dy * dy * dy;
+  };
+  if (HasLongRuns(s, seg)) {
+    ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t n, std::uint32_t) {
+      const double dy = TruncateOffset(double(y) - rowMean);
+      for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - columnMean), dy);
+    });
+  } else {
+    const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+    PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const double dx = TruncateOffset(double(rows.Column(s.SegmentPixels[i])) - columnMean);
+      add(dx, TruncateOffset(double(rows.Row) - rowMean));
+    }
   }
   const std::uint32_t area = s.SegmentArea[seg];
   const double divisor = double(area) - 1;
@@ -110,7 +106,7 @@ void ComputeFeatures(Segmenter& s) {
   // Segment by segment over its own pixel list (increasing pixel order): both passes
   // touch one record and one run of pixels while they are in cache.
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    FinishMoments(s, seg, SumPixels(s, seg));
+    FinishMoments(s, seg, SumPixelsFast(s, seg));
     FinishThirdMoments(s, seg);
   }
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.

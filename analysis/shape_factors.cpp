@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "analysis/features.h"
+#include "analysis/pixel_runs.h"
 #include "model/settings.h"
 
 namespace {
@@ -74,23 +75,24 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
   const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
 
   std::uint32_t inCircle = 0, inEllipse = 0, inSquare = 0, inRectangle = 0;
-  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
-  PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
-  for (std::uint32_t i = begin; i < end; ++i) {
-    const std::uint32_t p = s.SegmentPixels[i];
-    // Float subtraction rounds the exact difference once, as the double one would.
-    const float X = float(rows.Column(p)) - columnMean;
-    const float Y = float(rows.Row) - rowMean;
-    const double x = X, y = Y;
-    if (x * x + y * y < radius2) ++inCircle;
-    // Right-hand side: det times the squared Mahalanobis distance of the pixel.
-    if (ellipseLimit > x * x * rowVar - 2 * x * y * covar + y * y * columnVar) ++inEllipse;
-    const auto u = static_cast<float>(double(cosine) * x + double(sine) * y);
-    const auto v = static_cast<float>(double(cosine) * y - double(sine) * x);
-    const double u2 = double(u) * u, v2 = double(v) * v;
-    if (u2 < halfSide2 && v2 < halfSide2) ++inSquare;
-    if (u2 < halfLength2 && v2 < halfWidth2) ++inRectangle;
-  }
+  double y = 0;
+  ForEachPixelInRuns(
+      s, seg,
+      [&](std::uint32_t row) {
+        // Float subtraction rounds the exact difference once, as the double one would.
+        y = float(row) - rowMean;
+      },
+      [&](std::uint32_t column, std::uint32_t) {
+        const double x = float(column) - columnMean;
+        if (x * x + y * y < radius2) ++inCircle;
+        // Right-hand side: det times the squared Mahalanobis distance of the pixel.
+        if (ellipseLimit > x * x * rowVar - 2 * x * y * covar + y * y * columnVar) ++inEllipse;
+        const auto u = static_cast<float>(double(cosine) * x + double(sine) * y);
+        const auto v = static_cast<float>(double(cosine) * y - double(sine) * x);
+        const double u2 = double(u) * u, v2 = double(v) * v;
+        if (u2 < halfSide2 && v2 < halfSide2) ++inSquare;
+        if (u2 < halfLength2 && v2 < halfWidth2) ++inRectangle;
+      });
   f[FeatureCircularity] = static_cast<float>(inCircle / n);
   f[FeatureEllipticity] = static_cast<float>(inEllipse / n);
   f[FeatureSquareness] = static_cast<float>(inSquare / n);

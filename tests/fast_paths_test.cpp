@@ -3,12 +3,15 @@
 // the analysis a direct segmentation makes, on random planes and on the photographs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/pixel_runs.h"
+#include "analysis/pixel_sums.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
@@ -18,6 +21,7 @@
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
+#include "tests/trace_fixtures.h"
 
 namespace {
 
@@ -111,6 +115,50 @@ TEST_P(Photographs, DragThenReleaseEndsInTheDirectAnalysis) {
   for (const int position : {30, 60, 10}) TrackbarDragged(position);
   TrackbarReleased(45);
   ExpectSameAnalysis(dragged.Seg, direct.Seg);
+}
+
+// Both ways of summing, and the runs read back as the segment's own pixel list in order.
+void ExpectRunsMatchPixels(const Segmenter& s) {
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+    ASSERT_EQ(SumPixelRuns(s, seg), SumPixelByPixel(s, seg)) << "segment " << seg;
+    std::vector<std::uint32_t> fromRuns;
+    ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t p0) {
+      EXPECT_EQ(p0, x0 + s.Width * y);
+      for (std::uint32_t k = 0; k < length; ++k) fromRuns.push_back(p0 + k);
+    });
+    ASSERT_TRUE(std::equal(fromRuns.begin(), fromRuns.end(), s.SegmentPixels.begin() + s.SegmentPixelStart[seg],
+                           s.SegmentPixels.begin() + s.SegmentPixelStart[seg + 1]))
+        << "segment " << seg;
+  }
+}
+
+TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
+  // Few classes make large ragged segments; widths that are not multiples of 8, and a
+  // one-column image where every run is one pixel long.
+  const struct {
+    std::uint32_t W, H, Classes;
+  } maps[] = {{1, 40, 2}, {37, 23, 2}, {64, 64, 3}, {101, 7, 2}};
+  unsigned seed = 7;
+  for (const auto& m : maps) {
+    Segmenter s = trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++));
+    std::mt19937 random(seed);
+    s.PackedImage.resize(3 * std::size_t{s.PixelCount});
+    for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());
+    TraceSegmentation(s);
+    ExpectRunsMatchPixels(s);
+  }
+}
+
+TEST_P(Photographs, RunSumsEqualPixelSums) {
+  CTilvaxDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
+  Segmenter& s = doc.Seg;
+  BuildChannels(s);
+  for (const float fraction : {0.3f, 0.6f}) {
+    ThresholdLabels(s, fraction);
+    TraceSegmentation(s);
+    ExpectRunsMatchPixels(s);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TestData, Photographs, ::testing::Values("astronaut.bmp", "chelsea.bmp", "coffee.bmp"));

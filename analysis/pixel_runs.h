@@ -1,0 +1,64 @@
+// A segment's pixel list (increasing pixel order) read as row runs: the maximal stretches of
+// consecutive pixels within one row. Position sums over a run have closed forms and its
+// colour bytes are contiguous, so most of a photograph's segments are summed a run at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/features.h"
+#include "model/segmenter.h"
+
+// Whether a segment's runs are long enough to pay for finding them. Small segments, and
+// ragged ones whose outline is long for their area (the big connected tangle of a noise
+// image), are mostly runs of one or two pixels: the plain per-pixel loop is faster there.
+// Both ways give the same results.
+inline constexpr std::uint32_t RunSumMinimumArea = 16;
+inline bool HasLongRuns(const Segmenter& s, std::uint32_t seg) {
+  const std::uint32_t area = s.SegmentPixelStart[seg + 1] - s.SegmentPixelStart[seg];
+  if (area < RunSumMinimumArea) return false;
+  if (std::size_t{seg} + 1 >= s.OuterContourStart.size()) return true;
+  const std::uint64_t outline = s.OuterContourStart[seg + 1] - s.OuterContourStart[seg];
+  return area >= 2 * outline;
+}
+
+// Calls run(y, x0, length, p0) for every run of segment seg, in pixel order; p0 is the run's
+// first pixel, at column x0 of row y.
+template <class Run>
+void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
+  const std::uint32_t* pixels = s.SegmentPixels.data();
+  std::uint32_t i = s.SegmentPixelStart[seg];
+  const std::uint32_t end = s.SegmentPixelStart[seg + 1];
+  if (i == end) return;
+  PixelRowTracker rows(s.Width, pixels[i]);
+  while (i < end) {
+    const std::uint32_t p0 = pixels[i], x0 = rows.Column(p0);
+    // A run stops at the row's end even when the next row's first pixel follows.
+    const std::uint32_t limit = s.Width - x0;
+    std::uint32_t length = 1;
+    while (i + length < end && length < limit && pixels[i + length] == p0 + length) ++length;
+    run(rows.Row, x0, length, p0);
+    i += length;
+  }
+}
+
+// Calls pixel(x, y) for every pixel of segment seg in pixel order, and rowStart(y) before the
+// pixels of each row run (short segments: before every pixel), so work shared by a row is
+// done once per run.
+template <class RowStart, class Pixel>
+void ForEachPixelInRuns(const Segmenter& s, std::uint32_t seg, RowStart&& rowStart, Pixel&& pixel) {
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  if (HasLongRuns(s, seg)) {
+    ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t) {
+      rowStart(y);
+      for (std::uint32_t x = x0; x < x0 + length; ++x) pixel(x, y);
+    });
+    return;
+  }
+  if (begin == end) return;
+  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const std::uint32_t x = rows.Column(s.SegmentPixels[i]);
+    rowStart(rows.Row);
+    pixel(x, rows.Row);
+  }
+}
