@@ -10,6 +10,7 @@
 #include "codegen/code_generator.h"
 #include "segment/methods.h"
 #include "display/render.h"
+#include "operations/inspect_panel.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ double AreaOf(const Segmenter& s, std::uint32_t i) {
 }
 
 void RefreshInspectReadouts() {
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  ShowSelectedCount();
+  ShowAreaSum();
 }
 
 void RefreshCodePanel() {

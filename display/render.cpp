@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "analysis/statistics_report.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
+#include "operations/statistics_output.h"
 
 bool ViewLeftButtonHeld = false;
 bool HighlightFlag = false;
@@ -179,7 +179,7 @@ void RenderDisplay(Segmenter& s) {
     if (s.CurrentSegment < s.SegmentCount && CurrentSegmentArea(s) > 20) MarkCorners(s, s.CurrentSegment);
   }
   RepaintViews(s.OwnerDocument);
-  if (!DragInProgress() && AppSettings().OutputFile) WriteStatisticsReport(s);
+  RewriteReportAfterRender(s);
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, int code) {

@@ -41,12 +41,13 @@ bool CTilvaxDoc::OpenFromFile(const std::string& path) {
   SourcePathText = path;
   Seg.SourcePath = SourcePathText.c_str();
   if (!LoadImage()) return false;
+  // Before the first segmentation: its render writes the statistics report beside the image.
+  PathName = path;
+  Title = std::filesystem::path(path).filename().string();
   AttachImage(Seg);
   // The code is saved next to the image; its extension follows when the code panel opens.
   TheCodeGenerator().OutputFileName = path;
   SegmentSmallImage();
-  PathName = path;
-  Title = std::filesystem::path(path).filename().string();
   return true;
 }
 

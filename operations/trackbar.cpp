@@ -8,6 +8,7 @@
 #include "model/shell.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
+#include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
 #include "model/segmenter.h"
 
@@ -53,7 +54,7 @@ void ApplyTrackbar(int position) {
       break;
   }
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  RefreshInspect();
 }
 
 namespace {
