@@ -63,10 +63,10 @@ struct TracedImage {
     S.Height = BenchHeight;
     MakePackedImage(S);
     AttachImage(S);
-    BuildChannels(S);
+    BuildChannels(S, CurrentAnalysisOptions());
     AppSettings().ThresholdFraction = fraction;
     ThresholdLabels(S, AppSettings().ThresholdFraction);
-    TraceSegmentation(S);
+    TraceSegmentation(S, CurrentAnalysisOptions());
     Area = S.SegmentArea;
     Children = S.ChildCount;
     Parents = S.ParentSegment;
@@ -85,9 +85,9 @@ void RunAnalysis(benchmark::State& state, BenchImage image, float fraction) {
     state.PauseTiming();
     traced.Restore();
     state.ResumeTiming();
-    ComputeFeatures(traced.S);
+    ComputeFeatures(traced.S, CurrentAnalysisOptions());
     ComputeShapeFactors(traced.S);
-    UpdateTopology(traced.S);
+    UpdateTopology(traced.S, AppSettings().DistanceMeasure);
     benchmark::DoNotOptimize(traced.S.NeighbourList.data());
   }
   state.counters["segments"] = double(traced.S.SegmentCount);
@@ -103,12 +103,12 @@ void RunSteps(benchmark::State& state, BenchImage image, float fraction) {
   for (auto _ : state) {
     state.PauseTiming();
     traced.Restore();
-    if (step > 0) ComputeFeatures(traced.S);
+    if (step > 0) ComputeFeatures(traced.S, CurrentAnalysisOptions());
     if (step > 1) ComputeShapeFactors(traced.S);
     state.ResumeTiming();
-    if (step == 0) ComputeFeatures(traced.S);
+    if (step == 0) ComputeFeatures(traced.S, CurrentAnalysisOptions());
     if (step == 1) ComputeShapeFactors(traced.S);
-    if (step == 2) UpdateTopology(traced.S);
+    if (step == 2) UpdateTopology(traced.S, AppSettings().DistanceMeasure);
   }
   state.SetLabel(step == 0 ? "ComputeFeatures" : step == 1 ? "ComputeShapeFactors" : "UpdateTopology");
 }

@@ -3,10 +3,11 @@
 #include "model/shell.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
+#include "model/settings.h"
 
 void AttachImage(Segmenter& s) {
   ResetForNewImage(s);
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   ComputeProjection(s);
   OpenToolPanels();
 }

@@ -129,7 +129,7 @@ void HandleKey(int key) {
   NormaliseColours(*s);
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.
-  BuildChannels(*s);
+  BuildChannels(*s, CurrentAnalysisOptions());
   RunSegmentation();
   ShowDisplay(*s);
 }

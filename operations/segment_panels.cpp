@@ -15,7 +15,7 @@ namespace {
 
 void RebuildAndSegment() {
   if (Segmenter* s = CurrentSegmenter()) {
-    BuildChannels(*s);
+    BuildChannels(*s, CurrentAnalysisOptions());
     RunSegmentation();
   }
 }
@@ -79,7 +79,7 @@ void ChooseSliderMode(int mode) {
       set.SegmentMethod = MethodThreshold;
       RefreshPanelIfOpen(PanelKind::Segment);
       SetTrackbarPosition(30);
-      if (Segmenter* s = CurrentSegmenter()) BuildChannels(*s);
+      if (Segmenter* s = CurrentSegmenter()) BuildChannels(*s, CurrentAnalysisOptions());
       ApplyTrackbar(30);
       break;
     default:
@@ -92,7 +92,7 @@ void SetPixelsMode(bool on) {
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   if (on)
-    BuildChannels(*s);
+    BuildChannels(*s, CurrentAnalysisOptions());
   else
     PaintSegmentValues(*s);
 }

@@ -35,7 +35,7 @@ void ApplyTrackbar(int position) {
     case SliderPreBlurring:
       if (!s) break;
       set.BlurSigma = PreBlurSigma(s->PixelCount, x);
-      BuildChannels(*s);
+      BuildChannels(*s, CurrentAnalysisOptions());
       if (IsPanelOpen(PanelKind::Segment))
         RunSegmentation();
       else
@@ -71,7 +71,7 @@ bool StartGrowDrag(Segmenter& s) {
   g.SavedLabels = s.LabelMap;
   g.SavedSegmentCount = s.SegmentCount;
   g.EntryCount = entries;
-  ComputeNeighbourDistances(s);
+  ComputeNeighbourDistances(s, AppSettings().DistanceMeasure);
   g.Costs.assign(s.NeighbourDistance.begin(), s.NeighbourDistance.begin() + entries);
   g.Order = CombSortOrder(g.Costs.data(), entries);
   return true;

@@ -29,13 +29,13 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
     ResetSettings();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(GetParam().File)));
     // Threshold on the grey intensity, the start method.
-    BuildChannels(S);
+    BuildChannels(S, CurrentAnalysisOptions());
     AppSettings().ThresholdFraction = GetParam().Fraction;
     ThresholdLabels(S, AppSettings().ThresholdFraction);
-    TraceSegmentation(S);
-    ComputeFeatures(S);
+    TraceSegmentation(S, CurrentAnalysisOptions());
+    ComputeFeatures(S, CurrentAnalysisOptions());
     ComputeShapeFactors(S);
-    UpdateTopology(S);
+    UpdateTopology(S, AppSettings().DistanceMeasure);
     ASSERT_GT(S.SegmentCount, 10u);
   }
   RecordingShell Shell;

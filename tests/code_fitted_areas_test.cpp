@@ -11,6 +11,7 @@
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
 #include "operations/code_output.h"
+#include "model/settings.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class FittedAreas : public ::testing::Test {
   void SetUp() override {
     ResetCodeGenerator();
     Segmenter analysed = LabelledSegmenter(Picture());
-    ComputeFeatures(analysed);
+    ComputeFeatures(analysed, CurrentAnalysisOptions());
     ComputeShapeFactors(analysed);
     analysed.OwnerDocument = &Doc;
     Doc.Seg = std::move(analysed);

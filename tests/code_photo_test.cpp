@@ -15,6 +15,7 @@
 #include "tests/test_support.h"
 #include "operations/document_commands.h"
 #include "operations/code_output.h"
+#include "model/settings.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ class PhotoCode : public ::testing::Test {
       const unsigned grey = (unsigned(s.PackedImage[3 * p]) + s.PackedImage[3 * p + 1] + s.PackedImage[3 * p + 2]) / 3;
       s.LabelMap[p] = grey > 110 ? 1 : 0;
     }
-    TraceSegmentation(s);
-    ComputeFeatures(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    ComputeFeatures(s, CurrentAnalysisOptions());
     ComputeShapeFactors(s);
     // Mid-sized segments, so the enclosure check stays quick.
     s.Selected.assign(s.SegmentCount, 0);

@@ -233,7 +233,7 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     // of the Threshold planes measures the grey plane, (B+G+R)/3: sqrt(3) times smaller.
     const float projMin = s.DecisionMin, projMax = s.DecisionMax;
     EXPECT_LE(projMax, 765 / std::sqrt(3.0f) + 0.01f) << p.Name;
-    BuildChannels(doc.Seg);
+    BuildChannels(doc.Seg, CurrentAnalysisOptions());
     EXPECT_LE(s.DecisionMax, 255.0f) << p.Name;
     EXPECT_NEAR(s.DecisionMax * std::sqrt(3.0f), projMax, 1e-3f) << p.Name;
     EXPECT_NEAR(s.DecisionMin * std::sqrt(3.0f), projMin, 1e-3f) << p.Name;

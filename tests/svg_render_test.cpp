@@ -52,7 +52,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 50.0f};
   CTilvaxDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, std::string(TILVAX_SAMPLES) + "/sample.bmp"));
-  BuildChannels(doc.Seg);
+  BuildChannels(doc.Seg, CurrentAnalysisOptions());
   RunSegmentation();
   const Segmenter& s = doc.Seg;
   ASSERT_GT(s.SelectedCount, 3u);

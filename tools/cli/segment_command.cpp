@@ -107,7 +107,7 @@ void ApplySettings(const SegmentOptions& o) {
 // Runs a method as its Segment panel radio does.
 void Segment(Segmenter& s, int method) {
   AppSettings().SegmentMethod = method;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   RunSegmentation();
 }
 
