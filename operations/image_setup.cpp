@@ -1,9 +1,9 @@
 #include "operations/image_setup.h"
 
+#include "model/settings.h"
 #include "model/shell.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
-#include "model/settings.h"
 
 void AttachImage(Segmenter& s) {
   ResetForNewImage(s);

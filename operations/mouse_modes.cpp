@@ -1,13 +1,13 @@
-#include "document/tilvax_doc.h"
 #include "operations/mouse_modes.h"
 
 #include "analysis/segments_along_line.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "segment/channels.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "model/segmenter.h"
 #include "display/view_layout.h"
+#include "model/segmenter.h"
 
 enum MouseModeKind : int {
   MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5

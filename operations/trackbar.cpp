@@ -1,17 +1,17 @@
-#include "document/tilvax_doc.h"
 #include "operations/trackbar.h"
 
 #include <cmath>
 
 #include "analysis/selection.h"
-#include "operations/selection_operations.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/pipeline.h"
+#include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;

@@ -1,15 +1,13 @@
-#include "segment/channels.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/distance_panel.h"
-#include "document/tilvax_doc.h"
-#include "tests/test_support.h"
 #include "operations/image_setup.h"
+#include "segment/channels.h"
+#include "tests/test_support.h"
 
 namespace {
 

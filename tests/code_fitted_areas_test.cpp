@@ -1,17 +1,16 @@
 // Areas fitted from features the analysis really computes: a drawn rectangle and disc must
 // come out as image-map areas that cover them.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
-#include "operations/code_output.h"
-#include "model/settings.h"
 
 namespace {
 

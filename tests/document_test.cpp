@@ -1,22 +1,20 @@
-#include "document/tilvax_doc.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 
-#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
 #include "document/camera_source.h"
 #include "document/memory_check.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "segment/channels.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
-#include "operations/document_commands.h"
 
 namespace {
 

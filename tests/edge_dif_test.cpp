@@ -1,6 +1,5 @@
 // The Edge Dif crack graph: cracks where neighbouring colours differ, dead ends pruned.
 #include <gtest/gtest.h>
-
 #include <random>
 
 #include "model/settings.h"

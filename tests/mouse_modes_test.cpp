@@ -1,10 +1,9 @@
-#include "operations/mouse_modes.h"
-
 #include <gtest/gtest.h>
 
 #include "model/settings.h"
-#include "segment/channels.h"
+#include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
+#include "segment/channels.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,15 +1,13 @@
-#include "analysis/selection.h"
-#include "operations/selection_operations.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
-#include "operations/select_panel.h"
-#include "model/settings.h"
+#include "analysis/selection.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/select_panel.h"
+#include "operations/selection_operations.h"
 #include "tests/test_support.h"
 
 namespace {

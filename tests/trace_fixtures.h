@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "operations/document_commands.h"
 
 namespace trace_fixtures {

@@ -1,17 +1,15 @@
-#include "segment/watershed.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <string>
 
-#include "model/settings.h"
 #include "document/tilvax_doc.h"
-#include "tests/test_support.h"
+#include "model/settings.h"
 #include "operations/document_commands.h"
+#include "segment/watershed.h"
+#include "tests/test_support.h"
 
 namespace {
 

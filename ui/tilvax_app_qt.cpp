@@ -11,13 +11,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/tilvax_doc.h"
+#include "model/panel_registry.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
-#include "model/panel_registry.h"
-#include "model/settings.h"
-#include "document/tilvax_doc.h"
-#include "operations/document_commands.h"
 
 namespace {
 

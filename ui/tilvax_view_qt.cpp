@@ -9,14 +9,14 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/command_ids.h"
-#include "model/segmenter.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
-#include "operations/document_commands.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "operations/document_commands.h"
 #include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
 #include "operations/session.h"
+#include "ui/command_ids.h"
 
 namespace {
 

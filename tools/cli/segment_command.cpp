@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
-#include "operations/document_commands.h"
-#include "operations/code_output.h"
 
 namespace {
 
