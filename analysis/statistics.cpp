@@ -4,9 +4,8 @@
 
 namespace {
 
-bool IsSelected(const Segmenter& s, std::uint32_t i) {
-  return i < s.Selected.size() && i < s.Features.size() && s.Selected[i] != 0;
-}
+// Selected and described by a feature record.
+bool Counted(const Segmenter& s, std::uint32_t i) { return IsSelected(s, i) && i < s.Features.size(); }
 
 }  // namespace
 
@@ -14,7 +13,7 @@ void ComputeSelectionStatistics(Segmenter& s) {
   std::array<double, FeatureCount> sum{};
   std::uint32_t n = 0;
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
-    if (!IsSelected(s, i)) continue;
+    if (!Counted(s, i)) continue;
     ++n;
     for (int k = 0; k < FeatureCount; ++k) sum[std::size_t(k)] += double(s.Features[i][std::size_t(k)]);
   }
@@ -24,7 +23,7 @@ void ComputeSelectionStatistics(Segmenter& s) {
   // Squared distances from the mean rather than the mean of the squares: the difference of
   // two nearly equal large sums would cancel the very digits the variance consists of.
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
-    if (!IsSelected(s, i)) continue;
+    if (!Counted(s, i)) continue;
     for (std::size_t k = 0; k < spread.size(); ++k) {
       const double value = double(s.Features[i][k]);
       const double d = n > 1 ? value - mean[k] : value;  // one segment: the plain square

@@ -48,4 +48,5 @@ void RefreshPanel(PanelKind kind);
 void RefreshPanelIfOpen(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
+void OpenToolPanels();
 void SetTrackbarPosition(int position);

@@ -2,6 +2,7 @@
 
 #include "analysis/number_text.h"
 #include "analysis/statistics_report.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/statistics_output.h"

@@ -4,10 +4,10 @@
 
 #include "analysis/statistics.h"
 #include "analysis/statistics_report.h"
-#include "display/render.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/inspect_panel.h"
+#include "operations/session.h"
 #include "tests/test_support.h"
 
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettings();
-    ResetInspectState();
+    ResetSession();
     Segmenter& s = doc.Seg;
     s.Width = 10, s.Height = 10, s.PixelCount = 100;
     ComputeFeatureUnitFactors(s);
@@ -26,8 +26,7 @@ class ReportTest : public ::testing::Test {
     MakeSegments(8);
   }
   void TearDown() override {
-    ResetSettings();
-    ResetInspectState();
+    ResetSession();
   }
 
   // `count` segments whose feature k is 10*segment + k, none selected.

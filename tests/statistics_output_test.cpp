@@ -8,7 +8,8 @@
 
 #include "analysis/statistics.h"
 #include "analysis/statistics_report.h"
-#include "display/render.h"
+#include "operations/publish.h"
+#include "operations/session.h"
 #include "operations/statistics_output.h"
 #include "tests/report_fixture.h"
 
@@ -18,12 +19,12 @@ class ReportOutput : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    ViewLeftButtonHeld = false;
+    Session().ViewLeftButtonHeld = false;
     doc.PathName = TempPath("cells.bmp");
     std::remove(ReportPath().c_str());
   }
   void TearDown() override {
-    ViewLeftButtonHeld = false;
+    Session().ViewLeftButtonHeld = false;
     std::remove(ReportPath().c_str());
     ReportTest::TearDown();
   }
@@ -66,9 +67,9 @@ TEST_F(ReportOutput, RendersRewriteItOnlyOutsideDragsWithOutputFileOn) {
   for (const auto& c : cases) {
     std::remove(ReportPath().c_str());
     AppSettings().OutputFile = c.OutputFile;
-    ViewLeftButtonHeld = c.ButtonHeld;
+    Session().ViewLeftButtonHeld = c.ButtonHeld;
     AppSettings().DragPreview = c.TrackbarDragged;
-    RenderDisplay(Seg());
+    ShowDisplay(Seg());
     EXPECT_EQ(ReportExists(), c.Writes) << c.OutputFile << c.ButtonHeld << c.TrackbarDragged;
   }
 }
@@ -95,7 +96,7 @@ TEST_F(ReportOutput, AnUnwritableDirectoryShowsOneBoxAndSwitchesOutputFileOff) {
   EXPECT_FALSE(AppSettings().OutputFile);
   EXPECT_NE(std::find(shell.Refreshes.begin(), shell.Refreshes.end(), PanelKind::Inspect), shell.Refreshes.end())
       << "the checkbox unticks";
-  for (int frame = 0; frame < 5; ++frame) RenderDisplay(Seg());
+  for (int frame = 0; frame < 5; ++frame) ShowDisplay(Seg());
   EXPECT_EQ(shell.Messages.size(), 1u) << "no box per render";
   std::remove(notADirectory.c_str());
 }
