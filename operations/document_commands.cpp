@@ -60,6 +60,8 @@ bool LoadImage(CTilvaxDoc& doc) {
 }
 
 bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
+  // The panels act on the document whose image is coming in, from its first segmentation on.
+  CurrentDocument = &doc;
   doc.SetSourcePath(path);
   if (!LoadImage(doc)) return false;
   // Before the first segmentation: its render writes the statistics report beside the image.
@@ -73,6 +75,7 @@ bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
 }
 
 bool PasteIntoDocument(CTilvaxDoc& doc) {
+  CurrentDocument = &doc;
   AppSettings().ImageSource = SourceClipboard;
   const bool loaded = LoadImage(doc);
   AppSettings().ImageSource = SourceFile;

@@ -58,6 +58,11 @@ void WatershedPassesEdited(const std::string& text) {
   RunSegmentation();
 }
 
+void SegmentPanelInitialised() {
+  OpenPanel(PanelKind::SliderAction);
+  WatershedPassesEdited(std::to_string(AppSettings().WatershedPasses));
+}
+
 void ChooseSliderMode(int mode) {
   Settings& set = AppSettings();
   set.SliderMode = mode;
@@ -71,7 +76,10 @@ void ChooseSliderMode(int mode) {
       break;
     case SliderThreshold:
       set.SegmentMethod = MethodThreshold;
-      RefreshPanelIfOpen(PanelKind::Segment);
+      if (IsPanelOpen(PanelKind::Segment)) {
+        RefreshPanel(PanelKind::Segment);
+        SegmentPanelInitialised();
+      }
       SetTrackbarPosition(30);
       if (Segmenter* s = CurrentSegmenter()) BuildChannels(*s, CurrentAnalysisOptions());
       ApplyTrackbar(30);

@@ -38,7 +38,7 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
     ASSERT_GT(S.SegmentCount, 10u);
   }
   RecordingShell Shell;
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   Segmenter& S = Doc.Seg;
 };
 

@@ -275,7 +275,7 @@ TEST_F(ChannelsTest, DistanceRadiosStoreTheSettingAndRebuildTheCurrentDocument) 
   EXPECT_FALSE(IsDistanceRadioChecked(DistanceRadio::Intensity));
 
   ResetSettings();
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   AttachPixels(doc.Seg, 3, 1, ThreePixels);
   ChooseDistanceSetting(DistanceRadio::OneGroup);
   ExpectPlane(doc.Seg.DecisionPlane, Blue, "One Group with RGB (Full)");

@@ -11,6 +11,7 @@
 #include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class FittedAreas : public ::testing::Test {
     return lines[std::size_t(g.CodeLine[seg]) + 2];
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 // The rectangle's RECT lies within a pixel of its bounding box of pixel centres (columns
@@ -100,7 +101,7 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
         if (std::fabs(u) <= 18 && std::fabs(v) <= 5) rows[std::size_t(y)][std::size_t(x)] = '#';
       }
     ResetCodeGenerator();
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     doc.Seg = Analysed(rows);
     doc.Seg.OwnerDocument = &doc;
     doc.PathName = "/pictures/bar.bmp";

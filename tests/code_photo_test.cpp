@@ -110,7 +110,7 @@ class PhotoCode : public ::testing::Test {
         ASSERT_TRUE(inside(p)) << code << " segment " << seg << " cuts through segment " << t << " at pixel " << p % s.Width << ", " << p / s.Width;
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {

@@ -40,7 +40,7 @@ void ExpectPackedPattern(const Segmenter& s, bool turnedOver, const std::string&
 TEST_F(DocumentTest, RowsArePackedWithoutTheirPadding) {
   struct Case { std::int32_t Width; std::int32_t Stride; };
   for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}, Case{5, 16}}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = c.Width, bmp.Height = 3;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("rows.bmp", MakeBmpFile(bmp)))) << "width " << c.Width;
@@ -62,7 +62,7 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
   for (const Case& c : cases) {
     const std::string what = "header " + std::to_string(c.HeaderSize) + " compression " +
                              std::to_string(c.Compression) + " colours " + std::to_string(c.ColoursUsed);
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = 5, bmp.Height = 2, bmp.HeaderSize = c.HeaderSize;
     bmp.Compression = c.Compression, bmp.ColoursUsed = c.ColoursUsed;
@@ -74,7 +74,7 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
 
 TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
   for (const std::int32_t height : {-1, -2, -5}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = 3, bmp.Height = height;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("topdown.bmp", MakeBmpFile(bmp)))) << height;
@@ -87,7 +87,7 @@ TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
 }
 
 TEST_F(DocumentTest, DataAfterTheLastRowIsIgnored) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   BmpSpec bmp;
   bmp.Width = 4, bmp.Height = 2, bmp.TrailingBytes = 3000;  // an appended colour profile
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("trailer.bmp", MakeBmpFile(bmp))));
@@ -158,7 +158,7 @@ std::vector<RefusalCase> RefusalCases() {
 }
 
 TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   BmpSpec good;
   good.Width = 3, good.Height = 2;
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(good))));
@@ -182,7 +182,7 @@ TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
 }
 
 TEST_F(DocumentTest, UnreadableFilesFailSilently) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(BmpSpec{}))));
   const std::vector<std::uint8_t> block = doc.BitmapBlock;
   const std::vector<std::uint8_t> shortFile = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // 13 bytes
@@ -195,7 +195,7 @@ TEST_F(DocumentTest, UnreadableFilesFailSilently) {
 }
 
 TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   doc.Seg.FeatureShown.assign(FeatureCount, 1);
   const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}));
   ASSERT_TRUE(OpenDocumentFile(doc, path));
@@ -210,7 +210,7 @@ TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
 TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
   struct Photo { const char* Name; std::uint32_t Width, Height; };
   for (const Photo p : {Photo{"astronaut.bmp", 512, 512}, Photo{"coffee.bmp", 600, 400}, Photo{"chelsea.bmp", 451, 300}}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     const std::string path = TestDataPath(p.Name);
     ASSERT_TRUE(OpenDocumentFile(doc, path)) << p.Name;
     const Segmenter& s = doc.Seg;
@@ -256,7 +256,7 @@ class PasteTest : public DocumentTest {
     EXPECT_EQ(shell.ToolPanelOpenings, 0) << what;
     EXPECT_EQ(AppSettings().ImageSource, 0) << what;
   }
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   std::vector<std::uint8_t> block;
 };
 
@@ -325,16 +325,16 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
 }
 
 TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
-  CTilvaxDoc first;
+  CurrentDoc first;
   {
-    CTilvaxDoc second;
+    CurrentDoc second;
     CurrentDocument = &first;
   }
   EXPECT_EQ(CurrentDocument, nullptr) << "even when the closed document was not current";
 }
 
 TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpSpec{}));
   TheCodeGenerator().OutputFileName = "old.htm";
   ASSERT_TRUE(OpenDocumentFile(doc, path));

@@ -75,7 +75,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   std::vector<std::uint8_t> buffer;
 };
 

@@ -47,7 +47,7 @@ class Selection : public ::testing::Test {
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
 };
 
 // Every criterion on A (test holds), B (test fails, at the threshold for the strict and

@@ -48,7 +48,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   RecordingShell shell;
   AppSettings().ThresholdFraction = 0.45f;
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 50.0f};
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, std::string(TILVAX_SAMPLES) + "/sample.bmp"));
   BuildChannels(doc.Seg, CurrentAnalysisOptions());
   RunSegmentation();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "operations/image_setup.h"
+#include "operations/session.h"
 
 RecordingShell::RecordingShell() {
   ShellHooks hooks;
@@ -69,3 +70,18 @@ TestImage::TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::
   MakePackedImage(s);
   AttachImage(s);
 }
+
+namespace {
+
+// Every test starts from the start values of the whole session, whatever ran before it, so
+// the suite passes in any order.
+class FreshSessionPerTest : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { ResetSession(); }
+};
+
+const bool FreshSessionInstalled = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshSessionPerTest);
+  return true;
+}();
+
+}  // namespace

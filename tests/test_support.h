@@ -27,6 +27,12 @@ struct RecordingShell {
   RecordingShell& operator=(const RecordingShell&) = delete;
 };
 
+// A document the panels act on from its creation, as a window's document is once the user
+// has touched it.
+struct CurrentDoc : CTilvaxDoc {
+  CurrentDoc() { CurrentDocument = this; }
+};
+
 std::string TestDataPath(const std::string& name);
 
 // Runs the real tilvax-cli with a shell-quoted argument string and collects its output.
@@ -43,7 +49,7 @@ std::string TempPath(const std::string& name);
 // A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
 // attached as a freshly loaded image is (not yet segmented).
 struct TestImage {
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   std::vector<std::uint8_t> Rows;
 
   TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey);

@@ -42,7 +42,7 @@ Segmenter MakeImage(std::uint32_t width, std::uint32_t height, int measure,
 
 // A photograph, read as Open reads it, as an RGB Segmenter.
 Segmenter LoadPhotograph(const std::string& name) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   EXPECT_TRUE(OpenDocumentFile(doc, TestDataPath(name))) << name;
   const Segmenter& photo = doc.Seg;
   return MakeImage(photo.Width, photo.Height, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) {

@@ -32,12 +32,6 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
 
 void CSegmentPanel::Refresh() {
   CheckRadio(methods_, AppSettings().SegmentMethod);
-  OpenPanel(PanelKind::SliderAction);
-  const QString passes = QString::number(AppSettings().WatershedPasses);
-  {
-    const QSignalBlocker quiet(passes_);
-    passes_->setText(passes);
-  }
-  // Writing the box is a change of the box even when the text stays the same.
-  WatershedPassesEdited(passes.toStdString());
+  const QSignalBlocker quiet(passes_);
+  passes_->setText(QString::number(AppSettings().WatershedPasses));
 }

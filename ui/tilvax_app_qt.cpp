@@ -15,6 +15,7 @@
 #include "model/panel_registry.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
+#include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
@@ -116,6 +117,7 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
   if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
+    mainFrame_->MakeActiveDocumentCurrent();
     return nullptr;
   }
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
@@ -136,6 +138,7 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   panel->Opened();
   panel->Refresh();
   panel->show();
+  if (kind == PanelKind::Segment) SegmentPanelInitialised();
 }
 
 void CTilvaxApp::OpenToolPanels() {
