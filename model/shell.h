@@ -12,7 +12,7 @@ class CTilvaxDoc;
 
 enum class PanelKind : int {
   Mouse, Segment, SliderAction, Connect, Select, Inspect, Properties,
-  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans,
+  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans, Message,
   Count
 };
 
@@ -34,6 +34,12 @@ struct ShellHooks {
   std::function<void(PanelKind kind)> OpenPanel;
   // Moves the Slider Action trackbar's thumb without notifying anything.
   std::function<void(int position)> SetTrackbarPosition;
+  // Shows or hides every open panel that the Pick Groups state steps aside for.
+  std::function<void(bool visible)> ShowAllPanels;
+  // Closes one panel if it is open.
+  std::function<void(PanelKind kind)> ClosePanel;
+  // A one-line outcome in the main window's status bar.
+  std::function<void(const std::string& text)> ShowStatus;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -50,3 +56,6 @@ void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
 void OpenToolPanels();
 void SetTrackbarPosition(int position);
+void ShowAllPanels(bool visible);
+void ClosePanel(PanelKind kind);
+void ShowStatus(const std::string& text);

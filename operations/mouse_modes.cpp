@@ -4,7 +4,9 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/group_keys.h"
 #include "operations/inspect_panel.h"
+#include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
 #include "operations/session.h"
@@ -19,6 +21,7 @@ struct MousePoint {
 };
 
 void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
+  if (v.MiddleDown) SelectGroupOfSegment(s, m.Segment);
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
@@ -113,6 +116,11 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
 
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   const int mode = AppSettings().MouseMode;
+  // Picking must end even in a view without segments, or the panels never come back.
+  if (mode == MousePickGroups && v.RightDown) {
+    EndPickGroups();
+    return;
+  }
   if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
   MousePoint m;
   m.At = ImagePos(v, s.Width, s.Height, cx, cy);
@@ -125,14 +133,33 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
     case MouseZoom: ZoomMode(v, s, m); break;
-    default: break;  // Rotate, Merge and Pick Groups come with their own work
+    case MousePickGroups:
+      if (v.LeftDown) PickColourGroup(s, m.Segment);
+      break;
+    default: break;  // Rotate and Merge come with their own work
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;
 }
 
+void ChooseMouseMode(int mode) {
+  if (mode == MousePickGroups) {
+    StartPickGroups();
+    return;
+  }
+  AppSettings().MouseMode = mode;
+}
+
 void HandleKey(int key) {
-  if (key != 'N') return;
+  switch (key) {
+    case 'A': AddGroup(); return;
+    case 'S': SaveGroups(); return;
+    case 'L': LoadGroups(); return;
+    case 'C': ClearGroups(); return;
+    case '1': case '2': case '3': SelectGroup(std::uint32_t(key - '1')); return;
+    case 'N': break;
+    default: return;
+  }
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   NormaliseColours(*s);

@@ -22,8 +22,11 @@ enum MouseModeKind : int {
 
 // One mouse event at client position (cx, cy), after the flags of the event are set.
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
-// A key released in a view (the unshifted key code, 'N' for N).
+// A key released in a view (the unshifted key code, 'N' for N): A, S, L, C and 1, 2, 3 work
+// on the example groups, N normalises the colours.
 void HandleKey(int key);
+// A radio of the Mouse panel. Pick Groups starts picking colour groups.
+void ChooseMouseMode(int mode);
 
 // Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
 // painting its contour in the selected or rejected style. False when nothing changed.

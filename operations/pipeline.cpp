@@ -3,11 +3,13 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
+#include "model/example_groups.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/publish.h"
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
+#include "segment/group_labels.h"
 #include "segment/label_by_colour.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
@@ -41,6 +43,9 @@ void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
       // released them, and without planes every edge difference would be 0.
       if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, set);
       break;
+    case MethodGroup:
+      GroupLabels(s, set.ColourGroupMeans);
+      break;
     // A Grow drag prepared LabelMap itself.
     default:
       break;
@@ -53,8 +58,8 @@ void RunSegmentation() {
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
-  // Group has no colour groups to assign, so it stops before any tracing.
-  if (AppSettings().SegmentMethod == MethodGroup) return;
+  // Without colour groups Group has nothing to assign, so it stops before any tracing.
+  if (AppSettings().SegmentMethod == MethodGroup && ColourGroups().Groups.empty()) return;
   const AnalysisOptions options = CurrentAnalysisOptions();
   RunSelectedMethod(*s, options);
   if (AppSettings().DragPreview) {
@@ -76,7 +81,7 @@ void Analyse(Segmenter& s) {
   TraceSegmentation(s, options);
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
-  ComputeSegmentValues(s);
+  ComputeSegmentValues(s, options);
   if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
   UpdateTopology(s, options.DistanceMeasure);
   SelectByCriteria(s);

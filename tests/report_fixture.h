@@ -24,8 +24,11 @@ class ReportTest : public ::testing::Test {
     s.FeatureShown.assign(FeatureCount, 0);
     s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
     MakeSegments(8);
+    // The windows make a document current; here the fixture does.
+    CurrentDocument = &doc;
   }
   void TearDown() override {
+    CurrentDocument = nullptr;
     ResetSession();
   }
 

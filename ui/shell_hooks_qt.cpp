@@ -1,5 +1,6 @@
 // The Qt implementation of the shell hooks, installed by StartUp.
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include "ui/child_frame_qt.h"
 #include "ui/clipboard_qt.h"
@@ -34,6 +35,11 @@ void InstallQtShell(CTilvaxApp& app) {
   hooks.OpenPanel = [&app](PanelKind kind) { app.OpenPanel(kind); };
   hooks.SetTrackbarPosition = [&app](int position) {
     if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
+  };
+  hooks.ShowAllPanels = [&app](bool visible) { app.ShowAllPanels(visible); };
+  hooks.ClosePanel = [&app](PanelKind kind) { app.ClosePanel(kind); };
+  hooks.ShowStatus = [&app](const std::string& text) {
+    if (app.MainFrame()) app.MainFrame()->statusBar()->showMessage(QString::fromStdString(text));
   };
   InstallShell(std::move(hooks));
 }

@@ -15,6 +15,7 @@
 #include "model/panel_registry.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
+#include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
@@ -133,7 +134,11 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   CPanel* panel = CreatePanelWindow(kind, owner);
   if (!panel) return;
   slots_[std::size_t(kind)] = panel;
-  panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
+  panel->OnClosed = [this, kind] {
+    slots_[std::size_t(kind)] = nullptr;
+    // Closing the instructions is one of the ways to finish picking.
+    if (kind == PanelKind::Message) EndPickGroups();
+  };
   panel->PlaceRelativeTo(owner);
   panel->Opened();
   panel->Refresh();
@@ -148,6 +153,10 @@ void CTilvaxApp::OpenToolPanels() {
 void CTilvaxApp::ShowAllPanels(bool visible) {
   for (PanelKind kind : ShowAllOrder)
     if (CPanel* panel = Panel(kind)) panel->setVisible(visible);
+}
+
+void CTilvaxApp::ClosePanel(PanelKind kind) {
+  if (CPanel* panel = Panel(kind)) panel->close();
 }
 
 void CTilvaxApp::RefreshPanel(PanelKind kind) {

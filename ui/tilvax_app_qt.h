@@ -43,6 +43,7 @@ class CTilvaxApp {
   void OpenPanel(PanelKind kind);
   void OpenToolPanels();
   void ShowAllPanels(bool visible);
+  void ClosePanel(PanelKind kind);
   CPanel* Panel(PanelKind kind) const { return slots_[std::size_t(kind)]; }
   bool IsPanelOpen(PanelKind kind) const { return Panel(kind) != nullptr; }
   void RefreshPanel(PanelKind kind);

@@ -15,6 +15,7 @@
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
+#include "operations/pick_groups.h"
 #include "operations/session.h"
 #include "ui/command_ids.h"
 
@@ -152,7 +153,10 @@ void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) HandleKey(event->key());
+  if (!event->isAutoRepeat()) {
+    if (event->key() == Qt::Key_Escape) EndPickGroups();
+    else HandleKey(event->key());
+  }
   QWidget::keyReleaseEvent(event);
 }
 
