@@ -18,6 +18,7 @@ RecordingShell::RecordingShell() {
   };
   hooks.OpenToolPanels = [this] { ++ToolPanelOpenings; };
   hooks.RepaintViews = [this](CTilvaxDoc*) { ++Repaints; };
+  hooks.ShowStatus = [this](const std::string& text) { Statuses.push_back(text); };
   hooks.IsPanelOpen = [this](PanelKind kind) {
     return std::find(OpenPanels.begin(), OpenPanels.end(), kind) != OpenPanels.end();
   };
