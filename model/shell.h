@@ -34,6 +34,9 @@ struct ShellHooks {
   std::function<void(PanelKind kind)> OpenPanel;
   // Moves the Slider Action trackbar's thumb without notifying anything.
   std::function<void(int position)> SetTrackbarPosition;
+  // Hides or shows again every open panel that steps aside while groups are picked; the
+  // panels keep their slots.
+  std::function<void(bool visible)> ShowAllPanels;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -50,3 +53,4 @@ void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
 void OpenToolPanels();
 void SetTrackbarPosition(int position);
+void ShowAllPanels(bool visible);

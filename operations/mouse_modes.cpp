@@ -133,3 +133,8 @@ void HandleKey(int key) {
   RunSegmentation();
   ShowDisplay(*s);
 }
+
+void ChooseMouseMode(int mode) {
+  AppSettings().MouseMode = mode;
+  if (mode == MousePickGroups) ShowAllPanels(false);
+}

@@ -28,6 +28,7 @@ RecordingShell::RecordingShell() {
     if (std::find(OpenPanels.begin(), OpenPanels.end(), kind) == OpenPanels.end()) OpenPanels.push_back(kind);
   };
   hooks.SetTrackbarPosition = [this](int position) { TrackbarPosition = position; };
+  hooks.ShowAllPanels = [this](bool visible) { PanelVisibility.push_back(visible); };
   InstallShell(std::move(hooks));
 }
 

@@ -32,6 +32,7 @@ void InstallQtShell(CTilvaxApp& app) {
   hooks.ReadClipboardBitmap = [] { return ReadClipboardBitmap(); };
   hooks.WriteClipboardText = [](const std::string& text) { WriteClipboardText(text); };
   hooks.OpenPanel = [&app](PanelKind kind) { app.OpenPanel(kind); };
+  hooks.ShowAllPanels = [&app](bool visible) { app.ShowAllPanels(visible); };
   hooks.SetTrackbarPosition = [&app](int position) {
     if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
   };
