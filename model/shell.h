@@ -1,6 +1,7 @@
-// How the headless analysis reaches the windows. The Qt application installs real hooks at
-// start-up; tests and tilvax-cli install recording ones. Every hook has a harmless default,
-// so the library runs with nothing installed.
+// How the operations reach the windows. Only operations call these; stages compute and
+// return. The Qt application installs real hooks at start-up; tests and tilvax-cli install
+// recording ones. Every hook has a harmless default, so the library runs with nothing
+// installed.
 #pragma once
 
 #include <cstdint>
