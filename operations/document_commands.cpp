@@ -64,12 +64,13 @@ bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
   CurrentDocument = &doc;
   doc.SetSourcePath(path);
   if (!LoadImage(doc)) return false;
+  // Before the first segmentation: its render writes the statistics report beside the image.
+  doc.PathName = path;
+  doc.Title = std::filesystem::path(path).filename().string();
   AttachImage(doc.Seg);
   // The code is saved next to the image; its extension follows when the code panel opens.
   TheCodeGenerator().OutputFileName = path;
   SegmentSmallImage(doc);
-  doc.PathName = path;
-  doc.Title = std::filesystem::path(path).filename().string();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
 #include "operations/session.h"
@@ -21,8 +22,11 @@ void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  ShowPosition(m.At.X, m.At.Y);
+  ShowDistances();
   if (m.Segment != Session().HoverSegment) {
-    RefreshPanelIfOpen(PanelKind::Inspect);
+    ShowFeatureList();
+    ShowGroup();
     ShowDisplay(s);
     Session().HoverSegment = m.Segment;
   }
@@ -44,7 +48,8 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
   bool changed = false;
-  if ((v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment) {
+  const bool picked = (v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment;
+  if (picked) {
     s.CurrentSegment = m.Segment;
     changed = true;
   }
@@ -52,7 +57,9 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
   if (v.RightHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, DeselectSegment) || changed;
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  ShowSelectedCount();
+  ShowAreaSum();
+  if (picked) ShowFeatureList();
   if (!changed) return;
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   ShowDisplay(s);
@@ -62,7 +69,9 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftDown && !v.RightDown) return;  // the middle-button crop belongs to the transforms
   v.ZoomCentreX = m.At.X;
   v.ZoomCentreY = m.At.Y;
+  const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  if (picked) ShowFeatureList();
   v.ZoomLevel += v.LeftDown ? 1 : -1;
   ShowDisplay(s);
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);

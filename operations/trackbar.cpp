@@ -12,6 +12,7 @@
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
+#include "operations/inspect_panel.h"
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;
@@ -52,7 +53,7 @@ void ApplyTrackbar(int position) {
       break;
   }
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  RefreshInspect();
 }
 
 namespace {

@@ -135,6 +135,7 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   slots_[std::size_t(kind)] = panel;
   panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
   panel->PlaceRelativeTo(owner);
+  panel->Opened();
   panel->Refresh();
   panel->show();
   if (kind == PanelKind::Segment) SegmentPanelInitialised();

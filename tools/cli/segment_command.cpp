@@ -3,13 +3,15 @@
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+// the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
+// the statistics report of the selected segments with the features --shown names.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
+#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
@@ -134,6 +136,10 @@ int RunSegment(const std::vector<std::string>& args) {
   CTilvaxDoc doc;
   if (!OpenImage(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
+  if (options.Shown) {
+    s.FeatureShown.assign(FeatureCount, 0);
+    for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
+  }
   Segment(s, options.Method);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
@@ -156,6 +162,7 @@ int RunSegment(const std::vector<std::string>& args) {
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
+  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
   return written ? 0 : 2;
 }
 
