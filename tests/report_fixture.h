@@ -55,5 +55,5 @@ class ReportTest : public ::testing::Test {
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
 };
