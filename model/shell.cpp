@@ -33,3 +33,7 @@ void OpenPanel(PanelKind kind) {
 void SetTrackbarPosition(int position) {
   if (Installed.SetTrackbarPosition) Installed.SetTrackbarPosition(position);
 }
+
+void ShowStatus(const std::string& text) {
+  if (Installed.ShowStatus) Installed.ShowStatus(text);
+}

@@ -34,6 +34,8 @@ struct ShellHooks {
   std::function<void(PanelKind kind)> OpenPanel;
   // Moves the Slider Action trackbar's thumb without notifying anything.
   std::function<void(int position)> SetTrackbarPosition;
+  // A line in the main window's status bar (no message box): camera progress and failures.
+  std::function<void(const std::string& text)> ShowStatus;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -49,3 +51,4 @@ void RefreshPanelIfOpen(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
 void SetTrackbarPosition(int position);
+void ShowStatus(const std::string& text);

@@ -17,6 +17,7 @@
 #include "model/panel_registry.h"
 #include "model/settings.h"
 #include "document/tilvax_doc.h"
+#include "operations/acquire.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ CTilvaxApp::CTilvaxApp() {
 CTilvaxApp::~CTilvaxApp() {
   if (mainFrame_) mainFrame_->CloseAllDocuments();
   mainFrame_.reset();
+  // Only a camera that was ever made is shut down; this waits at most a few seconds.
+  ShutdownCameraAtExit();
   InstallShell(ShellHooks{});
   if (TheApp == this) TheApp = nullptr;
 }

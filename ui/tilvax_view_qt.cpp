@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "ui/acquire_repeat_qt.h"
 #include "ui/command_ids.h"
 #include "model/segmenter.h"
 #include "operations/mouse_modes.h"
 #include "display/render.h"
+#include "operations/acquire.h"
 #include "operations/document_commands.h"
 #include "document/tilvax_doc.h"
 
@@ -159,6 +161,8 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdCopy: Copy(); return true;
     case CmdPaste: Paste(); return true;
     case CmdReload: Reload(); return true;
+    case CmdAquire: Acquire(); return true;
+    case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
     default: return false;
   }
 }
@@ -169,6 +173,14 @@ void CTilvaxView::Paste() {
   CurrentDocument = doc_;  // the command acts on this view's document
   if (!doc_->PasteImage()) return;
   InitView();
+}
+
+void CTilvaxView::Acquire() {
+  switch (::Acquire(*doc_)) {
+    case AcquireOutcome::NewSize: InitView(); break;
+    case AcquireOutcome::SameSize: Refresh(); break;
+    case AcquireOutcome::NoFrame: break;
+  }
 }
 
 void CTilvaxView::Reload() {
