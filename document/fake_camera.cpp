@@ -93,7 +93,10 @@ std::optional<CameraBackendFactory> FakeCameraFromFileList(const std::string& li
   for (std::string path; std::getline(paths, path, ':');) {
     if (path.empty()) continue;
     auto frame = FakeFrameFromBmpFile(path);
-    if (!frame) {
+    const bool otherSize = frame && !state->Frames.empty() &&
+                           (frame->Format.Width != state->Frames[0].Format.Width ||
+                            frame->Format.Height != state->Frames[0].Format.Height);
+    if (!frame || otherSize) {
       bad = path;
       return std::nullopt;
     }

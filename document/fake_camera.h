@@ -44,5 +44,6 @@ std::optional<FakeFrame> FakeFrameFromBmpFile(const std::string& path);
 
 // One fake device named "Fake camera" that delivers the BMP files of a ':'-separated list
 // in turn; an empty list gives a computer without cameras. Nothing when a file is unusable
-// (its path is put in `bad`).
+// or of another size than the first, as a camera's frames are all of one size (its path is
+// put in `bad`).
 std::optional<CameraBackendFactory> FakeCameraFromFileList(const std::string& list, std::string& bad);

@@ -19,7 +19,7 @@ bool DecodeMjpegFrame(std::span<const std::uint8_t> jpeg, std::uint32_t width, s
   }
   int w = 0, h = 0, subsampling = 0, colourspace = 0;
   bool ok = tjDecompressHeader3(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h,
-                                &subsampling, &colourspace) == 0;
+                                &subsampling, &colourspace) == 0 && w > 0 && h > 0;
   if (!ok) {
     error = std::string("The camera sent a damaged MJPEG frame: ") + tjGetErrorStr2(decoder);
   } else if (std::uint32_t(w) != width || std::uint32_t(h) != height) {

@@ -27,6 +27,7 @@ RecordingShell::RecordingShell() {
     if (std::find(OpenPanels.begin(), OpenPanels.end(), kind) == OpenPanels.end()) OpenPanels.push_back(kind);
   };
   hooks.SetTrackbarPosition = [this](int position) { TrackbarPosition = position; };
+  hooks.ShowStatus = [this](const std::string& text) { Statuses.push_back(text); };
   InstallShell(std::move(hooks));
 }
 

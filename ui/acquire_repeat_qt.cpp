@@ -53,5 +53,7 @@ bool CAcquireRepeat::eventFilter(QObject* watched, QEvent* event) {
     Stop();
     return true;
   }
+  // The document window is destroyed only later; its run ends as soon as it is closed.
+  if (event->type() == QEvent::Close && view_ && (watched == view_ || watched == view_->parentWidget())) Stop();
   return QObject::eventFilter(watched, event);
 }
