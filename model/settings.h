@@ -69,7 +69,26 @@ struct Settings {
   }
 };
 
+// The part of the settings the analysis stages compute with. Operations read it from the
+// settings once per run and hand it down; no stage reads the settings itself.
+struct AnalysisOptions {
+  int SegmentMethod = MethodThreshold;
+  int ThresholdType = ThresholdIntensity;
+  int DistanceMeasure = DistanceRgb;
+  bool PixelsMode = true;
+  std::uint8_t WatershedPasses = 1;
+  float BlurSigma = 0.0f;
+  float ThresholdFraction = 0.0f;
+};
+
+// How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.
+inline int DistancePlaneCount(int measure) {
+  return measure == DistanceGray ? 1 : measure == DistanceHueSat ? 2 : 3;
+}
+
 // The one settings object of the running program.
 Settings& AppSettings();
 // Puts every setting back to its start value.
 void ResetSettings();
+// The analysis options as the settings stand now.
+AnalysisOptions CurrentAnalysisOptions();

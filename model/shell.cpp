@@ -26,6 +26,10 @@ void RepaintViews(CTilvaxDoc* doc) {
   if (Installed.RepaintViews) Installed.RepaintViews(doc);
 }
 
+void OpenToolPanels() {
+  if (Installed.OpenToolPanels) Installed.OpenToolPanels();
+}
+
 void OpenPanel(PanelKind kind) {
   if (Installed.OpenPanel) Installed.OpenPanel(kind);
 }

@@ -50,5 +50,6 @@ void RefreshPanel(PanelKind kind);
 void RefreshPanelIfOpen(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
+void OpenToolPanels();
 void SetTrackbarPosition(int position);
 void ShowStatus(const std::string& text);

@@ -7,7 +7,8 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "operations/pipeline.h"
+#include "operations/document_commands.h"
+#include "operations/image_setup.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ AcquireOutcome GrabIntoDocument(CTilvaxDoc& doc, std::string& failure) {
   const std::uint32_t width = doc.Seg.Width, height = doc.Seg.Height;
   const bool hadImage = !doc.BitmapBlock.empty();
   AppSettings().ImageSource = SourceCamera;
-  const bool loaded = doc.LoadImage();
+  const bool loaded = LoadImage(doc);
   AppSettings().ImageSource = SourceFile;
   if (!loaded) {
     failure = TheCamera()->ErrorText.empty() ? "The camera delivered no frame" : TheCamera()->ErrorText;

@@ -1,13 +1,13 @@
 #include "operations/mouse_modes.h"
 
 #include "analysis/segments_along_line.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "segment/channels.h"
 #include "operations/pipeline.h"
-#include "display/render.h"
-
-std::uint32_t HoverSegment = 0;
+#include "operations/publish.h"
+#include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
-  if (m.Segment != HoverSegment) {
+  if (m.Segment != Session().HoverSegment) {
     RefreshPanelIfOpen(PanelKind::Inspect);
-    RenderDisplay(s);
-    HoverSegment = m.Segment;
+    ShowDisplay(s);
+    Session().HoverSegment = m.Segment;
   }
   // The code panel's link, target and alt edits act on the current segment; left showing the
   // one picked before, the next keystroke would write that segment's text into this one.
@@ -55,7 +55,7 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   RefreshPanelIfOpen(PanelKind::Inspect);
   if (!changed) return;
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  RenderDisplay(s);
+  ShowDisplay(s);
 }
 
 void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
@@ -64,9 +64,9 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   v.ZoomCentreY = m.At.Y;
   s.CurrentSegment = m.Segment;
   v.ZoomLevel += v.LeftDown ? 1 : -1;
-  RenderDisplay(s);
+  ShowDisplay(s);
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  HoverSegment = m.Segment;
+  Session().HoverSegment = m.Segment;
   RepaintViews(s.OwnerDocument);
 }
 
@@ -111,7 +111,7 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   if (m.At.Inside) s.PickedPixel = std::uint32_t(pixel);
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
-  if (HoverSegment >= s.SegmentCount) HoverSegment = 0;
+  if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
   switch (mode) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
@@ -129,8 +129,7 @@ void HandleKey(int key) {
   NormaliseColours(*s);
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.
-  BuildChannels(*s);
+  BuildChannels(*s, CurrentAnalysisOptions());
   RunSegmentation();
-  RenderDisplay(*s);
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  ShowDisplay(*s);
 }

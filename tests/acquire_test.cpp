@@ -9,6 +9,7 @@
 #include "document/camera_capture.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
 #include "tests/camera_test_support.h"
 #include "tests/test_support.h"
 
@@ -20,7 +21,7 @@ class AcquireTest : public testing::Test {
     ResetSettings();
     ForgetCameraDriverList();
     SetCameraBackendFactory(MakeFakeCameraFactory(fake));
-    ASSERT_TRUE(doc.OpenFromFile(TestDataPath("coffee.bmp")));
+    ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("coffee.bmp")));
   }
   void TearDown() override {
     ShutdownCameraAtExit();

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 
 struct CodeFixture {
   CTilvaxDoc Doc;

@@ -1,9 +1,8 @@
-#include "model/segmenter.h"
-
 #include <gtest/gtest.h>
 
-#include "model/settings.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include "analysis/selection.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
-#include "operations/select_panel.h"
-#include "model/settings.h"
+#include "analysis/selection.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/select_panel.h"
+#include "operations/selection_operations.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -88,7 +87,7 @@ TEST_F(Selection, EveryCriterionSelectsByItsTestOverAndUnderWithNaNFailingTheTes
       criterion.Enabled = true;
       criterion.Over = over;
       criterion.Threshold = c.Threshold;
-      ComputeSelection(s);
+      SelectByCriteria(s);
       const auto expected = over ? Flags({1, 0, 0}) : Flags({0, 1, 1});
       EXPECT_EQ(s.Selected, expected) << "criterion " << c.Criterion << (over ? " Over" : " Under");
       EXPECT_EQ(s.SelectedCount, over ? 1u : 2u) << "criterion " << c.Criterion;
@@ -102,7 +101,7 @@ TEST_F(Selection, EveryCriterionSelectsByItsTestOverAndUnderWithNaNFailingTheTes
 
 TEST_F(Selection, NoEnabledCriterionRejectsEverySegmentWhateverOverSays) {
   for (SelectCriterion& c : AppSettings().SelectCriteria) c.Over = true;
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().Selected, Flags({0, 0, 0}));
   EXPECT_EQ(Seg().SelectedCount, 0u);
   EXPECT_EQ(Seg().SelectedArea, 0.0f);
@@ -114,7 +113,7 @@ TEST_F(Selection, EnabledCriteriaAllMustHold) {
   auto& criteria = AppSettings().SelectCriteria;
   criteria[CriterionArea] = {true, true, 4.0f};
   criteria[CriterionBorder] = {true, false, 0.0f};
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().Selected, Flags({0, 0, 1}));
   EXPECT_EQ(Seg().SelectedCount, 1u);
   EXPECT_EQ(Seg().SelectedArea, 7.0f);
@@ -122,10 +121,10 @@ TEST_F(Selection, EnabledCriteriaAllMustHold) {
 
 TEST_F(Selection, AreaUnderZeroSelectsNothingAndOverZeroEverything) {
   AppSettings().SelectCriteria[CriterionArea].Enabled = true;
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().SelectedCount, 0u);
   AppSettings().SelectCriteria[CriterionArea].Over = true;
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().SelectedCount, 3u);
   EXPECT_EQ(Seg().SelectedArea, 15.0f);
 }
@@ -167,7 +166,7 @@ TEST_F(Selection, ButtonsLeaveTheCriteriaSoTheNextComputationReplacesTheirResult
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 6.0f};
   SelectAll(Seg());
   EXPECT_TRUE(AppSettings().SelectCriteria[CriterionArea].Enabled);
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().Selected, Flags({0, 0, 1}));
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/shell.h"
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/shell.h"
 
 // Installs hooks that record every call; uninstalls them when it goes out of scope.
 struct RecordingShell {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "operations/document_commands.h"
 
 namespace trace_fixtures {
 
@@ -19,8 +20,6 @@ inline Segmenter ClassImage(std::uint32_t width, std::uint32_t height, std::vect
   s.Width = width;
   s.Height = height;
   s.PixelCount = width * height;
-  const auto a = std::int32_t(width + 1);
-  s.StepOffset = {0, 1, a, 0, -1, 0, 0, 0, -a};
   s.LabelMap = std::move(classes);
   return s;
 }
@@ -50,7 +49,7 @@ struct GreyImage {
 inline GreyImage ReadGreyBmp(const std::string& path) {
   GreyImage image;
   CTilvaxDoc doc;
-  if (!doc.OpenFromFile(path)) return image;
+  if (!OpenDocumentFile(doc, path)) return image;
   const Segmenter& s = doc.Seg;
   image.Width = s.Width;
   image.Height = s.Height;

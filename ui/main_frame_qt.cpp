@@ -13,11 +13,11 @@
 #include <QMimeData>
 #include <QStatusBar>
 
+#include "document/tilvax_doc.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 

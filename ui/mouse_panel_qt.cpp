@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "ui/panel_controls_qt.h"
 #include "model/settings.h"
-#include "ui/tilvax_app_qt.h"
 #include "operations/mouse_modes.h"
+#include "ui/panel_controls_qt.h"
+#include "ui/tilvax_app_qt.h"
 
 CMousePanel::CMousePanel(QWidget* owner) : CPanel(PanelKind::Mouse, owner) {
   auto* layout = new QVBoxLayout(this);

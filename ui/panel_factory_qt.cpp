@@ -1,4 +1,5 @@
 // The window of each kind of tool panel this program has.
+#include "ui/code_panel_qt.h"
 #include "ui/display_options_panel_qt.h"
 #include "ui/distance_panel_qt.h"
 #include "ui/mouse_panel_qt.h"
@@ -6,7 +7,6 @@
 #include "ui/select_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
-#include "ui/code_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {

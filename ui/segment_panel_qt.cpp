@@ -5,10 +5,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "ui/panel_controls_qt.h"
-
 #include "model/settings.h"
 #include "operations/segment_panels.h"
+#include "ui/panel_controls_qt.h"
 
 CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner) {
   auto* layout = new QGridLayout(this);

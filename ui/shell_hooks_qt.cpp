@@ -2,11 +2,11 @@
 #include <QMessageBox>
 
 #include "ui/child_frame_qt.h"
+#include "ui/clipboard_qt.h"
 #include "ui/main_frame_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "ui/clipboard_qt.h"
 
 namespace {
 

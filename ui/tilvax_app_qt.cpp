@@ -11,12 +11,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/tilvax_doc.h"
+#include "model/panel_registry.h"
+#include "model/settings.h"
+#include "operations/acquire.h"
+#include "operations/document_commands.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
-#include "model/panel_registry.h"
-#include "model/settings.h"
-#include "document/tilvax_doc.h"
 #include "operations/acquire.h"
 
 namespace {
@@ -116,7 +118,7 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
     return open;
   }
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
-  if (!frame->Document()->OpenFromFile(path.toStdString())) {
+  if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
     return nullptr;
   }

@@ -12,8 +12,8 @@
 #include <array>
 #include <memory>
 
-#include "ui/panel_qt.h"
 #include "model/shell.h"
+#include "ui/panel_qt.h"
 
 class CMainFrame;
 class CChildFrame;

@@ -9,14 +9,16 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/acquire_repeat_qt.h"
-#include "ui/command_ids.h"
-#include "model/segmenter.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
+#include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
-#include "document/tilvax_doc.h"
+#include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
+#include "operations/session.h"
+#include "ui/acquire_repeat_qt.h"
+#include "ui/command_ids.h"
 
 namespace {
 
@@ -123,7 +125,7 @@ void CTilvaxView::Mouse(const QPoint& position) {
 
 void CTilvaxView::mousePressEvent(QMouseEvent* event) {
   switch (event->button()) {
-    case Qt::LeftButton: state_.LeftHeld = state_.LeftDown = ViewLeftButtonHeld = true; break;
+    case Qt::LeftButton: state_.LeftHeld = state_.LeftDown = Session().ViewLeftButtonHeld = true; break;
     case Qt::RightButton: state_.RightHeld = state_.RightDown = true; break;
     case Qt::MiddleButton: state_.MiddleDown = true; break;
     default: break;
@@ -135,7 +137,7 @@ void CTilvaxView::mousePressEvent(QMouseEvent* event) {
 
 void CTilvaxView::mouseReleaseEvent(QMouseEvent* event) {
   switch (event->button()) {
-    case Qt::LeftButton: state_.LeftHeld = ViewLeftButtonHeld = false, state_.LeftUp = true; break;
+    case Qt::LeftButton: state_.LeftHeld = Session().ViewLeftButtonHeld = false, state_.LeftUp = true; break;
     case Qt::RightButton: state_.RightHeld = false, state_.RightUp = true; break;
     default: break;
   }
@@ -171,7 +173,7 @@ void CTilvaxView::Copy() { QGuiApplication::clipboard()->setImage(Picture()); }
 
 void CTilvaxView::Paste() {
   CurrentDocument = doc_;  // the command acts on this view's document
-  if (!doc_->PasteImage()) return;
+  if (!PasteIntoDocument(*doc_)) return;
   InitView();
 }
 

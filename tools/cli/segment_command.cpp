@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
 
@@ -71,7 +73,7 @@ bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
   ShellHooks hooks;
   hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
   InstallShell(std::move(hooks));
-  const bool opened = doc.OpenFromFile(path);
+  const bool opened = OpenDocumentFile(doc, path);
   InstallShell(ShellHooks{});
   if (opened) return true;
   if (messages.empty()) messages.push_back("cannot read " + path);
@@ -105,7 +107,7 @@ void ApplySettings(const SegmentOptions& o) {
 // Runs a method as its Segment panel radio does.
 void Segment(Segmenter& s, int method) {
   AppSettings().SegmentMethod = method;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   RunSegmentation();
 }
 
@@ -115,10 +117,10 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = svg ? 1 : 0;
   g.SaveToFile = 0;
-  g.SyncSegments();
+  SyncCodeSegments(g);
   if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
   if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
-  g.Generate();
+  GenerateCode();
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
   const bool written = std::fwrite(g.Code.data(), 1, g.Code.size(), out) == g.Code.size();
