@@ -54,8 +54,11 @@ void AttachImage(Segmenter& s) {
   s.InvSqrt6 = float(std::sqrt(1.0 / 6.0));
   s.SqrtTwoThirds = float(std::sqrt(2.0 / 3.0));
   BuildStepOffsets(s);
-  BuildChannels(s);
+  // The projection is measured first so that, for Threshold and Binarize, the range the
+  // trackbar cuts is the decision plane's own, as after every later BuildChannels; measured
+  // last, its (B + G + R)·√(1/3) would leave the upper part of the trackbar with one segment.
   ComputeProjection(s);
+  BuildChannels(s);
   s.FeatureShown.assign(FeatureCount, 0);
   s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
   s.SegmentCount = 0;

@@ -21,7 +21,7 @@ std::map<std::string, std::string> Pairs(const std::string& text) {
   return pairs;
 }
 
-TEST(CliInfo, PrintsTheSizeAndTheProjectionRangeOfAPhotograph) {
+TEST(CliInfo, PrintsTheSizeAndTheThresholdRangeOfAPhotograph) {
   const CliRun run = RunCli("info '" + TestDataPath("chelsea.bmp") + "'");
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
@@ -33,7 +33,8 @@ TEST(CliInfo, PrintsTheSizeAndTheProjectionRangeOfAPhotograph) {
   const float lo = std::stof(pairs["decision-min"]), hi = std::stof(pairs["decision-max"]);
   EXPECT_GE(lo, 0.0f);
   EXPECT_LT(lo, hi);
-  EXPECT_LE(hi, 765 / std::sqrt(3.0f) + 0.01f) << "the range of (B+G+R)*sqrt(1/3)";
+  EXPECT_LE(hi, 255.0f) << "the range of the grey plane (B+G+R)/3 that Threshold cuts";
+  EXPECT_GT(hi, 150.0f) << "the cat's light fur";
 }
 
 TEST(CliInfo, ARefusedFileExitsWithTwoAndTheMessageText) {
