@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
@@ -68,6 +69,10 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
   // Without a file New would be issued, which does nothing.
   if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
   mainFrame_->showMaximized();
+  // Panels the first image opened wait for the main window: shown before it, a window manager
+  // puts the maximised main window over them.
+  for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))
+    if (panel) ShowPanel(panel);
   mainFrame_->setAcceptDrops(true);
   return true;
 }
@@ -131,8 +136,17 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   if (!panel) return;
   slots_[std::size_t(kind)] = panel;
   panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
-  panel->PlaceRelativeTo(owner);
   panel->Refresh();
+  if (mainFrame_->isVisible())
+    ShowPanel(panel);
+  else
+    waitingPanels_.push_back(panel);
+}
+
+// A tool window of its owner (the main window, or Inspect for Properties), so window managers
+// keep it above that owner.
+void CTilvaxApp::ShowPanel(CPanel* panel) {
+  panel->PlaceRelativeTo(panel->parentWidget());
   panel->show();
 }
 
