@@ -33,3 +33,7 @@ void OpenPanel(PanelKind kind) {
 void SetTrackbarPosition(int position) {
   if (Installed.SetTrackbarPosition) Installed.SetTrackbarPosition(position);
 }
+
+void ReportAnalysis(AnalysisPhase phase) {
+  if (Installed.AnalysisProgress) Installed.AnalysisProgress(phase);
+}

@@ -16,6 +16,9 @@ enum class PanelKind : int {
   Count
 };
 
+// The course of one analysis, so that the window can show that it is busy.
+enum class AnalysisPhase { Begin, Step, End };
+
 struct ShellHooks {
   // A modal message box with only an OK button.
   std::function<void(const std::string& text, const std::string& caption)> ShowMessage;
@@ -34,6 +37,9 @@ struct ShellHooks {
   std::function<void(PanelKind kind)> OpenPanel;
   // Moves the Slider Action trackbar's thumb without notifying anything.
   std::function<void(int position)> SetTrackbarPosition;
+  // Begin and End bracket every segmentation or analysis (nested ones too); Step follows each
+  // of its parts.
+  std::function<void(AnalysisPhase phase)> AnalysisProgress;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -49,3 +55,4 @@ void RefreshPanelIfOpen(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
 void SetTrackbarPosition(int position);
+void ReportAnalysis(AnalysisPhase phase);

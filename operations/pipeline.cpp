@@ -11,8 +11,19 @@
 #include "segment/trace.h"
 #include "segment/watershed.h"
 #include "display/render.h"
+#include "model/shell.h"
 
 namespace {
+
+// Begin now, End however the analysis is left.
+struct AnalysisReport {
+  AnalysisReport() { ReportAnalysis(AnalysisPhase::Begin); }
+  ~AnalysisReport() { ReportAnalysis(AnalysisPhase::End); }
+  AnalysisReport(const AnalysisReport&) = delete;
+  AnalysisReport& operator=(const AnalysisReport&) = delete;
+};
+
+void Step() { ReportAnalysis(AnalysisPhase::Step); }
 
 void RunSelectedMethod(Segmenter& s) {
   const Settings& set = AppSettings();
@@ -54,7 +65,9 @@ void RunSegmentation() {
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
   // Group has no colour groups to assign, so it stops before any tracing.
   if (AppSettings().SegmentMethod == MethodGroup) return;
+  const AnalysisReport report;
   RunSelectedMethod(*s);
+  Step();
   if (AppSettings().DragPreview) {
     TraceSegmentation(*s);
     RenderDisplay(*s);
@@ -65,14 +78,19 @@ void RunSegmentation() {
 }
 
 void Analyse(Segmenter& s) {
+  const AnalysisReport report;
   TraceSegmentation(s);
+  Step();
   ComputeFeatures(s);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s);
+  Step();
   const Settings& set = AppSettings();
   if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
   UpdateTopology(s);
+  Step();
   ComputeSelection(s);
   if (CodeOutputActive()) RegenerateCode();
+  Step();
   RenderDisplay(s);
 }

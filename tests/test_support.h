@@ -20,6 +20,7 @@ struct RecordingShell {
   std::vector<std::uint8_t> Clipboard;
   std::string ClipboardText;
   int TrackbarPosition = -1;
+  std::vector<AnalysisPhase> Phases;
 
   RecordingShell();
   ~RecordingShell();

@@ -9,6 +9,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
+
+#include "ui/busy_indicator_qt.h"
 
 class CChildFrame;
 class CTilvaxDoc;
@@ -37,6 +40,7 @@ class CMainFrame : public QMainWindow {
   QAction* CommandAction(int id) const;
   void UpdateRecentFileMenu();
   bool HasDocumentMenu() const { return documentMenuShown_; }
+  BusyIndicator& Busy() { return *busy_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -71,4 +75,5 @@ class CMainFrame : public QMainWindow {
   QAction* docRecentEnd_ = nullptr;
   QAction* statusBarAction_ = nullptr;
   bool documentMenuShown_ = false;
+  std::unique_ptr<BusyIndicator> busy_;
 };

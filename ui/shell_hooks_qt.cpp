@@ -7,6 +7,8 @@
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
 #include "ui/clipboard_qt.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
 
 namespace {
 
@@ -34,6 +36,19 @@ void InstallQtShell(CTilvaxApp& app) {
   hooks.OpenPanel = [&app](PanelKind kind) { app.OpenPanel(kind); };
   hooks.SetTrackbarPosition = [&app](int position) {
     if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
+  };
+  hooks.AnalysisProgress = [&app](AnalysisPhase phase) {
+    if (!app.MainFrame()) return;
+    BusyIndicator& busy = app.MainFrame()->Busy();
+    if (phase == AnalysisPhase::Begin) {
+      const Segmenter* s = CurrentSegmenter();
+      const Settings& set = AppSettings();
+      busy.Begin(2 * set.SegmentMethod + (set.DragPreview ? 1 : 0), s ? s->PixelCount : 0);
+    } else if (phase == AnalysisPhase::Step) {
+      busy.Step();
+    } else {
+      busy.End();
+    }
   };
   InstallShell(std::move(hooks));
 }
