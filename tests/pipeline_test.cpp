@@ -63,7 +63,9 @@ TEST_F(Pipeline, EverySegmentationReportsItsCourse) {
       depth += phase == AnalysisPhase::Begin ? 1 : phase == AnalysisPhase::End ? -1 : 0;
       steps += phase == AnalysisPhase::Step;
       EXPECT_GE(depth, 0) << preview;
-      if (phase == AnalysisPhase::Step) EXPECT_GT(depth, 0) << "a step outside any analysis";
+      if (phase == AnalysisPhase::Step) {
+        EXPECT_GT(depth, 0) << "a step outside any analysis";
+      }
     }
     EXPECT_EQ(depth, 0) << preview;
     EXPECT_GE(steps, preview ? 1 : 5) << preview;
