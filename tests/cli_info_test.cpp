@@ -62,6 +62,14 @@ TEST(CliInfo, ARefusedFileExitsWithTwoAndTheMessageText) {
   EXPECT_NE(run.Err.find("cannot read"), std::string::npos) << run.Err;
 }
 
+TEST(CliVersion, PrintsTheNameAndVersionAndExits) {
+  const CliRun run = RunCli("--version");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, std::string("tilvax-cli ") + TILVAX_VERSION + "\n");
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(RunCli("--version extra").Status, 1);
+}
+
 TEST(CliInfo, UsageErrorsExitWithOne) {
   for (const char* arguments : {"", "info", "info a.bmp b.bmp", "no-such-command x"}) {
     const CliRun run = RunCli(arguments);

@@ -1,5 +1,6 @@
 #include "ui/tilvax_app_qt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -169,7 +170,9 @@ void CTilvaxApp::ShowAbout() {
   about.setObjectName(QStringLiteral("About Tilvax"));
   auto* layout = new QVBoxLayout(&about);
   auto* icon = new QLabel(&about);
-  icon->setPixmap(about.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  const QIcon programIcon = QApplication::windowIcon();
+  icon->setPixmap((programIcon.isNull() ? about.style()->standardIcon(QStyle::SP_MessageBoxInformation) : programIcon)
+                      .pixmap(32, 32));
   layout->addWidget(icon);
   layout->addWidget(new QLabel(QStringLiteral("Version 0"), &about));
   auto* ok = new QPushButton(QStringLiteral("OK"), &about);
