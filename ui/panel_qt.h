@@ -15,6 +15,8 @@ class CPanel : public QDialog {
   PanelKind Kind() const { return kind_; }
   // Shows the current settings again (the panel's initialisation).
   virtual void Refresh() {}
+  // Run once the panel holds its slot, before its first Refresh: the panel's own start work.
+  virtual void Opened() {}
   // Moves to the registry placement, converted from dialog units with the font's metrics,
   // and from there only as far as needed to keep the whole frame on the available screen.
   void PlaceRelativeTo(QWidget* owner);

@@ -13,12 +13,14 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "document/tilvax_doc.h"
+#include "model/panel_registry.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
-#include "model/panel_registry.h"
-#include "model/settings.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -119,8 +121,9 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
     return open;
   }
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
-  if (!frame->Document()->OpenFromFile(path.toStdString())) {
+  if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
+    mainFrame_->MakeActiveDocumentCurrent();
     return nullptr;
   }
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
@@ -137,11 +140,13 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   if (!panel) return;
   slots_[std::size_t(kind)] = panel;
   panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
+  panel->Opened();
   panel->Refresh();
   if (mainFrame_->isVisible())
     ShowPanel(panel);
   else
     waitingPanels_.push_back(panel);
+  if (kind == PanelKind::Segment) SegmentPanelInitialised();
 }
 
 // A tool window of its owner (the main window, or Inspect for Properties), so window managers

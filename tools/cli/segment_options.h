@@ -28,6 +28,9 @@ struct SegmentOptions {
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
+  std::string ReportPath;
+  // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
+  std::optional<std::vector<int>> Shown;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error
