@@ -11,7 +11,6 @@
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
@@ -20,6 +19,7 @@
 #include "operations/code_output.h"
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
+#include "operations/statistics_output.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
