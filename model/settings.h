@@ -1,6 +1,7 @@
 // Every process-wide setting of Tilvax with its start value, in one plain struct.
-// Panels write these; the analysis reads them at the moment it runs. Nothing here is
-// saved between runs. Tests call ResetSettings() before each case.
+// Panels write these through operations; the operations read them once per run and hand the
+// stages what they need (AnalysisOptions, RenderOptions). Nothing here is saved between runs.
+// Each test starts from ResetSession(), which puts these back to their start values.
 #pragma once
 
 #include <array>

@@ -42,10 +42,14 @@ void ShowAllPanels(bool visible) {
   if (Installed.ShowAllPanels) Installed.ShowAllPanels(visible);
 }
 
-void ClosePanel(PanelKind kind) {
-  if (Installed.ClosePanel) Installed.ClosePanel(kind);
-}
-
 void ShowStatus(const std::string& text) {
   if (Installed.ShowStatus) Installed.ShowStatus(text);
+}
+
+void ReportAnalysis(AnalysisPhase phase) {
+  if (Installed.AnalysisProgress) Installed.AnalysisProgress(phase);
+}
+
+void ClosePanel(PanelKind kind) {
+  if (Installed.ClosePanel) Installed.ClosePanel(kind);
 }

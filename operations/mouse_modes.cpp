@@ -114,6 +114,22 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
   return true;
 }
 
+namespace {
+
+// The common part of every mouse event: the image position, the picked pixel and segment.
+MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
+  MousePoint m;
+  m.At = ImagePos(v, s.Width, s.Height, cx, cy);
+  const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
+  if (m.At.Inside) s.PickedPixel = std::uint32_t(pixel);
+  m.Segment = LabelAt(s, pixel);
+  m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
+  if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
+  return m;
+}
+
+}  // namespace
+
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   const int mode = AppSettings().MouseMode;
   // Picking must end even in a view without segments, or the panels never come back.
@@ -122,13 +138,7 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     return;
   }
   if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
-  MousePoint m;
-  m.At = ImagePos(v, s.Width, s.Height, cx, cy);
-  const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
-  if (m.At.Inside) s.PickedPixel = std::uint32_t(pixel);
-  m.Segment = LabelAt(s, pixel);
-  m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
-  if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
+  const MousePoint m = PointAt(v, s, cx, cy);
   switch (mode) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
@@ -142,12 +152,17 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   v.LastY = m.At.Y;
 }
 
-void ChooseMouseMode(int mode) {
-  if (mode == MousePickGroups) {
-    StartPickGroups();
-    return;
-  }
-  AppSettings().MouseMode = mode;
+void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn) {
+  const MousePoint m = PointAt(v, s, cx, cy);
+  // A click that only this call sees: the buttons the user holds stay as they are.
+  const bool leftDown = v.LeftDown, rightDown = v.RightDown;
+  v.LeftDown = zoomIn;
+  v.RightDown = !zoomIn;
+  ZoomMode(v, s, m);
+  v.LeftDown = leftDown;
+  v.RightDown = rightDown;
+  v.LastX = m.At.X;
+  v.LastY = m.At.Y;
 }
 
 void HandleKey(int key) {
@@ -168,4 +183,12 @@ void HandleKey(int key) {
   BuildChannels(*s, CurrentAnalysisOptions());
   RunSegmentation();
   ShowDisplay(*s);
+}
+
+void ChooseMouseMode(int mode) {
+  if (mode == MousePickGroups) {
+    StartPickGroups();
+    return;
+  }
+  AppSettings().MouseMode = mode;
 }

@@ -24,4 +24,16 @@ TEST(HandleKey, NSegmentsTheNormalisedColours) {
   ResetSettings();
 }
 
+TEST(ChooseMouseMode, OnlyPickGroupsSendsThePanelsAside) {
+  RecordingShell shell;
+  for (int mode : {MouseInfo, MouseZoom, MouseRotate, MouseSelect, MouseMerge}) {
+    ChooseMouseMode(mode);
+    EXPECT_EQ(AppSettings().MouseMode, mode);
+  }
+  EXPECT_TRUE(shell.PanelVisibility.empty());
+  ChooseMouseMode(MousePickGroups);
+  EXPECT_EQ(AppSettings().MouseMode, MousePickGroups);
+  EXPECT_EQ(shell.PanelVisibility, std::vector<bool>{false});
+}
+
 }  // namespace

@@ -2,9 +2,8 @@
 // values are set directly, no image behind them.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 
@@ -58,5 +57,5 @@ class ReportTest : public ::testing::Test {
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
 };

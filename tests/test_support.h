@@ -20,7 +20,9 @@ struct RecordingShell {
   std::vector<std::uint8_t> Clipboard;
   std::string ClipboardText;
   int TrackbarPosition = -1;
-  std::vector<std::string> Statuses;
+  std::vector<bool> PanelVisibility;  // each ShowAllPanels call
+  std::vector<std::string> Statuses;  // status-bar lines, in order
+  std::vector<AnalysisPhase> Phases;
 
   RecordingShell();
   ~RecordingShell();

@@ -26,11 +26,15 @@ class GroupsGui : public GuiTest {
     CChildFrame* frame = Open(TestDataPath("chelsea.bmp"));
     if (!frame) return nullptr;
     EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // Work the windows queue after opening (the first segmentation included) is done first.
+    QTest::qWait(50);
     return frame->View();
   }
   static QPoint Over(const CTilvaxView* view, int x, int y) {
+    // The drawn scale, which the screen fit may hold below the magnification.
     const ViewState& v = view->State();
-    return {int((x - v.SourceRect.X + 0.5) * v.Magnification), int(v.DisplayHeight - (y - v.SourceRect.Y + 0.5) * v.Magnification)};
+    const double scale = double(v.DisplayWidth) / double(v.SourceRect.Width);
+    return {int((x - v.SourceRect.X + 0.5) * scale), int(v.DisplayHeight - (y - v.SourceRect.Y + 0.5) * scale)};
   }
   QAbstractButton* Radio(PanelKind kind, const char* text) {
     CPanel* panel = App().Panel(kind);
@@ -39,13 +43,20 @@ class GroupsGui : public GuiTest {
       if (r->text() == QString::fromUtf8(text)) return r;
     return nullptr;
   }
-  // Two pixels whose segments differ most in colour, found on a coarse grid.
+  // Two pixels whose segments differ most in colour, found on a coarse grid among segments
+  // large enough that a click one pixel off still lands on them (the view may draw at half
+  // size).
   static std::pair<std::pair<int, int>, std::pair<int, int>> DistinctPixels(const Segmenter& s) {
     std::pair<int, int> dark{0, 0}, bright{0, 0};
     float lo = 1e9f, hi = -1;
     for (std::uint32_t y = 5; y < s.Height; y += 20)
       for (std::uint32_t x = 5; x < s.Width; x += 20) {
         const std::uint32_t seg = LabelAt(s, std::uint64_t(y) * s.Width + x);
+        bool inside = true;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            inside = inside && LabelAt(s, std::uint64_t(int(y) + dy) * s.Width + std::uint64_t(int(x) + dx)) == seg;
+        if (!inside) continue;
         const float v = s.Features[seg][FeatureBlueMean] + s.Features[seg][FeatureGreenMean] + s.Features[seg][FeatureRedMean];
         if (v < lo) lo = v, dark = {int(x), int(y)};
         if (v > hi) hi = v, bright = {int(x), int(y)};

@@ -11,7 +11,6 @@
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
@@ -23,6 +22,7 @@
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/selection_operations.h"
+#include "operations/statistics_output.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
