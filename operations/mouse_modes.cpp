@@ -1,10 +1,13 @@
 #include "document/tilvax_doc.h"
 #include "operations/mouse_modes.h"
 
+#include <cmath>
+
 #include "analysis/segments_along_line.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "segment/channels.h"
+#include "operations/image_transforms.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
 #include "operations/session.h"
@@ -59,7 +62,11 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
 }
 
 void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
-  if (!v.LeftDown && !v.RightDown) return;  // the middle-button crop belongs to the transforms
+  if (v.MiddleDown) {
+    CropInView(v, s, v.SourceRect);
+    return;
+  }
+  if (!v.LeftDown && !v.RightDown) return;
   v.ZoomCentreX = m.At.X;
   v.ZoomCentreY = m.At.Y;
   s.CurrentSegment = m.Segment;
@@ -68,6 +75,17 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   Session().HoverSegment = m.Segment;
   RepaintViews(s.OwnerDocument);
+}
+
+// The right button pans a magnified view; the left one turns the image after the pointer.
+void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
+  if (v.RightHeld && v.Magnification > 1) {
+    const double d = v.Magnification - v.DisplayScale;
+    v.ZoomCentreX = int(std::trunc(cx * d));
+    v.ZoomCentreY = int(std::trunc(double(s.Height) - d * cy));
+    RepaintViews(s.OwnerDocument);
+  }
+  if (v.LeftHeld) RotateInView(v, s, DragAngle(cx, cy, v.DisplayWidth, v.DisplayHeight));
 }
 
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
@@ -116,7 +134,8 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
     case MouseZoom: ZoomMode(v, s, m); break;
-    default: break;  // Rotate, Merge and Pick Groups come with their own work
+    case MouseRotate: RotateMode(v, s, cx, cy); break;
+    default: break;  // Merge and Pick Groups come with their own work
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;

@@ -7,6 +7,7 @@
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/code_panel_qt.h"
+#include "ui/trans_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {
@@ -17,6 +18,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
     case PanelKind::Distance: return new CDistancePanel(owner);
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
-    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, Trans: not yet
+    case PanelKind::Trans: return new CTransPanel(owner);
+    default: return nullptr;  // Connect, Inspect, Properties, Set Unit: not yet
   }
 }

@@ -174,7 +174,7 @@ void CTilvaxView::Paste() {
 }
 
 void CTilvaxView::Reload() {
-  ReloadDocument(*doc_);
+  if (!ReloadDocument(*doc_)) return;
   InitView();
   Retrace(doc_->Seg);
   Refresh();

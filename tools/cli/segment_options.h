@@ -2,6 +2,8 @@
 // value into SegmentOptions; settings take the GUI's start values unless an option names one.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,14 @@ struct CriterionChoice {
   int Criterion = 0;
   bool Over = false;
   std::optional<float> Threshold;  // the criterion's default when absent
+};
+
+// One transform option, applied in the order given, before the segmentation.
+struct TransformStep {
+  enum Kind { Rotate, Crop, Warp, Unwarp } Type = Rotate;
+  // Rotate: degrees; Crop: x, y, width, height (image pixels from the bottom-left);
+  // Warp and Unwarp: X, Y, K.
+  std::vector<double> Values;
 };
 
 struct SegmentOptions {
@@ -28,6 +38,10 @@ struct SegmentOptions {
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
+  std::vector<TransformStep> Transforms;
+  std::string WriteImagePath;
+  // The pixel (column, row from the bottom) whose segment's horizon is estimated.
+  std::optional<std::array<std::int64_t, 2>> HorizonPixel;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error

@@ -1,0 +1,78 @@
+#include "operations/image_transforms.h"
+
+#include <cmath>
+
+#include "display/render.h"
+#include "document/tilvax_doc.h"
+#include "model/shell.h"
+#include "operations/image_setup.h"
+#include "operations/publish.h"
+#include "operations/session.h"
+
+namespace {
+
+// Like a pasted image: every array sized for the old image goes, only the untransformed copy
+// stays for Reload.
+void FinishTransform(Segmenter& s) {
+  std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
+  ReleaseArrays(s);
+  s.UntransformedImage = std::move(untransformed);
+  AttachImage(s);
+  FillDisplayFromImage(s);
+  Publish(s, PublishSegments);
+}
+
+bool ApplyPerspective(Segmenter& s, const Perspective& p, bool inverse) {
+  if (const auto fault = PerspectiveFault(p)) {
+    ShowMessage(*fault, PerspectiveCaption);
+    return false;
+  }
+  if (IsCropped(s)) {
+    ShowMessage(PerspectiveAfterCropText, UnsupportedCaption);
+    return false;
+  }
+  if (!ResamplePerspective(s, p, inverse)) return false;
+  FinishTransform(s);
+  return true;
+}
+
+}  // namespace
+
+double DragAngle(int cx, int cy, int dw, int dh) { return std::atan2(double(cx - dw / 2), double(cy - dh / 2)); }
+
+void RotateImage(Segmenter& s, double angle) {
+  if (!std::isfinite(angle) || IsCropped(s)) return;
+  ResampleRotation(s, angle);
+  FinishTransform(s);
+}
+
+bool CropImage(Segmenter& s, const ImageRect& r) {
+  if (!s.OwnerDocument || !CropPackedImage(*s.OwnerDocument, r.X, r.Y, r.Width, r.Height)) return false;
+  FinishTransform(s);
+  return true;
+}
+
+bool WarpPerspective(Segmenter& s, const Perspective& p) { return ApplyPerspective(s, p, false); }
+bool UnwarpPerspective(Segmenter& s, const Perspective& p) { return ApplyPerspective(s, p, true); }
+
+bool RotateInView(ViewState& v, Segmenter& s, double angle) {
+  if (v.Cropped) {
+    v.LeftHeld = false;
+    Session().ViewLeftButtonHeld = false;
+    ShowMessage(RotateAfterCropText, UnsupportedCaption);
+    return false;
+  }
+  RotateImage(s, angle);
+  return true;
+}
+
+bool CropInView(ViewState& v, Segmenter& s, const ImageRect& r) {
+  if (!CropImage(s, r)) return false;
+  // The origin follows the zoom centre at the next layout: a centre at the corner puts the
+  // shown part at the new image's origin.
+  v.ZoomCentreX = v.ZoomCentreY = 0;
+  v.SourceRect.X = v.SourceRect.Y = 0;
+  v.Cropped = true;
+  RepaintViews(s.OwnerDocument);
+  return true;
+}
