@@ -11,12 +11,15 @@
 
 namespace {
 
-// Like a pasted image: every array sized for the old image goes, only the untransformed copy
-// stays for Reload.
-void FinishTransform(Segmenter& s) {
-  std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
-  ReleaseArrays(s);
-  s.UntransformedImage = std::move(untransformed);
+// After a crop every array sized for the old image goes, as for a pasted image; only the
+// untransformed copy stays for Reload. Rotation and perspective keep the size, and keeping the
+// arrays spares a rotation drag a fresh allocation of every plane on each mouse movement.
+void FinishTransform(Segmenter& s, bool sizeChanged) {
+  if (sizeChanged) {
+    std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
+    ReleaseArrays(s);
+    s.UntransformedImage = std::move(untransformed);
+  }
   AttachImage(s);
   FillDisplayFromImage(s);
   Publish(s, PublishSegments);
@@ -32,7 +35,7 @@ bool ApplyPerspective(Segmenter& s, const Perspective& p, bool inverse) {
     return false;
   }
   if (!ResamplePerspective(s, p, inverse)) return false;
-  FinishTransform(s);
+  FinishTransform(s, false);
   return true;
 }
 
@@ -43,12 +46,12 @@ double DragAngle(int cx, int cy, int dw, int dh) { return std::atan2(double(cx -
 void RotateImage(Segmenter& s, double angle) {
   if (!std::isfinite(angle) || IsCropped(s)) return;
   ResampleRotation(s, angle);
-  FinishTransform(s);
+  FinishTransform(s, false);
 }
 
 bool CropImage(Segmenter& s, const ImageRect& r) {
   if (!s.OwnerDocument || !CropPackedImage(*s.OwnerDocument, r.X, r.Y, r.Width, r.Height)) return false;
-  FinishTransform(s);
+  FinishTransform(s, true);
   return true;
 }
 
