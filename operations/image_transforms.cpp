@@ -19,6 +19,10 @@ void FinishTransform(Segmenter& s, bool sizeChanged) {
     std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
     ReleaseArrays(s);
     s.UntransformedImage = std::move(untransformed);
+  } else {
+    // The old segments' labels would name segments of a picture no longer shown; the
+    // capacity stays for the next segmentation.
+    s.LabelMap.clear();
   }
   AttachImage(s);
   FillDisplayFromImage(s);
