@@ -37,3 +37,7 @@ void OpenPanel(PanelKind kind) {
 void SetTrackbarPosition(int position) {
   if (Installed.SetTrackbarPosition) Installed.SetTrackbarPosition(position);
 }
+
+void ShowAllPanels(bool visible) {
+  if (Installed.ShowAllPanels) Installed.ShowAllPanels(visible);
+}

@@ -1,12 +1,13 @@
 #include "operations/image_setup.h"
 
+#include "model/settings.h"
 #include "model/shell.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 
 void AttachImage(Segmenter& s) {
   ResetForNewImage(s);
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   ComputeProjection(s);
   OpenToolPanels();
 }

@@ -1,16 +1,17 @@
-#include "document/tilvax_doc.h"
 #include "operations/mouse_modes.h"
 
 #include <cmath>
 
 #include "analysis/segments_along_line.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "segment/channels.h"
 #include "operations/image_transforms.h"
+#include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  ShowPosition(m.At.X, m.At.Y);
+  ShowDistances();
   if (m.Segment != Session().HoverSegment) {
-    RefreshPanelIfOpen(PanelKind::Inspect);
+    ShowFeatureList();
+    ShowGroup();
     ShowDisplay(s);
     Session().HoverSegment = m.Segment;
   }
@@ -47,7 +51,8 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
   bool changed = false;
-  if ((v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment) {
+  const bool picked = (v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment;
+  if (picked) {
     s.CurrentSegment = m.Segment;
     changed = true;
   }
@@ -55,7 +60,9 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
   if (v.RightHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, DeselectSegment) || changed;
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  ShowSelectedCount();
+  ShowAreaSum();
+  if (picked) ShowFeatureList();
   if (!changed) return;
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   ShowDisplay(s);
@@ -69,7 +76,9 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftDown && !v.RightDown) return;
   v.ZoomCentreX = m.At.X;
   v.ZoomCentreY = m.At.Y;
+  const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  if (picked) ShowFeatureList();
   v.ZoomLevel += v.LeftDown ? 1 : -1;
   ShowDisplay(s);
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
@@ -148,7 +157,12 @@ void HandleKey(int key) {
   NormaliseColours(*s);
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.
-  BuildChannels(*s);
+  BuildChannels(*s, CurrentAnalysisOptions());
   RunSegmentation();
   ShowDisplay(*s);
+}
+
+void ChooseMouseMode(int mode) {
+  AppSettings().MouseMode = mode;
+  if (mode == MousePickGroups) ShowAllPanels(false);
 }

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "model/segmenter.h"
 #include "display/view_layout.h"
+#include "model/segmenter.h"
 
 enum MouseModeKind : int {
   MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5
@@ -25,6 +25,9 @@ enum MouseModeKind : int {
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
 // A key released in a view (the unshifted key code, 'N' for N).
 void HandleKey(int key);
+// A Mouse panel radio: the mode is stored; picking groups happens on the image alone, so the
+// tool panels step aside.
+void ChooseMouseMode(int mode);
 
 // Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
 // painting its contour in the selected or rejected style. False when nothing changed.

@@ -3,6 +3,7 @@
 #include "codegen/code_generator.h"
 #include "model/settings.h"
 #include "operations/code_panel.h"
+#include "operations/inspect_panel.h"
 #include "operations/trackbar.h"
 
 SessionState& Session() {
@@ -16,6 +17,7 @@ void ResetSession() {
   Session() = SessionState{};
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
+  ResetInspectState();
 }
 
 bool DragInProgress() { return Session().ViewLeftButtonHeld || AppSettings().DragPreview; }

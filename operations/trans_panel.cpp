@@ -1,11 +1,12 @@
 #include "operations/trans_panel.h"
 
+#include "analysis/number_text.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
-#include "model/number_text.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_panel.h"
+#include "operations/edit_text.h"
 #include "operations/image_transforms.h"
 
 namespace {
@@ -34,9 +35,9 @@ void OpenTransPanel() {
 
 void CloseTransPanel() { SetHorizonHandOff({}); }
 
-void TransPanelEdit(TransField field, const std::string& text) { ValueOf(field) = LeadingNumber(text, TransEditLimit); }
+void TransPanelEdit(TransField field, const std::string& text) { ValueOf(field) = ParseLeadingNumber(text, TransEditLimit); }
 
-std::string TransPanelText(TransField field) { return GcvtText(ValueOf(field), TransDigits); }
+std::string TransPanelText(TransField field) { return SignificantText(ValueOf(field), TransDigits); }
 
 void TransPanelToggleInverse() { AppSettings().TransInverse = !AppSettings().TransInverse; }
 
@@ -54,10 +55,11 @@ void OfferHorizon(std::uint32_t, const std::array<ContourPoint, 4>& corners) {
   if (!s || !AppSettings().TransInverse) return;
   const std::optional<Perspective> estimate = EstimateHorizon(s->Width, s->Height, corners);
   if (!estimate) return;
-  // Written into the edits, the values are what their texts say.
-  TransPanelEdit(TransField::X, GcvtText(estimate->X, TransDigits));
-  TransPanelEdit(TransField::Y, GcvtText(estimate->Y, TransDigits));
-  TransPanelEdit(TransField::K, GcvtText(estimate->K, TransDigits));
+  // Written into the edits, the values are what their texts say. The estimate is finite, so
+  // no edit ever shows "inf" or "nan".
+  TransPanelEdit(TransField::X, SignificantText(estimate->X, TransDigits));
+  TransPanelEdit(TransField::Y, SignificantText(estimate->Y, TransDigits));
+  TransPanelEdit(TransField::K, SignificantText(estimate->K, TransDigits));
   RefreshPanelIfOpen(PanelKind::Trans);
 }
 

@@ -7,7 +7,8 @@
 
 #include "codegen/code_generator.h"
 #include "document/image_transforms.h"
-#include "model/number_text.h"
+#include "analysis/number_text.h"
+#include "operations/edit_text.h"
 #include "operations/code_panel.h"
 #include "operations/document_commands.h"
 #include "operations/image_transforms.h"
@@ -57,33 +58,25 @@ TEST(EstimateHorizon, NoFiniteHorizonOffTheCentreGivesNothing) {
   for (const auto& c : cases) EXPECT_FALSE(EstimateHorizon(W, H, c.Corners)) << c.Name;
 }
 
-TEST(NumberText, FourSignificantDigitsInThePanelsForm) {
-  const struct {
-    double Value;
-    const char* Text;
-  } cases[] = {{0, "0."},         {1, "1."},          {160, "160."},           {-3.14159, "-3.142"},
-               {0.25, "0.25"},    {9.99996, "10."},   {12346, "1.235e+004"},    {0.0001234, "0.0001234"},
-               {0.00001234, "1.234e-005"}, {std::nan(""), "0."}, {HUGE_VAL, "0."}};
-  for (const auto& c : cases) EXPECT_EQ(GcvtText(c.Value, 4), c.Text) << c.Value;
-}
-
-TEST(NumberText, AnEditsValueIsTheNumberAtTheStartOfItsFirstTwentyCharacters) {
+TEST(TransEdit, AnEditsValueIsTheNumberAtTheStartOfItsFirstTwentyCharacters) {
   const struct {
     const char* Text;
     double Value;
   } cases[] = {{"12.5", 12.5},      {"12.5abc", 12.5},  {"  -3e2x", -300},   {"abc", 0}, {"", 0},
                {".5", 0.5},         {"2e", 2},          {"inf", 0},          {"nan", 0}, {"1e999", 0},
                {"12345678901234567890123", 12345678901234567890.0}, {"1.", 1}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.Text, TransEditLimit), c.Value) << c.Text;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.Text, TransEditLimit), c.Value) << c.Text;
 }
 
 TEST_F(TransformTest, TransPanelOpensAtTheImageHeightAndAcceptAppliesTheChosenMapping) {
   auto doc = MakeDocument(30, 24, DistinctColour), expected = MakeDocument(30, 24, DistinctColour);
   CurrentDocument = doc.get();
   OpenTransPanel();
-  EXPECT_EQ(TransPanelText(TransField::X), "0.");
-  EXPECT_EQ(TransPanelText(TransField::Y), "24.");
-  EXPECT_EQ(TransPanelText(TransField::K), "1.");
+  EXPECT_EQ(TransPanelText(TransField::X), "0");
+  EXPECT_EQ(TransPanelText(TransField::Y), "24");
+  EXPECT_EQ(TransPanelText(TransField::K), "1");
+  TransValues().K = 1.23456;
+  EXPECT_EQ(TransPanelText(TransField::K), "1.235");
   TransPanelEdit(TransField::X, "4.5 right");
   TransPanelEdit(TransField::K, "1.2");
   TransPanelToggleInverse();
@@ -193,12 +186,12 @@ TEST_F(TransformTest, PolyPointsHandsFourCornersToTheOpenTransPanelOnlyWithInver
     AppSettings().TransInverse = inverse;
     for (std::uint32_t k = 0; k < MaxPolyReduction; ++k) CodePanelFewerPolyPoints();
     if (!inverse) {
-      EXPECT_EQ(TransPanelText(TransField::Y), GcvtText(BoardH, TransDigits));
+      EXPECT_EQ(TransPanelText(TransField::Y), SignificantText(BoardH, TransDigits));
       continue;
     }
     // The values are what the edits show: the estimate at four significant digits.
     const Perspective& p = TransValues();
-    EXPECT_EQ(p.X, LeadingNumber(GcvtText(p.X, TransDigits), TransEditLimit));
+    EXPECT_EQ(p.X, ParseLeadingNumber(SignificantText(p.X, TransDigits), TransEditLimit));
     EXPECT_NEAR(p.Y, known.Y, 0.05 * known.Y);
     EXPECT_NEAR(p.K, known.K, 0.05 * known.K);
     EXPECT_NE(std::find(Recorder.Refreshes.begin(), Recorder.Refreshes.end(), PanelKind::Trans), Recorder.Refreshes.end());

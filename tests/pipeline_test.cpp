@@ -1,20 +1,18 @@
-#include "operations/pipeline.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "segment/methods.h"
+#include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
 #include "operations/segment_panels.h"
 #include "operations/trackbar.h"
-#include "operations/mouse_modes.h"
-#include "document/tilvax_doc.h"
+#include "segment/methods.h"
 #include "tests/test_support.h"
-#include "operations/image_setup.h"
 
 namespace {
 

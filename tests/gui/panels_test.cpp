@@ -6,9 +6,9 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 
+#include "tests/gui/gui_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/slider_action_panel_qt.h"
-#include "tests/gui/gui_fixture.h"
 
 namespace {
 

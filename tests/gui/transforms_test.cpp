@@ -113,9 +113,9 @@ TEST_F(TransformGuiTest, TheTransPanelWarpsWithEnter) {
   auto* y = panel->findChild<QLineEdit*>(QStringLiteral("Y"));
   auto* k = panel->findChild<QLineEdit*>(QStringLiteral("K"));
   ASSERT_TRUE(x && y && k);
-  EXPECT_EQ(x->text(), QStringLiteral("0."));
-  EXPECT_EQ(y->text(), QStringLiteral("200."));
-  EXPECT_EQ(k->text(), QStringLiteral("1."));
+  EXPECT_EQ(x->text(), QStringLiteral("0"));
+  EXPECT_EQ(y->text(), QStringLiteral("200"));
+  EXPECT_EQ(k->text(), QStringLiteral("1"));
   k->clear();
   QTest::keyClicks(k, QStringLiteral("1.25"));
   QTest::keyClick(k, Qt::Key_Return);

@@ -8,13 +8,13 @@
 #include <QScreen>
 #include <functional>
 
-#include "operations/session.h"
-#include "operations/publish.h"
-#include "ui/command_ids.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
 #include "display/view_layout.h"
+#include "operations/mouse_modes.h"
+#include "operations/publish.h"
+#include "operations/session.h"
 #include "tests/gui/gui_fixture.h"
+#include "ui/command_ids.h"
 
 namespace {
 

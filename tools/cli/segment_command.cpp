@@ -3,7 +3,8 @@
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+// the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
+// the statistics report of the selected segments with the features --shown names.
 // Before segmenting, the transform options turn, crop or change the perspective of the
 // image in the order given; --write-image keeps the transformed image.
 #include <algorithm>
@@ -13,20 +14,21 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
+#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
 #include "operations/image_transforms.h"
+#include "operations/pipeline.h"
 #include "operations/trans_panel.h"
+#include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
-#include "operations/document_commands.h"
-#include "operations/code_output.h"
 
 namespace {
 
@@ -183,7 +185,7 @@ bool PrintHorizon(const Segmenter& s, const std::array<std::int64_t, 2>& at) {
 // Runs a method as its Segment panel radio does.
 void Segment(Segmenter& s, int method) {
   AppSettings().SegmentMethod = method;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   RunSegmentation();
 }
 
@@ -215,6 +217,11 @@ int RunSegment(const std::vector<std::string>& args) {
     std::fprintf(stderr, "segment: cannot write %s\n", options.WriteImagePath.c_str());
     return 2;
   }
+  // After the transforms, whose fresh attach shows the start set again.
+  if (options.Shown) {
+    s.FeatureShown.assign(FeatureCount, 0);
+    for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
+  }
   Segment(s, options.Method);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
@@ -238,6 +245,7 @@ int RunSegment(const std::vector<std::string>& args) {
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
+  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
   return written ? 0 : 2;
 }
 
