@@ -7,6 +7,7 @@
 
 #include "document/restore_untransformed.h"
 #include "operations/document_commands.h"
+#include "operations/mouse_modes.h"
 #include "tests/transform_fixture.h"
 
 namespace {
@@ -43,6 +44,31 @@ TEST_F(TransformTest, DragAngleIsZeroBelowTheCentreAndAQuarterTurnToItsRight) {
   EXPECT_DOUBLE_EQ(DragAngle(50, 90, 100, 80), 0);
   EXPECT_DOUBLE_EQ(DragAngle(90, 40, 100, 80), std::acos(-1.0) / 2);
   EXPECT_DOUBLE_EQ(DragAngle(50, 0, 100, 80), std::acos(-1.0));
+}
+
+TEST_F(TransformTest, RotateModeTurnsWithTheLeftButtonAndPansWithTheRight) {
+  auto doc = MakeDocument(40, 30, DistinctColour);
+  Segmenter& s = doc->Seg;
+  AppSettings().MouseMode = MouseRotate;
+  ViewState v;
+  ResetViewState(v, s.Width, s.Height);
+  ComputeLayout(v, s.Width, s.Height, 1000, 800);
+  // Unsegmented images still turn: Rotate is one of the two modes that need no segments.
+  ASSERT_EQ(s.SegmentCount, 0u);
+  v.LeftHeld = v.LeftDown = true;
+  HandleMouse(v, s, v.DisplayWidth, v.DisplayHeight / 2);
+  auto expected = MakeDocument(40, 30, DistinctColour);
+  RotateImage(expected->Seg, DragAngle(v.DisplayWidth, v.DisplayHeight / 2, v.DisplayWidth, v.DisplayHeight));
+  EXPECT_EQ(s.PackedImage, expected->Seg.PackedImage);
+
+  v.LeftHeld = v.LeftDown = false;
+  v.RightHeld = true;
+  v.Magnification = 5;
+  v.DisplayScale = 3;
+  HandleMouse(v, s, 7, 4);
+  EXPECT_EQ(v.ZoomCentreX, 14);
+  EXPECT_EQ(v.ZoomCentreY, 30 - 8);
+  EXPECT_EQ(s.PackedImage, expected->Seg.PackedImage) << "panning does not turn";
 }
 
 TEST_F(TransformTest, TwoCropsNestAndReloadGivesTheOriginalImageWithItsSize) {
