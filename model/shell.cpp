@@ -41,3 +41,7 @@ void SetTrackbarPosition(int position) {
 void ShowAllPanels(bool visible) {
   if (Installed.ShowAllPanels) Installed.ShowAllPanels(visible);
 }
+
+void ShowStatus(const std::string& text) {
+  if (Installed.ShowStatus) Installed.ShowStatus(text);
+}

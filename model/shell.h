@@ -38,6 +38,8 @@ struct ShellHooks {
   // Hides or shows again every open panel that steps aside while groups are picked; the
   // panels keep their slots.
   std::function<void(bool visible)> ShowAllPanels;
+  // A line in the main window's status bar (no message box): camera progress and failures.
+  std::function<void(const std::string& text)> ShowStatus;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -55,3 +57,4 @@ void OpenPanel(PanelKind kind);
 void OpenToolPanels();
 void SetTrackbarPosition(int position);
 void ShowAllPanels(bool visible);
+void ShowStatus(const std::string& text);

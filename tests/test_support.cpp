@@ -29,6 +29,7 @@ RecordingShell::RecordingShell() {
   };
   hooks.SetTrackbarPosition = [this](int position) { TrackbarPosition = position; };
   hooks.ShowAllPanels = [this](bool visible) { PanelVisibility.push_back(visible); };
+  hooks.ShowStatus = [this](const std::string& text) { Statuses.push_back(text); };
   InstallShell(std::move(hooks));
 }
 

@@ -275,6 +275,10 @@ void CMainFrame::BuildStatusBar() {
   }
 }
 
+void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QString CMainFrame::StatusText() const { return statusBar()->currentMessage(); }
+
 void CMainFrame::ShowMenuBar(bool withDocument) {
   if (withDocument == documentMenuShown_ && !menuBar()->actions().isEmpty()) return;
   documentMenuShown_ = withDocument;

@@ -39,6 +39,9 @@ class CMainFrame : public QMainWindow {
   QAction* CommandAction(int id) const;
   void UpdateRecentFileMenu();
   bool HasDocumentMenu() const { return documentMenuShown_; }
+  // A line over the status bar's message pane until the next one (camera progress, failures).
+  void ShowStatus(const QString& text);
+  QString StatusText() const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -36,5 +36,8 @@ void InstallQtShell(CTilvaxApp& app) {
   hooks.SetTrackbarPosition = [&app](int position) {
     if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
   };
+  hooks.ShowStatus = [&app](const std::string& text) {
+    if (app.MainFrame()) app.MainFrame()->ShowStatus(QString::fromStdString(text));
+  };
   InstallShell(std::move(hooks));
 }

@@ -14,11 +14,13 @@
 #include "document/tilvax_doc.h"
 #include "model/panel_registry.h"
 #include "model/settings.h"
+#include "operations/acquire.h"
 #include "operations/document_commands.h"
 #include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
+#include "operations/acquire.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ CTilvaxApp::CTilvaxApp() {
 CTilvaxApp::~CTilvaxApp() {
   if (mainFrame_) mainFrame_->CloseAllDocuments();
   mainFrame_.reset();
+  // Only a camera that was ever made is shut down; this waits at most a few seconds.
+  ShutdownCameraAtExit();
   InstallShell(ShellHooks{});
   if (TheApp == this) TheApp = nullptr;
 }

@@ -12,10 +12,12 @@
 #include "display/render.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
+#include "operations/acquire.h"
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
 #include "operations/session.h"
+#include "ui/acquire_repeat_qt.h"
 #include "ui/command_ids.h"
 
 namespace {
@@ -161,6 +163,8 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdCopy: Copy(); return true;
     case CmdPaste: Paste(); return true;
     case CmdReload: Reload(); return true;
+    case CmdAquire: Acquire(); return true;
+    case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
     default: return false;
   }
 }
@@ -170,6 +174,14 @@ void CTilvaxView::Copy() { QGuiApplication::clipboard()->setImage(Picture()); }
 void CTilvaxView::Paste() {
   if (!PasteIntoDocument(*doc_)) return;
   InitView();
+}
+
+void CTilvaxView::Acquire() {
+  switch (::Acquire(*doc_)) {
+    case AcquireOutcome::NewSize: InitView(); break;
+    case AcquireOutcome::SameSize: Refresh(); break;
+    case AcquireOutcome::NoFrame: break;
+  }
 }
 
 void CTilvaxView::Reload() {

@@ -4,13 +4,23 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "document/bmp_writer.h"
 
 namespace {
 
-// Window titles show these names, so they carry no process number.
-std::string GuiTempPath(const std::string& name) { return testing::TempDir() + "tilvax_gui_" + name; }
+// Window titles show the file names, so the process number goes into a folder of its own:
+// ctest runs the tests in parallel processes that would otherwise write the same files.
+std::string GuiTempPath(const std::string& name) {
+  static const std::string folder = [] {
+    const std::string dir = testing::TempDir() + "tilvax_gui_" + std::to_string(getpid()) + "/";
+    QDir().mkpath(QString::fromStdString(dir));
+    return dir;
+  }();
+  return folder + "tilvax_gui_" + name;
+}
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

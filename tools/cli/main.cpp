@@ -12,7 +12,10 @@ int Usage() {
   std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
              "commands:\n"
              "  info IMAGE.bmp       image size and decision range\n"
-             "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n",
+             "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n"
+             "  devices              the capture devices found\n"
+             "  grab OUT.bmp [--device N] [--frames K]\n"
+             "                       write the last of K camera frames as a 24-bit BMP\n",
              stderr);
   return 1;
 }
