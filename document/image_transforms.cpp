@@ -175,7 +175,8 @@ std::optional<Perspective> EstimateHorizon(std::uint32_t width, std::uint32_t he
   // Both pairs parallel: the horizon is the line at infinity. A zero W puts it through the
   // centre, where there is no perspective to undo.
   if (!(normal > 0) || horizon.W == 0) return std::nullopt;
-  const double X = -horizon.W * horizon.X / normal, Y = -horizon.W * horizon.Y / normal;
+  // Adding 0 turns a negative zero into zero, which the panel would otherwise show as "-0".
+  const double X = -horizon.W * horizon.X / normal + 0.0, Y = -horizon.W * horizon.Y / normal + 0.0;
   const double r = std::sqrt(X * X + Y * Y);
   if (!std::isfinite(X) || !std::isfinite(Y) || !(r > 0) || !std::isfinite(r)) return std::nullopt;
   const double c = X / r, sn = Y / r, e = 1 / r;

@@ -107,6 +107,22 @@ TEST_F(TransformTest, AcceptWithoutAHorizonSaysWhyAndWithoutADocumentDoesNothing
 
 constexpr std::uint32_t BoardW = 360, BoardH = 240;
 
+TEST_F(TransformTest, CornersWithoutAFiniteHorizonLeaveTheEditsAsTheyWere) {
+  auto doc = MakeDocument(W, H, DistinctColour);
+  CurrentDocument = doc.get();
+  OpenTransPanel();
+  AppSettings().TransInverse = true;
+  TransPanelEdit(TransField::X, "12");
+  OfferHorizon(0, Corners({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}}));
+  EXPECT_EQ(TransPanelText(TransField::X), "12");
+  EXPECT_EQ(TransPanelText(TransField::Y), "160");
+  EXPECT_EQ(TransPanelText(TransField::K), "1");
+  OfferHorizon(0, Corners({{-20, -10}, {20, -10}, {10, 10}, {-10, 10}}));
+  EXPECT_EQ(TransPanelText(TransField::X), "0");
+  EXPECT_EQ(TransPanelText(TransField::Y), "30");
+  CloseTransPanel();
+}
+
 // A board of 10-pixel squares in two bright greys lying on a dimmed photograph: one segment
 // above the threshold, with texture inside it and around it.
 ColourOf BoardOnPhoto() {
