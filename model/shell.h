@@ -17,6 +17,9 @@ enum class PanelKind : int {
   Count
 };
 
+// The course of one analysis, so that the window can show that it is busy.
+enum class AnalysisPhase { Begin, Step, End };
+
 struct ShellHooks {
   // A modal message box with only an OK button.
   std::function<void(const std::string& text, const std::string& caption)> ShowMessage;
@@ -40,6 +43,9 @@ struct ShellHooks {
   std::function<void(bool visible)> ShowAllPanels;
   // A line in the main window's status bar (no message box): camera progress and failures.
   std::function<void(const std::string& text)> ShowStatus;
+  // Begin and End bracket every segmentation or analysis (nested ones too); Step follows each
+  // of its parts.
+  std::function<void(AnalysisPhase phase)> AnalysisProgress;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -58,3 +64,4 @@ void OpenToolPanels();
 void SetTrackbarPosition(int position);
 void ShowAllPanels(bool visible);
 void ShowStatus(const std::string& text);
+void ReportAnalysis(AnalysisPhase phase);

@@ -129,9 +129,10 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
   return true;
 }
 
-void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
-  const int mode = AppSettings().MouseMode;
-  if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
+namespace {
+
+// The common part of every mouse event: the image position, the picked pixel and segment.
+MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
   MousePoint m;
   m.At = ImagePos(v, s.Width, s.Height, cx, cy);
   const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
@@ -139,6 +140,15 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
   if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
+  return m;
+}
+
+}  // namespace
+
+void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
+  const int mode = AppSettings().MouseMode;
+  if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
+  const MousePoint m = PointAt(v, s, cx, cy);
   switch (mode) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
@@ -146,6 +156,19 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseRotate: RotateMode(v, s, cx, cy); break;
     default: break;  // Merge and Pick Groups come with their own work
   }
+  v.LastX = m.At.X;
+  v.LastY = m.At.Y;
+}
+
+void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn) {
+  const MousePoint m = PointAt(v, s, cx, cy);
+  // A click that only this call sees: the buttons the user holds stay as they are.
+  const bool leftDown = v.LeftDown, rightDown = v.RightDown;
+  v.LeftDown = zoomIn;
+  v.RightDown = !zoomIn;
+  ZoomMode(v, s, m);
+  v.LeftDown = leftDown;
+  v.RightDown = rightDown;
   v.LastX = m.At.X;
   v.LastY = m.At.Y;
 }

@@ -23,6 +23,9 @@ enum MouseModeKind : int {
 
 // One mouse event at client position (cx, cy), after the flags of the event are set.
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
+// One notch of the mouse wheel at client position (cx, cy), in any mouse mode: what a Zoom
+// mode left click (zoomIn) or right click there does.
+void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn);
 // A key released in a view (the unshifted key code, 'N' for N).
 void HandleKey(int key);
 // A Mouse panel radio: the mode is stored; picking groups happens on the image alone, so the

@@ -15,6 +15,16 @@
 
 namespace {
 
+// Begin now, End however the analysis is left.
+struct AnalysisReport {
+  AnalysisReport() { ReportAnalysis(AnalysisPhase::Begin); }
+  ~AnalysisReport() { ReportAnalysis(AnalysisPhase::End); }
+  AnalysisReport(const AnalysisReport&) = delete;
+  AnalysisReport& operator=(const AnalysisReport&) = delete;
+};
+
+void Step() { ReportAnalysis(AnalysisPhase::Step); }
+
 // Image -> planes -> classes: the selected method leaves one class number per pixel.
 void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   switch (set.SegmentMethod) {
@@ -55,8 +65,10 @@ void RunSegmentation() {
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
   // Group has no colour groups to assign, so it stops before any tracing.
   if (AppSettings().SegmentMethod == MethodGroup) return;
+  const AnalysisReport report;
   const AnalysisOptions options = CurrentAnalysisOptions();
   RunSelectedMethod(*s, options);
+  Step();
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
     TraceSegmentation(*s, options);
@@ -72,13 +84,18 @@ void RunSegmentation() {
 
 // Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
+  const AnalysisReport report;
   const AnalysisOptions options = CurrentAnalysisOptions();
   TraceSegmentation(s, options);
+  Step();
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s);
+  Step();
   if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
   UpdateTopology(s, options.DistanceMeasure);
+  Step();
   SelectByCriteria(s);
+  Step();
   Publish(s, PublishSegments);
 }

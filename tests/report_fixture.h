@@ -2,9 +2,8 @@
 // values are set directly, no image behind them.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 

@@ -1,6 +1,8 @@
 // The Qt implementation of the shell hooks, installed by StartUp.
 #include <QMessageBox>
 
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
 #include "ui/child_frame_qt.h"
 #include "ui/clipboard_qt.h"
 #include "ui/main_frame_qt.h"
@@ -38,6 +40,19 @@ void InstallQtShell(CTilvaxApp& app) {
   };
   hooks.ShowStatus = [&app](const std::string& text) {
     if (app.MainFrame()) app.MainFrame()->ShowStatus(QString::fromStdString(text));
+  };
+  hooks.AnalysisProgress = [&app](AnalysisPhase phase) {
+    if (!app.MainFrame()) return;
+    BusyIndicator& busy = app.MainFrame()->Busy();
+    if (phase == AnalysisPhase::Begin) {
+      const Segmenter* s = CurrentSegmenter();
+      const Settings& set = AppSettings();
+      busy.Begin(2 * set.SegmentMethod + (set.DragPreview ? 1 : 0), s ? s->PixelCount : 0);
+    } else if (phase == AnalysisPhase::Step) {
+      busy.Step();
+    } else {
+      busy.End();
+    }
   };
   InstallShell(std::move(hooks));
 }

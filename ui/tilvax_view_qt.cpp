@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "display/render.h"
 #include "document/tilvax_doc.h"
@@ -151,6 +152,20 @@ void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
   Mouse(event->position().toPoint());
   state_.Moved = false;
   QWidget::mouseMoveEvent(event);
+}
+
+// A notch is 120 eighths of a degree; finer wheels and touchpads add up to whole notches.
+void CTilvaxView::wheelEvent(QWheelEvent* event) {
+  constexpr int Notch = 120;
+  wheelEighths_ += event->angleDelta().y();
+  const QPoint at = event->position().toPoint();
+  while (wheelEighths_ >= Notch || wheelEighths_ <= -Notch) {
+    const bool zoomIn = wheelEighths_ > 0;
+    wheelEighths_ += zoomIn ? -Notch : Notch;
+    EnsureInitialised();
+    ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn);
+  }
+  event->accept();
 }
 
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {

@@ -15,7 +15,6 @@
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
@@ -25,6 +24,7 @@
 #include "operations/document_commands.h"
 #include "operations/image_transforms.h"
 #include "operations/pipeline.h"
+#include "operations/statistics_output.h"
 #include "operations/trans_panel.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
