@@ -100,7 +100,7 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
 
 }  // namespace
 
-void ComputeFeatures(Segmenter& s) {
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options) {
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
   // Segment by segment over its own pixel list (increasing pixel order): both passes
@@ -110,7 +110,7 @@ void ComputeFeatures(Segmenter& s) {
     FinishThirdMoments(s, seg);
   }
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
-  if (AppSettings().SegmentMethod != MethodBinarize) ComputeDepth(s);
+  if (options.SegmentMethod != MethodBinarize) ComputeDepth(s);
   s.SegmentArea = {};
   s.ChildCount = {};
 }

@@ -21,10 +21,11 @@
 
 #include "model/segment_features.h"
 #include "model/segmenter.h"
+#include "model/settings.h"
 
 // Features 0-15, 20, 28-33 and (unless the method is Binarize) 29 of every segment;
 // releases SegmentArea and ChildCount at its end.
-void ComputeFeatures(Segmenter& s);
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options);
 // Features 16-19 and 21-27 from features 0-5 and the pixel lists.
 void ComputeShapeFactors(Segmenter& s);
 // Feature 29: the length of each segment's parent chain.

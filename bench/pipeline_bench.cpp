@@ -101,7 +101,7 @@ void Blur(benchmark::State& state) {
   AppSettings().SegmentMethod = MethodThreshold;
   AppSettings().BlurSigma = float(state.range(0));
   for (auto _ : state) {
-    BuildChannels(image.Doc.Seg);
+    BuildChannels(image.Doc.Seg, CurrentAnalysisOptions());
     benchmark::DoNotOptimize(image.Doc.Seg.DecisionPlane.data());
   }
   Counters(state, image.Doc.Seg);

@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "ui/child_frame_qt.h"
 #include "bench/bench_image.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "ui/tilvax_app_qt.h"
 #include "operations/segment_panels.h"
+#include "ui/child_frame_qt.h"
+#include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ void WatershedSegmentBench(benchmark::State& state) {
   AppSettings().WatershedPasses = static_cast<std::uint8_t>(state.range(0));
   Segmenter s = RgbSegmenter();
   for (auto _ : state) {
-    WatershedSegment(s);
+    WatershedSegment(s, CurrentAnalysisOptions());
     benchmark::DoNotOptimize(s.LabelMap.data());
   }
   std::vector<bool> used(s.PixelCount, false);

@@ -32,6 +32,8 @@ struct RenderOptions {
 // Repaints insides, contours, the highlight and the corner markers of the current segment
 // into the display buffer. Nothing else: the views and the report are the caller's.
 void RenderDisplay(Segmenter& s, const RenderOptions& options);
+// Every pixel in its own colours, row by row: the display of an image with no segments.
+void FillDisplayFromImage(Segmenter& s);
 // Paints segment i's BoundaryPixels in the colour of a contour code; dashed paints only the
 // entries at odd positions of the whole BoundaryPixels list. Ignores a segment number at or
 // above SegmentCount, a code that paints nothing and a missing DisplayBuffer.
@@ -39,4 +41,5 @@ void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed = f
 // Marks the sharp turns of segment i's outer contour with small cyan or yellow discs.
 void MarkCorners(Segmenter& s, std::uint32_t segment);
 // A filled disc of radius r around (cx, cy), clipped to the image.
-void PaintDisc(Segmenter& s, int cx, int cy, int r, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t blue, std::uint8_t green,
+               std::uint8_t red);

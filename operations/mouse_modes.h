@@ -1,7 +1,8 @@
 // What a mouse event or a key does in an image view, by the process-wide mouse mode
 // (AppSettings().MouseMode): Info picks the segment under the held left button, Select paints
 // (left) or erases (right) the selection along strokes, Zoom changes the zoom level around the
-// clicked point. The window layer records the button flags in the ViewState, makes sure the
+// clicked point and crops to the shown part on a middle click, Rotate turns the image after a
+// left drag and pans a magnified view with the right button. The window layer records the button flags in the ViewState, makes sure the
 // view has had its first-use reset, and calls these.
 //
 // Every segment looked up is LabelAt of the pixel under the mouse, PixelCount meaning none; a
@@ -10,8 +11,8 @@
 
 #include <cstdint>
 
-#include "model/segmenter.h"
 #include "display/view_layout.h"
+#include "model/segmenter.h"
 
 enum MouseModeKind : int {
   MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5
@@ -22,8 +23,15 @@ enum MouseModeKind : int {
 
 // One mouse event at client position (cx, cy), after the flags of the event are set.
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
-// A key released in a view (the unshifted key code, 'N' for N).
+// One notch of the mouse wheel at client position (cx, cy), in any mouse mode: what a Zoom
+// mode left click (zoomIn) or right click there does.
+void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn);
+// A key released in a view (the unshifted key code, 'N' for N): A, S, L, C and 1, 2, 3 work
+// on the example groups, N normalises the colours.
 void HandleKey(int key);
+// A Mouse panel radio: the mode is stored; Pick Groups starts picking colour groups, which
+// happens on the image alone, so the tool panels step aside.
+void ChooseMouseMode(int mode);
 
 // Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
 // painting its contour in the selected or rejected style. False when nothing changed.

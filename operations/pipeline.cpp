@@ -3,11 +3,13 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
+#include "model/example_groups.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/publish.h"
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
+#include "segment/group_labels.h"
 #include "segment/label_by_colour.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
@@ -15,38 +17,50 @@
 
 namespace {
 
+// Begin now, End however the analysis is left.
+struct AnalysisReport {
+  AnalysisReport() { ReportAnalysis(AnalysisPhase::Begin); }
+  ~AnalysisReport() { ReportAnalysis(AnalysisPhase::End); }
+  AnalysisReport(const AnalysisReport&) = delete;
+  AnalysisReport& operator=(const AnalysisReport&) = delete;
+};
+
+void Step() { ReportAnalysis(AnalysisPhase::Step); }
+
 // Image -> planes -> classes: the selected method leaves one class number per pixel, or,
 // for Threshold, goes straight on to the traced segments (true): its classes are a plain
 // comparison with the plane, so the crack grid is built from the plane without a class map.
-bool RunSelectedMethod(Segmenter& s) {
-  const Settings& set = AppSettings();
+bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   switch (set.SegmentMethod) {
     case MethodLabel:
-      BuildChannels(s);
+      BuildChannels(s, set);
       LabelByColour(s);
       break;
     case MethodThreshold:
-      if (s.DecisionPlane.empty()) BuildChannels(s);
+      if (s.DecisionPlane.empty()) BuildChannels(s, set);
       if (s.DecisionPlane.size() == s.PixelCount) {
-        TraceThresholdPlane(s, ThresholdLevel(s, set.ThresholdFraction));
+        TraceThresholdPlane(s, ThresholdLevel(s, set.ThresholdFraction), set);
         return true;
       }
       ThresholdLabels(s, set.ThresholdFraction);
       break;
     case MethodWatershed:
-      BuildChannels(s);
-      WatershedSegment(s);
+      BuildChannels(s, set);
+      WatershedSegment(s, CurrentAnalysisOptions());
       break;
     case MethodBinarize:
       // With Pixels off the plane is kept from the last segmentation, but a new camera frame
       // released it: binarize the frame's own values rather than leave one segment.
-      if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s);
+      if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s, set);
       BinarizeLabels(s, set.PixelsMode);
       break;
     case MethodEdgeDif:
       // Edge Dif builds its cracks while tracing, from the planes as they are; a camera frame
       // released them, and without planes every edge difference would be 0.
-      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s);
+      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, set);
+      break;
+    case MethodGroup:
+      GroupLabels(s, set.ColourGroupMeans);
       break;
     // A Grow drag prepared LabelMap itself.
     default:
@@ -56,14 +70,17 @@ bool RunSelectedMethod(Segmenter& s) {
 }
 
 // Everything after tracing: features, segment values, topology, selection, publishing.
-void AnalyseTraced(Segmenter& s) {
-  ComputeFeatures(s);
+void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
+  Step();
+  ComputeFeatures(s, options);
   ComputeShapeFactors(s);
-  ComputeSegmentValues(s);
-  const Settings& set = AppSettings();
-  if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
-  UpdateTopology(s);
+  ComputeSegmentValues(s, options);
+  Step();
+  if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
+  UpdateTopology(s, options.DistanceMeasure);
+  Step();
   SelectByCriteria(s);
+  Step();
   Publish(s, PublishSegments);
 }
 
@@ -73,15 +90,20 @@ void RunSegmentation() {
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
-  // Group has no colour groups to assign, so it stops before any tracing.
-  if (AppSettings().SegmentMethod == MethodGroup) return;
-  const bool traced = RunSelectedMethod(*s);
+  // Without colour groups Group has nothing to assign, so it stops before any tracing.
+  if (AppSettings().SegmentMethod == MethodGroup && ColourGroups().Groups.empty()) return;
+  const AnalysisReport report;
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  const bool traced = RunSelectedMethod(*s, options);
+  Step();
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
-    if (!traced) TraceSegmentation(*s);
+    if (!traced) TraceSegmentation(*s, options);
     Publish(*s, PublishDisplay);
   } else if (traced) {
-    AnalyseTraced(*s);
+    // Reported as Analyse reports itself.
+    const AnalysisReport analysis;
+    AnalyseTraced(*s, options);
   } else {
     Analyse(*s);
   }
@@ -93,6 +115,8 @@ void RunSegmentation() {
 
 // Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
-  TraceSegmentation(s);
-  AnalyseTraced(s);
+  const AnalysisReport report;
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  TraceSegmentation(s, options);
+  AnalyseTraced(s, options);
 }

@@ -1,9 +1,12 @@
 #include "operations/session.h"
 
 #include "codegen/code_generator.h"
+#include "model/example_groups.h"
 #include "model/settings.h"
 #include "operations/code_panel.h"
+#include "operations/inspect_panel.h"
 #include "operations/trackbar.h"
+#include "operations/trans_panel.h"
 
 SessionState& Session() {
   static SessionState state;
@@ -16,6 +19,9 @@ void ResetSession() {
   Session() = SessionState{};
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
+  TransValues() = Perspective{};
+  ResetInspectState();
+  ResetGroups();
 }
 
 bool DragInProgress() { return Session().ViewLeftButtonHeld || AppSettings().DragPreview; }

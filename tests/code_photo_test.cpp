@@ -1,20 +1,20 @@
 // The code written for real segmentations of a photograph: every outline written into the
 // HTML map and the SVG drawing, with no reduction, must enclose exactly its segment's pixels
 // and the whole segments lying in its holes when laid over the picture.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "segment/trace.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "segment/trace.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/document_commands.h"
-#include "operations/code_output.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ class PhotoCode : public ::testing::Test {
       const unsigned grey = (unsigned(s.PackedImage[3 * p]) + s.PackedImage[3 * p + 1] + s.PackedImage[3 * p + 2]) / 3;
       s.LabelMap[p] = grey > 110 ? 1 : 0;
     }
-    TraceSegmentation(s);
-    ComputeFeatures(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    ComputeFeatures(s, CurrentAnalysisOptions());
     ComputeShapeFactors(s);
     // Mid-sized segments, so the enclosure check stays quick.
     s.Selected.assign(s.SegmentCount, 0);
@@ -110,7 +110,7 @@ class PhotoCode : public ::testing::Test {
         ASSERT_TRUE(inside(p)) << code << " segment " << seg << " cuts through segment " << t << " at pixel " << p % s.Width << ", " << p / s.Width;
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {

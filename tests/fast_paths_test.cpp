@@ -48,7 +48,7 @@ Segmenter RandomPlane(std::uint32_t w, std::uint32_t h, unsigned seed) {
 // The grid BuildCrackGrid makes from the classes ThresholdLabels writes.
 std::vector<std::uint8_t> ClassMapGrid(Segmenter s, float fraction) {
   ThresholdLabels(s, fraction);
-  BuildCrackGrid(s);
+  BuildCrackGrid(s, CurrentAnalysisOptions());
   return s.CrackGrid;
 }
 
@@ -75,7 +75,7 @@ TEST_P(Photographs, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
   CTilvaxDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.DecisionPlane.size(), s.PixelCount);
   for (const float fraction : {0.2f, 0.45f, 0.7f}) EXPECT_EQ(PlaneGrid(s, fraction), ClassMapGrid(s, fraction)) << fraction;
 }
@@ -104,7 +104,7 @@ void ExpectSameAnalysis(const Segmenter& a, const Segmenter& b) {
 TEST_P(Photographs, DragThenReleaseEndsInTheDirectAnalysis) {
   CTilvaxDoc direct;
   ASSERT_TRUE(OpenDocumentFile(direct, TestDataPath(GetParam())));
-  BuildChannels(direct.Seg);
+  BuildChannels(direct.Seg, CurrentAnalysisOptions());
   AppSettings().ThresholdFraction = 0.45f;
   ThresholdLabels(direct.Seg, 0.45f);
   Analyse(direct.Seg);
@@ -144,7 +144,7 @@ TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
     std::mt19937 random(seed);
     s.PackedImage.resize(3 * std::size_t{s.PixelCount});
     for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());
-    TraceSegmentation(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
     ExpectRunsMatchPixels(s);
   }
 }
@@ -153,10 +153,10 @@ TEST_P(Photographs, RunSumsEqualPixelSums) {
   CTilvaxDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   for (const float fraction : {0.3f, 0.6f}) {
     ThresholdLabels(s, fraction);
-    TraceSegmentation(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
     ExpectRunsMatchPixels(s);
   }
 }

@@ -14,6 +14,7 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "model/segmenter.h"
+#include "model/settings.h"
 #include "segment/trace.h"
 
 struct Bgr { std::uint8_t B = 0, G = 0, R = 0; };
@@ -80,10 +81,10 @@ inline Segmenter Analysed(const std::vector<std::string>& rows, const ColourOf& 
   Segmenter s;
   SetUpImage(s, std::uint32_t(rows[0].size()), std::uint32_t(rows.size()), colour);
   DrawClasses(s, rows);
-  TraceSegmentation(s);
-  ComputeFeatures(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  ComputeFeatures(s, CurrentAnalysisOptions());
   ComputeShapeFactors(s);
-  UpdateTopology(s);
+  UpdateTopology(s, AppSettings().DistanceMeasure);
   return s;
 }
 

@@ -17,6 +17,8 @@ ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
 STAGES = {"segment", "analysis", "display", "codegen", "document"}
 # The hook interface reaches the windows; only operations may call it.
 HOOKS = "model/shell.h"
+# Only operations read the settings, once per run; stages get what they need handed down.
+SETTINGS_READ = re.compile(r"\bAppSettings\(\)")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|q[a-z]+\.h)$")
@@ -39,6 +41,8 @@ def problems(root):
         if folder is None:
             continue
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            if folder in STAGES and SETTINGS_READ.search(line.split("//")[0]):
+                yield f"{relative}:{number}: {line.strip()}: a stage takes its options as parameters"
             match = INCLUDE.match(line)
             if not match:
                 continue
@@ -62,7 +66,7 @@ def main():
     for problem in found:
         print(problem)
     if found:
-        print(f"{len(found)} include(s) break the layering", file=sys.stderr)
+        print(f"{len(found)} problem(s) break the layering", file=sys.stderr)
         return 1
     print("layering holds")
     return 0

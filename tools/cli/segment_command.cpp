@@ -3,25 +3,36 @@
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+// the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
+// the statistics report of the selected segments with the features --shown names.
+// Before segmenting, the transform options turn, crop or change the perspective of the
+// image in the order given; --write-image keeps the transformed image.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "operations/group_keys.h"
+#include "operations/image_transforms.h"
+#include "operations/pick_groups.h"
+#include "operations/pipeline.h"
+#include "operations/selection_operations.h"
+#include "operations/statistics_output.h"
+#include "operations/trans_panel.h"
+#include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
-#include "operations/document_commands.h"
-#include "operations/code_output.h"
 
 namespace {
 
@@ -100,6 +111,17 @@ bool WriteRender(const Segmenter& s, const std::string& path) {
   return s.DisplayBuffer && WriteBmp24(path, s.DisplayBuffer, s.Width, s.Height);
 }
 
+void ApplyCriteria(const std::vector<CriterionChoice>& criteria) {
+  Settings& set = AppSettings();
+  set.SelectCriteria = Settings::DefaultCriteria();
+  for (const CriterionChoice& c : criteria) {
+    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
+    criterion.Enabled = true;
+    criterion.Over = c.Over;
+    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  }
+}
+
 void ApplySettings(const SegmentOptions& o) {
   ResetSettings();
   Settings& set = AppSettings();
@@ -110,18 +132,120 @@ void ApplySettings(const SegmentOptions& o) {
   set.ThresholdFraction = o.Fraction;
   set.BlurSigma = o.Blur;
   set.WatershedPasses = std::uint8_t(o.Passes);
-  for (const CriterionChoice& c : o.Criteria) {
-    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
-    criterion.Enabled = true;
-    criterion.Over = c.Over;
-    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  ApplyCriteria(o.Criteria);
+}
+
+// Each point's segment becomes the next colour group, picked as the mouse picks them.
+bool PickColourGroups(Segmenter& s, const std::vector<ImagePoint2>& points) {
+  StartPickGroups();
+  for (const ImagePoint2& point : points) {
+    const std::uint32_t segment =
+        point.X < s.Width && point.Y < s.Height ? LabelAt(s, std::uint64_t(point.Y) * s.Width + point.X) : s.PixelCount;
+    if (!PickColourGroup(s, segment)) {
+      EndPickGroups();
+      std::fprintf(stderr, "segment: --colour-group %u,%u is %s\n", point.X, point.Y,
+                   segment >= s.SegmentCount ? "on no segment of the image" : "one more than 20 groups");
+      return false;
+    }
   }
+  EndPickGroups();
+  return true;
+}
+
+// The example-group actions in the order given. An --add-group selects with its own criteria,
+// adds the group (which clears the selection) and puts back the criteria of the last set.
+bool RunGroupSteps(Segmenter& s, const SegmentOptions& o) {
+  bool ok = true;
+  for (const GroupStep& step : o.GroupSteps) {
+    switch (step.Action) {
+      case GroupStep::Add:
+        ApplyCriteria(step.Criteria);
+        SelectByCriteria(s);
+        AddGroup();
+        ApplyCriteria(o.Criteria);
+        break;
+      case GroupStep::Save: ok = SaveGroups(step.Path) && ok; break;
+      case GroupStep::Load: ok = LoadGroups(step.Path) && ok; break;
+      case GroupStep::Select: SelectGroup(step.Group); break;
+    }
+  }
+  return ok;
+}
+
+// The image's own colours (no segmentation drawn), a bottom-up 24-bit BMP.
+bool WriteImage(const Segmenter& s, const std::string& path) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width), stride = rowBytes + (s.Width & 3);
+  std::vector<std::uint8_t> rows(stride * s.Height, 0);
+  for (std::size_t y = 0; y < s.Height; ++y)
+    std::copy_n(s.PackedImage.begin() + std::ptrdiff_t(rowBytes * y), rowBytes, rows.begin() + std::ptrdiff_t(stride * y));
+  return WriteBmp24(path, rows.data(), s.Width, s.Height);
+}
+
+// The transform options in their order, by the view's rules: a rotation after a crop is
+// refused as the view refuses it. Every message box goes to stderr; false after a refusal.
+bool ApplyTransforms(Segmenter& s, const std::vector<TransformStep>& steps) {
+  std::vector<std::string> messages;
+  ShellHooks hooks;
+  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
+  InstallShell(std::move(hooks));
+  ViewState view;
+  bool applied = true;
+  for (const TransformStep& step : steps) {
+    const std::vector<double>& v = step.Values;
+    switch (step.Type) {
+      case TransformStep::Rotate: applied = RotateInView(view, s, v[0] * std::acos(-1.0) / 180); break;
+      case TransformStep::Warp: applied = WarpPerspective(s, {v[0], v[1], v[2]}); break;
+      case TransformStep::Unwarp: applied = UnwarpPerspective(s, {v[0], v[1], v[2]}); break;
+      case TransformStep::Crop: {
+        const bool inside = v[0] >= 0 && v[1] >= 0 && v[2] >= 1 && v[3] >= 1 && v[0] + v[2] <= s.Width &&
+                            v[1] + v[3] <= s.Height;
+        if (!inside) {
+          messages.push_back("--crop " + std::to_string(std::int64_t(v[0])) + "," + std::to_string(std::int64_t(v[1])) +
+                             "," + std::to_string(std::int64_t(v[2])) + "," + std::to_string(std::int64_t(v[3])) +
+                             " does not lie inside the " + std::to_string(s.Width) + " x " +
+                             std::to_string(s.Height) + " image");
+          applied = false;
+          break;
+        }
+        // A crop of the whole image does nothing, as in the view.
+        CropInView(view, s, {int(v[0]), int(v[1]), int(v[2]), int(v[3])});
+        break;
+      }
+    }
+    if (!applied) break;
+  }
+  InstallShell(ShellHooks{});
+  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
+  return applied;
+}
+
+// "horizon X Y K" for the segment under the pixel, its outline reduced as Poly Points "-"
+// reduces it until four corners remain. False, after a message, when there is no estimate.
+bool PrintHorizon(const Segmenter& s, const std::array<std::int64_t, 2>& at) {
+  if (at[0] < 0 || at[1] < 0 || at[0] >= std::int64_t(s.Width) || at[1] >= std::int64_t(s.Height)) {
+    std::fprintf(stderr, "segment: --estimate-horizon %lld,%lld is outside the %u x %u image\n", (long long)at[0],
+                 (long long)at[1], s.Width, s.Height);
+    return false;
+  }
+  const std::uint32_t seg = LabelAt(s, std::uint64_t(at[1]) * s.Width + std::uint64_t(at[0]));
+  const auto corners = ReduceToFourCorners(s, seg);
+  if (!corners) {
+    std::fprintf(stderr, "segment: the outline of segment %u cannot be reduced to four corners\n", seg);
+    return false;
+  }
+  const std::optional<Perspective> horizon = EstimateHorizon(s.Width, s.Height, *corners);
+  if (!horizon) {
+    std::fprintf(stderr, "segment: the four corners of segment %u have no finite horizon (opposite sides parallel)\n", seg);
+    return false;
+  }
+  std::printf("horizon %.9g %.9g %.9g\n", horizon->X, horizon->Y, horizon->K);
+  return true;
 }
 
 // Runs a method as its Segment panel radio does.
 void Segment(Segmenter& s, int method) {
   AppSettings().SegmentMethod = method;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   RunSegmentation();
 }
 
@@ -148,10 +272,25 @@ int RunSegment(const std::vector<std::string>& args) {
   CTilvaxDoc doc;
   if (!OpenImage(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
-  Segment(s, options.Method);
+  if (!ApplyTransforms(s, options.Transforms)) return 2;
+  if (!options.WriteImagePath.empty() && !WriteImage(s, options.WriteImagePath)) {
+    std::fprintf(stderr, "segment: cannot write %s\n", options.WriteImagePath.c_str());
+    return 2;
+  }
+  // After the transforms, whose fresh attach shows the start set again.
+  if (options.Shown) {
+    s.FeatureShown.assign(FeatureCount, 0);
+    for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
+  }
+  // Colour groups come from a segmentation, so Group as the first method follows a Threshold.
+  Segment(s, options.Method == MethodGroup ? MethodThreshold : options.Method);
+  if (!options.ColourGroupPoints.empty() && !PickColourGroups(s, options.ColourGroupPoints)) return 1;
+  if (options.Method == MethodGroup) Segment(s, MethodGroup);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  const bool groupsOk = RunGroupSteps(s, options);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
+  if (options.HorizonPixel && !PrintHorizon(s, *options.HorizonPixel)) return 2;
 
   const struct {
     const std::string& Path;
@@ -170,7 +309,8 @@ int RunSegment(const std::vector<std::string>& args) {
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
-  return written ? 0 : 2;
+  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
+  return written && groupsOk ? 0 : 2;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // value into SegmentOptions; settings take the GUI's start values unless an option names one.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,26 @@ struct CriterionChoice {
   int Criterion = 0;
   bool Over = false;
   std::optional<float> Threshold;  // the criterion's default when absent
+};
+
+// One example-group action, run in the order given after the segmentation.
+struct GroupStep {
+  enum Kind { Add, Save, Load, Select } Action = Add;
+  std::vector<CriterionChoice> Criteria;  // Add: the --select criteria given since the last one
+  std::string Path;                       // Save, Load
+  unsigned Group = 0;                     // Select
+};
+
+struct ImagePoint2 {
+  unsigned X = 0, Y = 0;  // column from the left, row from the bottom
+};
+
+// One transform option, applied in the order given, before the segmentation.
+struct TransformStep {
+  enum Kind { Rotate, Crop, Warp, Unwarp } Type = Rotate;
+  // Rotate: degrees; Crop: x, y, width, height (image pixels from the bottom-left);
+  // Warp and Unwarp: X, Y, K.
+  std::vector<double> Values;
 };
 
 struct SegmentOptions {
@@ -28,6 +50,16 @@ struct SegmentOptions {
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
+  std::string ReportPath;
+  // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
+  std::optional<std::vector<int>> Shown;
+  std::vector<GroupStep> GroupSteps;
+  // The segments under these pixels of the first segmentation become the colour groups.
+  std::vector<ImagePoint2> ColourGroupPoints;
+  std::vector<TransformStep> Transforms;
+  std::string WriteImagePath;
+  // The pixel (column, row from the bottom) whose segment's horizon is estimated.
+  std::optional<std::array<std::int64_t, 2>> HorizonPixel;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error
