@@ -82,9 +82,13 @@ void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, s
   const std::int64_t y0 = std::max<std::int64_t>(0, cy - r);
   const std::int64_t y1 = std::min<std::int64_t>(cy + r, std::int64_t(s.Height) - 1);
   const std::int64_t r2 = r * r;
-  for (std::int64_t x = x0; x <= x1; ++x)
-    for (std::int64_t y = y0; y <= y1; ++y) {
-      const std::int64_t dx = x - cx, dy = y - cy;
-      if (dx * dx + dy * dy <= r2) WritePixel(s, std::uint32_t(y * s.Width + x), {blue, green, red});
-    }
+  // Row by row, the disc's span in that row clipped to the picture: the code marks paint a
+  // disc at every polygon vertex, millions on a noise image.
+  for (std::int64_t y = y0; y <= y1; ++y) {
+    const std::int64_t dy = y - cy, room = r2 - dy * dy;
+    std::int64_t half = 0;
+    while ((half + 1) * (half + 1) <= room) ++half;
+    const std::int64_t from = std::max(x0, cx - half), to = std::min(x1, cx + half);
+    for (std::int64_t x = from; x <= to; ++x) WritePixel(s, std::uint32_t(y * s.Width + x), {blue, green, red});
+  }
 }

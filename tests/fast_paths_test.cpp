@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -12,6 +13,8 @@
 
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
+#include "codegen/code_marks.h"
+#include "codegen/polygon_reduction.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
@@ -159,6 +162,70 @@ TEST_P(Photographs, RunSumsEqualPixelSums) {
     TraceSegmentation(s, CurrentAnalysisOptions());
     ExpectRunsMatchPixels(s);
   }
+}
+
+// The curve overlay and vertex discs as they were drawn step by step: the control point of
+// each pair, 101 steps of t accumulated in float, every disc tested pixel by pixel.
+void PaintPlainDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::array<std::uint8_t, 3> bgr) {
+  for (std::int64_t y = cy - r; y <= cy + r; ++y)
+    for (std::int64_t x = cx - r; x <= cx + r; ++x) {
+      if (x < 0 || y < 0 || x >= std::int64_t{s.Width} || y >= std::int64_t{s.Height}) continue;
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+      std::copy(bgr.begin(), bgr.end(), s.DisplayBuffer + DisplayOffset(s, 3 * std::size_t(y * s.Width + x)));
+    }
+}
+
+void DrawPlainPolygonMarks(Segmenter& s, std::uint32_t seg, const std::vector<std::uint32_t>& V) {
+  const std::uint32_t n = OuterContourLength(s, seg);
+  const std::size_t count = V.size() - 1;
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::uint32_t a = V[k], b = V[k == count ? 1 : k + 1];
+    const ContourPoint pa = OuterContourPoint(s, seg, a), pb = OuterContourPoint(s, seg, b);
+    const std::int64_t mx = (pa.X + pb.X) / 2, my = (pa.R + pb.R) / 2;
+    std::int64_t sumX = 0, sumR = 0, between = 0;
+    for (std::uint32_t j = (a + 1) % n; j != b; j = (j + 1) % n) {
+      const ContourPoint p = OuterContourPoint(s, seg, j);
+      sumX += p.X, sumR += p.R, ++between;
+    }
+    double cx = double(mx), cr = double(my);
+    if (between > 0) {
+      cx = double(TruncateCoordinate(double(mx) + (double(sumX) / double(between) - double(mx)) * 3.14));
+      cr = double(TruncateCoordinate(double(my) + (double(sumR) / double(between) - double(my)) * 3.14));
+    }
+    for (float t = 0.0f; t < 1.0f; t += 0.01f) {
+      const double u = t, w = 1.0 - u;
+      PaintPlainDisc(s, TruncateCoordinate(u * u * double(pa.X) + 2 * u * w * cx + w * w * double(pb.X)),
+                     TruncateCoordinate(u * u * double(pa.R) + 2 * u * w * cr + w * w * double(pb.R)), 0, {255, 255, 0});
+    }
+  }
+  for (std::size_t k = 1; k < V.size(); ++k) {
+    const ContourPoint p = OuterContourPoint(s, seg, V[k]);
+    PaintPlainDisc(s, p.X, p.R, 3, {255, 0, 255});
+  }
+}
+
+TEST_P(Photographs, PolygonMarksEqualThePlainStepByStepDrawing) {
+  CTilvaxDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
+  Segmenter& s = doc.Seg;
+  BuildChannels(s, CurrentAnalysisOptions());
+  ThresholdLabels(s, 0.4f);
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  const std::size_t bytes = (3 * std::size_t{s.Width} + std::size_t(s.RowPadding)) * s.Height;
+  std::vector<std::uint8_t> fast(bytes, 0), plain(bytes, 0);
+  std::uint8_t* const display = s.DisplayBuffer;
+  for (const std::uint32_t passes : {0u, 2u}) {
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+      const std::vector<std::uint32_t> V = ReducePolygon(s, seg, passes);
+      if (V.size() < 2) continue;
+      s.DisplayBuffer = fast.data();
+      DrawPolygonMarks(s, seg, V);
+      s.DisplayBuffer = plain.data();
+      DrawPlainPolygonMarks(s, seg, V);
+    }
+    ASSERT_EQ(fast, plain) << passes << " thinning passes";
+  }
+  s.DisplayBuffer = display;
 }
 
 INSTANTIATE_TEST_SUITE_P(TestData, Photographs, ::testing::Values("astronaut.bmp", "chelsea.bmp", "coffee.bmp"));
