@@ -36,6 +36,5 @@ void TraceCrackGrid(Segmenter& s) {
   LabelledPixels labelled;
   LabelBoundaryPixels(s, labelled);
   ResolveHoles(s, labelled);
-  FillLabels(s, labelled);
-  GroupPixelsBySegment(s, labelled);
+  FillAndGroupPixels(s, labelled);
 }

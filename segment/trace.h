@@ -83,6 +83,8 @@ void ResolveHoles(Segmenter& s, LabelledPixels& labelled);
 void FillLabels(Segmenter& s, const LabelledPixels& labelled);
 // SegmentPixelStart and SegmentPixels from the segment areas and the labels.
 void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled);
+// FillLabels then GroupPixelsBySegment, in one pass over the pixels.
+void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled);
 
 // TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
 void MarkBorderSegments(Segmenter& s);

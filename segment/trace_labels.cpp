@@ -138,6 +138,40 @@ void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled) {
   for (; p < n; ++p) place(p);
 }
 
+void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled) {
+  // FillLabels and GroupPixelsBySegment in one pass: the fill's running label is the
+  // segment of the pixel before, which is just what the grouping tracks, so each pixel's
+  // label is final the moment the grouping needs it.
+  s.SegmentPixelStart.assign(std::size_t{s.SegmentCount} + 1, 0);
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
+    s.SegmentPixelStart[seg + 1] = s.SegmentPixelStart[seg] + s.SegmentArea[seg];
+  s.SegmentPixels.resize(s.PixelCount);
+  std::vector<std::uint32_t> next(s.SegmentPixelStart.begin(), s.SegmentPixelStart.end() - 1);
+  std::uint32_t* label = s.LabelMap.data();
+  const std::uint8_t* flag = labelled.Flags.data();
+  std::uint32_t* pixels = s.SegmentPixels.data();
+  const std::size_t n = s.PixelCount;
+  std::uint32_t current = label[0], slot = next[current];
+  const auto place = [&](std::size_t p) {
+    const std::uint32_t own = flag[p] ? label[p] : current;
+    label[p] = own;
+    next[current] = slot;
+    current = own;
+    slot = next[current];
+    pixels[slot++] = std::uint32_t(p);
+  };
+  std::size_t p = 0;
+  for (; p + Block <= n; p += Block) {
+    if (BlockFlags(labelled, p) == 0) {
+      for (std::size_t j = 0; j < Block; ++j) label[p + j] = current, pixels[slot + j] = std::uint32_t(p + j);
+      slot += Block;
+      continue;
+    }
+    for (std::size_t j = p; j < p + Block; ++j) place(j);
+  }
+  for (; p < n; ++p) place(p);
+}
+
 void MarkBorderSegments(Segmenter& s) {
   s.TouchesBorder.assign(s.SegmentCount, 0);
   if (s.PixelCount == 0 || s.LabelMap.size() != s.PixelCount) return;

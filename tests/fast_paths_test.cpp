@@ -135,6 +135,38 @@ void ExpectRunsMatchPixels(const Segmenter& s) {
   }
 }
 
+// The fill and the grouping in one pass against the two steps one after the other, from the
+// same labelled boundary and hole pixels.
+void ExpectFusedFillEqualsSteps(Segmenter s) {
+  BuildCrackGrid(s, CurrentAnalysisOptions());
+  TraceContours(s);
+  LabelledPixels labelled;
+  LabelBoundaryPixels(s, labelled);
+  ResolveHoles(s, labelled);
+  Segmenter steps = s;
+  FillLabels(steps, labelled);
+  GroupPixelsBySegment(steps, labelled);
+  FillAndGroupPixels(s, labelled);
+  EXPECT_EQ(s.LabelMap, steps.LabelMap);
+  EXPECT_EQ(s.SegmentPixelStart, steps.SegmentPixelStart);
+  EXPECT_EQ(s.SegmentPixels, steps.SegmentPixels);
+}
+
+TEST_F(FastPaths, FillAndGroupInOnePassEqualsTheTwoSteps) {
+  const struct {
+    std::uint32_t W, H, Classes;
+  } maps[] = {{1, 1, 2}, {1, 30, 2}, {13, 11, 2}, {40, 25, 3}, {64, 9, 2}};
+  unsigned seed = 21;
+  for (const auto& m : maps)
+    ExpectFusedFillEqualsSteps(trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++)));
+  for (const char* name : {"astronaut.bmp", "coffee.bmp"}) {
+    const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath(name));
+    ASSERT_GT(photo.Width, 0u) << name;
+    ExpectFusedFillEqualsSteps(
+        trace_fixtures::ClassImage(photo.Width, photo.Height, trace_fixtures::ThresholdClasses(photo, 0.45f)));
+  }
+}
+
 TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
   // Few classes make large ragged segments; widths that are not multiples of 8, and a
   // one-column image where every run is one pixel long.
