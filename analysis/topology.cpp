@@ -1,5 +1,6 @@
 #include "analysis/topology.h"
 
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <numeric>
@@ -58,12 +59,11 @@ void GiveParentToGroup(Segmenter& s, std::uint32_t start, std::vector<std::uint3
   }
 }
 
-float ColourDistance(const Segmenter& s, int measure, std::uint32_t a, std::uint32_t b) {
-  const SegmentFeatures& fa = s.Features[a];
-  const SegmentFeatures& fb = s.Features[b];
-  const double db = double(fa[FeatureBlueMean]) - double(fb[FeatureBlueMean]);
-  const double dg = double(fa[FeatureGreenMean]) - double(fb[FeatureGreenMean]);
-  const double dr = double(fa[FeatureRedMean]) - double(fb[FeatureRedMean]);
+// The distance of two mean colours (blue, green, red) under a measure.
+float MeanColourDistance(const Segmenter& s, int measure, const float* a, const float* b) {
+  const double db = double(a[0]) - double(b[0]);
+  const double dg = double(a[1]) - double(b[1]);
+  const double dr = double(a[2]) - double(b[2]);
   switch (measure) {
     case DistanceGray: {
       const double mean = (db + dg + dr) / 3;
@@ -77,6 +77,11 @@ float ColourDistance(const Segmenter& s, int measure, std::uint32_t a, std::uint
     default:
       return static_cast<float>(db * db + dg * dg + dr * dr);
   }
+}
+
+float ColourDistance(const Segmenter& s, int measure, std::uint32_t a, std::uint32_t b) {
+  static_assert(FeatureGreenMean == FeatureBlueMean + 1 && FeatureRedMean == FeatureBlueMean + 2);
+  return MeanColourDistance(s, measure, &s.Features[a][FeatureBlueMean], &s.Features[b][FeatureBlueMean]);
 }
 
 std::uint32_t FindRoot(std::vector<std::uint32_t>& root, std::uint32_t i) {
@@ -144,9 +149,14 @@ void PropagateParents(Segmenter& s) {
 
 void ComputeNeighbourDistances(Segmenter& s, int measure) {
   s.NeighbourDistance.assign(s.NeighbourList.size(), 0.0f);
+  // The mean colours packed side by side: the entries read 12 bytes of each of their
+  // segments' records, which on a noise image are scattered over 37 MB of features.
+  std::vector<std::array<float, 3>> means(s.SegmentCount);
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
+    for (int c = 0; c < 3; ++c) means[i][std::size_t(c)] = s.Features[i][FeatureBlueMean + c];
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
     for (std::uint32_t e = s.NeighbourStart[i]; e < s.NeighbourStart[i + 1]; ++e)
-      s.NeighbourDistance[e] = ColourDistance(s, measure, i, s.NeighbourList[e]);
+      s.NeighbourDistance[e] = MeanColourDistance(s, measure, means[i].data(), means[s.NeighbourList[e]].data());
 }
 
 float SegmentColourDistance(const Segmenter& s, int measure, std::uint32_t a, std::uint32_t b) {
