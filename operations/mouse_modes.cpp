@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "segment/channels.h"
+#include "operations/connect.h"
 #include "operations/pipeline.h"
 #include "display/render.h"
 
@@ -70,6 +71,11 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   RepaintViews(s.OwnerDocument);
 }
 
+void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
+  if ((v.LeftHeld || v.RightHeld) && m.Moved) ContinueMergeStroke(v, s, m.At.X, m.At.Y);
+  if (v.LeftUp || v.RightUp) EndMergeStroke(v, s, v.LeftUp);
+}
+
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
   s.Selected[segment] = on ? 1 : 0;
   const float area = s.Features[segment][0];
@@ -102,6 +108,20 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
   return true;
 }
 
+void ContinueMergeStroke(ViewState& v, Segmenter& s, int x, int y) {
+  v.MergeStrokeOpen = true;
+  for (std::uint32_t segment : SegmentsAlongLine(s, v.LastX, v.LastY, x, y)) v.MergeStroke.push_back(segment);
+  RepaintViews(s.OwnerDocument);
+}
+
+void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton) {
+  if (!v.MergeStrokeOpen) return;
+  const std::vector<std::uint32_t> stroke = std::move(v.MergeStroke);
+  v.MergeStroke.clear();
+  v.MergeStrokeOpen = false;
+  MergeSegments(s, stroke, leftButton);
+}
+
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   const int mode = AppSettings().MouseMode;
   if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
@@ -116,7 +136,8 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
     case MouseZoom: ZoomMode(v, s, m); break;
-    default: break;  // Rotate, Merge and Pick Groups come with their own work
+    case MouseMerge: MergeMode(v, s, m); break;
+    default: break;  // Rotate and Pick Groups come with their own work
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;

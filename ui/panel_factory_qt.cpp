@@ -1,4 +1,5 @@
 // The window of each kind of tool panel this program has.
+#include "ui/connect_panel_qt.h"
 #include "ui/display_options_panel_qt.h"
 #include "ui/distance_panel_qt.h"
 #include "ui/mouse_panel_qt.h"
@@ -13,10 +14,11 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::Mouse: return new CMousePanel(owner);
     case PanelKind::Segment: return new CSegmentPanel(owner);
     case PanelKind::SliderAction: return new CSliderActionPanel(owner);
+    case PanelKind::Connect: return new CConnectPanel(owner);
     case PanelKind::Select: return new CSelectPanel(owner);
     case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
     case PanelKind::Distance: return new CDistancePanel(owner);
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
-    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, Trans: not yet
+    default: return nullptr;  // Inspect, Properties, Set Unit, Trans: not yet
   }
 }

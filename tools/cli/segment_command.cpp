@@ -2,7 +2,8 @@
 //
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
-// "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
+// "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
+// steps have joined segments. Optional files: the feature table,
 // the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
 #include <cstdio>
 #include <string>
@@ -13,6 +14,8 @@
 #include "model/shell.h"
 #include "codegen/code_generator.h"
 #include "segment/channels.h"
+#include "operations/connect.h"
+#include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "model/segmenter.h"
 #include "document/bmp_writer.h"
@@ -125,6 +128,33 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   return std::fclose(out) == 0 && written;
 }
 
+// A --merge stroke as the view's Merge mode handles it: pressed at the first position, moved
+// through the others, released with the left button unless :keep asks for the right.
+void MergeStroke(Segmenter& s, const JoinStep& step) {
+  ViewState v;
+  v.LastX = step.Points.front().first;
+  v.LastY = step.Points.front().second;
+  for (std::size_t k = 1; k < step.Points.size(); ++k) {
+    const auto [x, y] = step.Points[k];
+    if (x == v.LastX && y == v.LastY) continue;  // the view sees no movement either
+    ContinueMergeStroke(v, s, x, y);
+    v.LastX = x;
+    v.LastY = y;
+  }
+  EndMergeStroke(v, s, !step.Keep);
+}
+
+void ApplyJoins(Segmenter& s, const std::vector<JoinStep>& joins) {
+  for (const JoinStep& step : joins) {
+    if (step.Merge) {
+      MergeStroke(s, step);
+    } else {
+      AppSettings().ConnectMode = step.Mode;
+      Connect();
+    }
+  }
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseSegmentOptions(args, options)) return 1;
@@ -134,6 +164,7 @@ int RunSegment(const std::vector<std::string>& args) {
   Segmenter& s = doc.Seg;
   Segment(s, options.Method);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  ApplyJoins(s, options.Joins);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
 

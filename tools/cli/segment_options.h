@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/settings.h"
@@ -12,6 +13,14 @@ struct CriterionChoice {
   int Criterion = 0;
   bool Over = false;
   std::optional<float> Threshold;  // the criterion's default when absent
+};
+
+// One --connect or --merge, applied after the segmentation in the order given.
+struct JoinStep {
+  bool Merge = false;
+  int Mode = 0;                                   // --connect: the ConnectMode
+  std::vector<std::pair<int, int>> Points;        // --merge: the stroke's image positions
+  bool Keep = false;                              // --merge ...:keep, the right button
 };
 
 struct SegmentOptions {
@@ -28,6 +37,7 @@ struct SegmentOptions {
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
+  std::vector<JoinStep> Joins;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error

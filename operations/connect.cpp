@@ -1,0 +1,71 @@
+#include "operations/connect.h"
+
+#include "analysis/connect.h"
+#include "analysis/selection.h"
+#include "analysis/topology.h"
+#include "display/render.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
+#include "segment/trace.h"
+
+namespace {
+
+// The first pixel of a segment, or PixelCount when there is no such segment.
+std::uint32_t FirstPixel(const Segmenter& s, std::uint32_t segment) {
+  if (segment >= s.SegmentCount || s.SegmentPixelStart.size() != std::size_t{s.SegmentCount} + 1) return s.PixelCount;
+  const std::uint32_t at = s.SegmentPixelStart[segment];
+  return at < s.SegmentPixelStart[segment + 1] ? s.SegmentPixels[at] : s.PixelCount;
+}
+
+void RefreshSegmentPanels() {
+  RefreshPanelIfOpen(PanelKind::Inspect);
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+}
+
+}  // namespace
+
+void Connect() {
+  if (Segmenter* s = CurrentSegmenter()) Connect(*s, AppSettings().ConnectMode);
+}
+
+void Connect(Segmenter& s, int mode) {
+  if (s.SegmentCount == 0) return;
+  const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
+  JoinSegments(s, mode);
+  Analyse(s);
+  const std::uint32_t follow = LabelAt(s, current);
+  if (follow < s.SegmentCount && follow != s.CurrentSegment) {
+    s.CurrentSegment = follow;
+    RenderDisplay(s);
+  } else if (s.CurrentSegment >= s.SegmentCount) {
+    s.CurrentSegment = 0;
+  }
+  RefreshSegmentPanels();
+}
+
+void ConnectPanelButton(int mode) {
+  AppSettings().ConnectMode = mode;
+  Connect();
+}
+
+void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool absorbEnclosed) {
+  if (list.empty() || s.SegmentCount == 0) return;
+  const std::uint32_t p0 = FirstPixel(s, list.front());
+  if (p0 >= s.PixelCount || !RelabelOntoFirst(s, list)) return;
+  if (absorbEnclosed) {
+    // Only the parent links of the joined segment are needed here; the nearest neighbours
+    // would be chosen from the features of the segmentation before the join.
+    TraceSegmentation(s);
+    MarkBorderSegments(s);
+    BuildNeighbourTable(s);
+    PropagateParents(s);
+    AbsorbChildren(s, s.LabelMap[p0]);
+  }
+  Analyse(s);
+  s.CurrentSegment = s.LabelMap[p0];
+  SelectSegment(s, s.CurrentSegment);
+  RenderDisplay(s);
+  RefreshSegmentPanels();
+}
