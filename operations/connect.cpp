@@ -19,6 +19,21 @@ std::uint32_t FirstPixel(const Segmenter& s, std::uint32_t segment) {
   return at < s.SegmentPixelStart[segment + 1] ? s.SegmentPixels[at] : s.PixelCount;
 }
 
+// Edge Dif traces its cracks from the colour differences, which would undo a join written
+// into the labels; while one joins, the tracing follows the labels as during a Grow drag.
+class TraceFromLabels {
+ public:
+  TraceFromLabels() : saved_(AppSettings().SegmentMethod) {
+    if (saved_ == MethodEdgeDif) AppSettings().SegmentMethod = MethodGrowDrag;
+  }
+  ~TraceFromLabels() { AppSettings().SegmentMethod = saved_; }
+  TraceFromLabels(const TraceFromLabels&) = delete;
+  TraceFromLabels& operator=(const TraceFromLabels&) = delete;
+
+ private:
+  int saved_;
+};
+
 void RefreshSegmentPanels() {
   RefreshPanelIfOpen(PanelKind::Inspect);
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
@@ -33,8 +48,11 @@ void Connect() {
 void Connect(Segmenter& s, int mode) {
   if (s.SegmentCount == 0) return;
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
-  JoinSegments(s, mode);
-  Analyse(s);
+  {
+    const TraceFromLabels labels;
+    JoinSegments(s, mode);
+    Analyse(s);
+  }
   const std::uint32_t follow = LabelAt(s, current);
   if (follow < s.SegmentCount && follow != s.CurrentSegment) {
     s.CurrentSegment = follow;
@@ -53,7 +71,9 @@ void ConnectPanelButton(int mode) {
 void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool absorbEnclosed) {
   if (list.empty() || s.SegmentCount == 0) return;
   const std::uint32_t p0 = FirstPixel(s, list.front());
-  if (p0 >= s.PixelCount || !RelabelOntoFirst(s, list)) return;
+  if (p0 >= s.PixelCount) return;
+  const TraceFromLabels labels;
+  if (!RelabelOntoFirst(s, list)) return;
   if (absorbEnclosed) {
     // Only the parent links of the joined segment are needed here; the nearest neighbours
     // would be chosen from the features of the segmentation before the join.

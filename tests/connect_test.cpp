@@ -137,6 +137,20 @@ TEST_F(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNo
   }
 }
 
+TEST_F(ConnectTest, AfterEdgeDifTheJoinedLabelsAreTracedAndTheMethodStays) {
+  AppSettings().SegmentMethod = MethodEdgeDif;
+  const std::vector<std::string> rings = {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"};
+  PaintedImage image(rings, GreyByClass(rings, [](char k) { return (k - 'a') * 100; }));
+  ASSERT_EQ(image.S.SegmentCount, 3u) << "the colour edges are the class boundaries";
+  Connect(image.S, ConnectHolesToParent);
+  EXPECT_EQ(image.S.SegmentCount, 1u);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodEdgeDif);
+  PaintedImage merged(rings, GreyByClass(rings, [](char k) { return (k - 'a') * 100; }));
+  MergeSegments(merged.S, {1, 2}, false);
+  EXPECT_EQ(merged.S.SegmentCount, 2u);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodEdgeDif);
+}
+
 TEST_F(ConnectTest, WithoutADocumentTheButtonsOnlyStoreTheirMode) {
   CurrentDocument = nullptr;
   const std::vector<std::string> strip = {"aabbcc"};
