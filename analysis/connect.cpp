@@ -32,21 +32,21 @@ void LabelSelectedPixels(Segmenter& s) {
 
 }  // namespace
 
-void JoinSegments(Segmenter& s, int mode) {
+void JoinSegments(Segmenter& s, int mode, int distanceMeasure) {
   if (s.SegmentCount == 0 || s.LabelMap.size() != s.PixelCount) return;
   const bool nearestMode = mode == ConnectFull || mode == ConnectPartly || mode == ConnectOnlyPairs;
   if (nearestMode && (s.SegmentCount <= 2 || !HasNeighbourTable(s))) return;
   switch (mode) {
     case ConnectFull:
-      FindNearestNeighbours(s);
+      FindNearestNeighbours(s, distanceMeasure);
       LabelComponents(s, s.SegmentCount);
       break;
     case ConnectPartly:
-      MarkCloseNeighbours(s, PartlyLimit);
+      MarkCloseNeighbours(s, PartlyLimit, distanceMeasure);
       LabelComponents(s, s.SegmentCount);
       break;
     case ConnectOnlyPairs:
-      FindNearestNeighbours(s);
+      FindNearestNeighbours(s, distanceMeasure);
       PairMutualNearest(s);
       break;
     case ConnectHolesToParent:
@@ -66,8 +66,8 @@ void JoinSegments(Segmenter& s, int mode) {
   ApplyMergeMap(s);
 }
 
-void MarkCloseNeighbours(Segmenter& s, float limit) {
-  ComputeNeighbourDistances(s);
+void MarkCloseNeighbours(Segmenter& s, float limit, int distanceMeasure) {
+  ComputeNeighbourDistances(s, distanceMeasure);
   s.EntryMark.assign(s.NeighbourList.size(), 0);
   // A distance that is not a number compares false, so it marks nothing.
   for (std::size_t e = 0; e < s.NeighbourDistance.size(); ++e)

@@ -23,14 +23,14 @@ inline constexpr int ConnectModeCount = 6;
 inline constexpr float PartlyLimit = 10000.0f;
 
 // Rewrites LabelMap by the rule of `mode` over the current analysis (neighbour table,
-// features, parents, selection). With two segments or fewer the nearest-neighbour modes
+// features, parents, selection); colour distances under `distanceMeasure`. With two segments or fewer the nearest-neighbour modes
 // (Full, Partly, Only Pairs) leave LabelMap alone: the nearest-neighbour fields then still
 // describe an earlier segmentation. Does nothing without segments or for an unknown mode.
-void JoinSegments(Segmenter& s, int mode);
+void JoinSegments(Segmenter& s, int mode, int distanceMeasure);
 
 // The rules' own steps, for the tests.
 // EntryMark 1 on every entry whose NeighbourDistance (recomputed) is at most `limit`.
-void MarkCloseNeighbours(Segmenter& s, float limit);
+void MarkCloseNeighbours(Segmenter& s, float limit, int distanceMeasure);
 // MergeMap: a segment and its nearest neighbour share a label when each is the other's
 // nearest; every other segment keeps a label of its own. A segment without a nearest entry
 // joins nothing.

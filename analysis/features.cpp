@@ -104,7 +104,7 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
 
 }  // namespace
 
-void ComputeFeatures(Segmenter& s) {
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options) {
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
   // Segment by segment over its own pixel list (increasing pixel order): both passes
@@ -114,7 +114,7 @@ void ComputeFeatures(Segmenter& s) {
     FinishThirdMoments(s, seg);
   }
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
-  if (AppSettings().SegmentMethod != MethodBinarize) ComputeDepth(s);
+  if (options.SegmentMethod != MethodBinarize) ComputeDepth(s);
   s.SegmentArea = {};
   s.ChildCount = {};
 }
@@ -154,14 +154,4 @@ float FeatureMinimum(const Segmenter& s, int k) {
   for (std::size_t seg = 0; seg < count; ++seg)
     if (s.Features[seg][k] < best) best = s.Features[seg][k];
   return best;
-}
-
-float FeatureMaximum(int k) {
-  const Segmenter* s = CurrentSegmenter();
-  return s ? FeatureMaximum(*s, k) : 1e-36f;
-}
-
-float FeatureMinimum(int k) {
-  const Segmenter* s = CurrentSegmenter();
-  return s ? FeatureMinimum(*s, k) : 1e36f;
 }

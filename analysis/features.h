@@ -21,27 +21,11 @@
 
 #include "model/segment_features.h"
 #include "model/segmenter.h"
-
-// Feature index names used where code picks a feature by meaning.
-enum FeatureIndex : int {
-  FeatureArea = 0, FeatureRowMean = 1, FeatureColumnMean = 2, FeatureRowVariance = 3,
-  FeatureColumnVariance = 4, FeatureCovariance = 5, FeatureBlueMean = 6, FeatureGreenMean = 7,
-  FeatureRedMean = 8, FeatureBlueVariance = 9, FeatureGreenVariance = 10, FeatureRedVariance = 11,
-  FeatureTotalVariance = 12, FeatureBlueSquares = 13, FeatureGreenSquares = 14,
-  FeatureRedSquares = 15, FeatureWidth = 16, FeatureLength = 17, FeatureAspect = 18,
-  FeatureRadius = 19, FeaturePerimeter = 20, FeatureAngle = 21, FeatureKCirc = 22,
-  FeatureKRect = 23, FeatureCircularity = 24, FeatureEllipticity = 25, FeatureSquareness = 26,
-  FeatureRectangularity = 27, FeatureHoles = 28, FeatureDepth = 29, FeatureMomentXXX = 30,
-  FeatureMomentXXY = 31, FeatureMomentXYY = 32, FeatureMomentYYY = 33
-};
-
-// The 34 labels, each exactly 18 characters with its trailing blanks, in feature order.
-// Every list or file that names features takes its texts from here.
-extern const char* const FeatureNames[FeatureCount];
+#include "model/settings.h"
 
 // Features 0-15, 20, 28-33 and (unless the method is Binarize) 29 of every segment;
 // releases SegmentArea and ChildCount at its end.
-void ComputeFeatures(Segmenter& s);
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options);
 // Features 16-19 and 21-27 from features 0-5 and the pixel lists.
 void ComputeShapeFactors(Segmenter& s);
 // Feature 29: the length of each segment's parent chain.
@@ -65,6 +49,3 @@ struct PixelRowTracker {
 float FeatureMaximum(const Segmenter& s, int k);
 // Smallest feature k over the segments; 1e36 when there is none or all are larger.
 float FeatureMinimum(const Segmenter& s, int k);
-// The same over the current document's segments (the start values without a document).
-float FeatureMaximum(int k);
-float FeatureMinimum(int k);

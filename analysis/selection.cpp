@@ -5,11 +5,6 @@
 #include <limits>
 
 #include "analysis/features.h"
-#include "model/settings.h"
-#include "model/shell.h"
-#include "codegen/code_generator.h"
-#include "segment/methods.h"
-#include "display/render.h"
 
 namespace {
 
@@ -39,28 +34,6 @@ double AreaOf(const Segmenter& s, std::uint32_t i) {
   return 0.0;
 }
 
-void RefreshInspectReadouts() {
-  RefreshPanelIfOpen(PanelKind::Inspect);
-}
-
-void RefreshCodePanel() {
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-}
-
-void RefreshSliderActionPanel() {
-  RefreshPanelIfOpen(PanelKind::SliderAction);
-}
-
-// What All, None and Revert do after changing the flags.
-void ShowManualSelection(Segmenter& s) {
-  RefreshInspectReadouts();
-  RenderDisplay(s);
-  if (CodeOutputActive()) {
-    RegenerateCode();
-    RefreshCodePanel();
-  }
-}
-
 // Flags of another segmentation (or none yet) are dropped before a manual change so that
 // the flags always have one entry per current segment.
 void FitSelectionToSegments(Segmenter& s) {
@@ -72,8 +45,8 @@ void FitSelectionToSegments(Segmenter& s) {
 
 }  // namespace
 
-bool CriterionTestHolds(const Segmenter& s, int criterion, std::uint32_t i, float treshLevel) {
-  const SelectCriterion& c = AppSettings().SelectCriteria[std::size_t(criterion)];
+bool CriterionTestHolds(const Segmenter& s, const SelectCriterion& c, int criterion, std::uint32_t i,
+                        float treshLevel) {
   switch (criterion) {
     case CriterionIsHole:
     case CriterionHasHole:
@@ -100,8 +73,7 @@ void CountSelection(Segmenter& s) {
   s.SelectedArea = float(area);
 }
 
-void ComputeSelection(Segmenter& s) {
-  const auto& criteria = AppSettings().SelectCriteria;
+void ComputeSelection(Segmenter& s, const SelectCriteria& criteria, float treshLevel) {
   std::array<int, CriterionCount> enabled{};
   int enabledCount = 0;
   for (int c = 0; c < CriterionCount; ++c)
@@ -109,50 +81,36 @@ void ComputeSelection(Segmenter& s) {
   // One pass over the segments testing every enabled criterion: the feature records are
   // large, so a pass per criterion would read the whole table again for each.
   s.Selected.assign(s.SegmentCount, enabledCount > 0 ? 1 : 0);
-  const float level = ThresholdLevel(s);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
     for (int k = 0; k < enabledCount; ++k) {
       const int c = enabled[std::size_t(k)];
-      if (CriterionTestHolds(s, c, i, level) != criteria[std::size_t(c)].Over) {
+      const SelectCriterion& criterion = criteria[std::size_t(c)];
+      if (CriterionTestHolds(s, criterion, c, i, treshLevel) != criterion.Over) {
         s.Selected[i] = 0;
         break;
       }
     }
   CountSelection(s);
-  if (CodeOutputActive()) RegenerateCode();
 }
 
-void RefreshSelection() {
-  Segmenter* s = CurrentSegmenter();
-  if (!s) return;
-  ComputeSelection(*s);
-  RefreshInspectReadouts();
-  RenderDisplay(*s);
-  if (CodeOutputActive()) RegenerateCode();
-  RefreshCodePanel();
-}
-
-void SelectAll(Segmenter& s) {
+void SelectAllSegments(Segmenter& s) {
   s.Selected.assign(s.SegmentCount, 1);
   s.SelectedCount = s.SegmentCount;
   // The segments tile the image, so all of them together cover every pixel.
   s.SelectedArea = s.SegmentCount ? float(s.PixelCount) : 0.0f;
-  ShowManualSelection(s);
 }
 
-void SelectNone(Segmenter& s) {
+void SelectNoSegments(Segmenter& s) {
   s.Selected.assign(s.SegmentCount, 0);
   s.SelectedCount = 0;
   s.SelectedArea = 0;
-  ShowManualSelection(s);
 }
 
-void InvertSelection(Segmenter& s) {
+void InvertSegmentSelection(Segmenter& s) {
   FitSelectionToSegments(s);
   for (std::uint8_t& flag : s.Selected) flag = flag ? 0 : 1;
   s.SelectedCount = s.SegmentCount - s.SelectedCount;
   s.SelectedArea = s.SegmentCount ? float(double(s.PixelCount) - double(s.SelectedArea)) : 0.0f;
-  ShowManualSelection(s);
 }
 
 int SliderCodeCriterion(int sliderCode) {
@@ -165,43 +123,15 @@ int SliderCodeFeature(int sliderCode) {
   return criterion < 0 ? -1 : CriterionFeature[std::size_t(criterion)];
 }
 
-void StartSliderSelection(int sliderCode) {
-  if (!CurrentSegmenter()) return;
-  Settings& settings = AppSettings();
-  settings.SliderSetsSelection = true;
-  // The Slider Action panel disables its radios and Pixels box while routing is on.
-  RefreshSliderActionPanel();
-  settings.SliderCriterion = sliderCode;
-}
-
-void SetThresholdFromSlider(float x) {
-  Settings& settings = AppSettings();
-  Segmenter* s = CurrentSegmenter();
-  if (settings.DragPreview && s) {
-    const int code = settings.SliderCriterion;
-    double position = x;
-    // Aspect values crowd near their minimum; x^4 spreads the low end over the trackbar.
-    if (code == 2) {
-      position *= position;
-      position *= position;
-    }
-    // -0.05 .. 1.05 lets both ends of the trackbar reach past the extreme values.
-    const double t = 1.1 * position - 0.05;
-    const int feature = SliderCodeFeature(code);
-    if (feature >= 0) {
-      const double lo = FeatureMinimum(*s, feature), hi = FeatureMaximum(*s, feature);
-      settings.SelectCriteria[std::size_t(SliderCodeCriterion(code))].Threshold = float(lo + t * (hi - lo));
-    }
-    ComputeSelection(*s);
-    RefreshInspectReadouts();
-    RenderDisplay(*s);
-    return;
+float RoutedThreshold(const Segmenter& s, int sliderCode, float x) {
+  const int feature = SliderCodeFeature(sliderCode);
+  if (feature < 0) return NaN;
+  double position = x;
+  if (sliderCode == 2) {
+    position *= position;
+    position *= position;
   }
-  // The position that arrives on release ends routing and sets no threshold.
-  settings.SliderSetsSelection = false;
-  RefreshSliderActionPanel();
-  // The drag rendered Stratify and white contours plainly; show them again.
-  const bool dragSubstituted = settings.SelectedInsideStyle == 1 || settings.RejectedInsideStyle == 1 ||
-                               settings.SelectedContourStyle == 1;
-  if (dragSubstituted && s) RenderDisplay(*s);
+  const double t = 1.1 * position - 0.05;
+  const double lo = FeatureMinimum(s, feature), hi = FeatureMaximum(s, feature);
+  return float(lo + t * (hi - lo));
 }

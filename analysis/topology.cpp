@@ -89,11 +89,11 @@ std::uint32_t FindRoot(std::vector<std::uint32_t>& root, std::uint32_t i) {
 
 }  // namespace
 
-void UpdateTopology(Segmenter& s) {
+void UpdateTopology(Segmenter& s, int distanceMeasure) {
   MarkBorderSegments(s);
   BuildNeighbourTable(s);
   PropagateParents(s);
-  FindNearestNeighbours(s);
+  FindNearestNeighbours(s, distanceMeasure);
 }
 
 // Strategy: one walk over every outer contour counts, per segment k, the distinct segments j
@@ -142,24 +142,23 @@ void PropagateParents(Segmenter& s) {
     if (s.ParentSegment[i] != s.PixelCount) GiveParentToGroup(s, i, stack);
 }
 
-void ComputeNeighbourDistances(Segmenter& s) {
-  const int measure = AppSettings().DistanceMeasure;
+void ComputeNeighbourDistances(Segmenter& s, int measure) {
   s.NeighbourDistance.assign(s.NeighbourList.size(), 0.0f);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
     for (std::uint32_t e = s.NeighbourStart[i]; e < s.NeighbourStart[i + 1]; ++e)
       s.NeighbourDistance[e] = ColourDistance(s, measure, i, s.NeighbourList[e]);
 }
 
-float SegmentColourDistance(const Segmenter& s, std::uint32_t a, std::uint32_t b) {
-  return ColourDistance(s, AppSettings().DistanceMeasure, a, b);
+float SegmentColourDistance(const Segmenter& s, int measure, std::uint32_t a, std::uint32_t b) {
+  return ColourDistance(s, measure, a, b);
 }
 
-void FindNearestNeighbours(Segmenter& s) {
+void FindNearestNeighbours(Segmenter& s, int distanceMeasure) {
   // With one or two segments there is nothing to choose; the previous choice is kept.
   if (s.SegmentCount <= 2) return;
   s.NearestEntry.assign(s.SegmentCount, NoNearestEntry);
   s.EntryMark.assign(s.NeighbourList.size(), 0);
-  ComputeNeighbourDistances(s);
+  ComputeNeighbourDistances(s, distanceMeasure);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
     const std::uint32_t begin = s.NeighbourStart[i], end = s.NeighbourStart[i + 1];
     if (begin == end) continue;

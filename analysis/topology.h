@@ -29,18 +29,18 @@ inline constexpr std::uint32_t NoNearestEntry = 0xFFFFFFFFu;
 
 // The pipeline step: MarkBorderSegments, BuildNeighbourTable, PropagateParents,
 // FindNearestNeighbours, in this order.
-void UpdateTopology(Segmenter& s);
+void UpdateTopology(Segmenter& s, int distanceMeasure);
 
 // NeighbourStart and NeighbourList from the outer contours, TouchesBorder and ParentSegment.
 void BuildNeighbourTable(Segmenter& s);
 // Gives every segment that lies in a hole without touching its boundary the hole's parent.
 void PropagateParents(Segmenter& s);
 // NeighbourDistance, NearestEntry and EntryMark; with two segments or fewer nothing changes.
-void FindNearestNeighbours(Segmenter& s);
+void FindNearestNeighbours(Segmenter& s, int distanceMeasure);
 // NeighbourDistance of every entry (also the merge costs of the Grow trackbar).
-void ComputeNeighbourDistances(Segmenter& s);
-// Squared distance of the mean colours of segments a and b under the current DistanceMeasure.
-float SegmentColourDistance(const Segmenter& s, std::uint32_t a, std::uint32_t b);
+void ComputeNeighbourDistances(Segmenter& s, int distanceMeasure);
+// Squared distance of the mean colours of segments a and b under a distance measure.
+float SegmentColourDistance(const Segmenter& s, int distanceMeasure, std::uint32_t a, std::uint32_t b);
 // MergeMap for segments 0 .. count-1: one label per group of segments connected through
 // entries with EntryMark 1 (in either direction); groups are numbered 0, 1, ... in the
 // order of their lowest segment.

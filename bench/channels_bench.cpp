@@ -22,7 +22,7 @@ void BM_BuildChannelsGreyBlurred(benchmark::State& state) {
   AppSettings().BlurSigma = float(state.range(0));
   Segmenter s = FullHdFrame();
   for (auto _ : state) {
-    BuildChannels(s);
+    BuildChannels(s, CurrentAnalysisOptions());
     benchmark::DoNotOptimize(s.DecisionPlane.data());
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()) * s.PixelCount);
@@ -36,7 +36,7 @@ void BM_BuildChannelsRgbBlurred(benchmark::State& state) {
   AppSettings().BlurSigma = float(state.range(0));
   Segmenter s = FullHdFrame();
   for (auto _ : state) {
-    BuildChannels(s);
+    BuildChannels(s, CurrentAnalysisOptions());
     benchmark::DoNotOptimize(s.Channel[2].data());
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()) * s.PixelCount);

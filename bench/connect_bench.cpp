@@ -12,6 +12,7 @@
 #include "analysis/connect.h"
 #include "model/settings.h"
 #include "operations/connect.h"
+#include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
@@ -38,9 +39,8 @@ struct NoiseImage {
     MakePackedImage(S);
     AttachImage(S);
     // The grey plane with its own range, as the Segment panel's Threshold builds it.
-    BuildChannels(S);
-    AppSettings().ThresholdFraction = 0.5f;
-    ThresholdLabels(S);
+    BuildChannels(S, CurrentAnalysisOptions());
+    ThresholdLabels(S, 0.5f);
     Classes = S.LabelMap;
   }
   // The classes analysed afresh, as the segmentation left them.
@@ -89,7 +89,7 @@ void RunJoin(benchmark::State& state, int mode) {
     state.PauseTiming();
     image.Reset();
     state.ResumeTiming();
-    JoinSegments(image.S, mode);
+    JoinSegments(image.S, mode, AppSettings().DistanceMeasure);
     benchmark::DoNotOptimize(image.S.LabelMap.data());
   }
 }

@@ -1,9 +1,8 @@
 // Features and topology after tracing, at 1920x1080: a photograph (astronaut, scaled up
 // with nearest-neighbour sampling) thresholded at 0.3 and 0.6 of its grey range, and
 // uniform noise thresholded at 0.5. Tracing runs outside the timed region.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,11 +10,13 @@
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
+#include "operations/image_setup.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct BenchImage {
 BenchImage ScaledPhotograph() {
   BenchImage image;
   CTilvaxDoc doc;
-  if (!doc.OpenFromFile(std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return image;
+  if (!OpenDocumentFile(doc, std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return image;
   const Segmenter& source = doc.Seg;
   for (std::uint32_t y = 0; y < BenchHeight; ++y)
     for (std::uint32_t x = 0; x < BenchWidth; ++x) {
@@ -61,10 +62,10 @@ struct TracedImage {
     S.Height = BenchHeight;
     MakePackedImage(S);
     AttachImage(S);
-    BuildChannels(S);
+    BuildChannels(S, CurrentAnalysisOptions());
     AppSettings().ThresholdFraction = fraction;
-    ThresholdLabels(S);
-    TraceSegmentation(S);
+    ThresholdLabels(S, AppSettings().ThresholdFraction);
+    TraceSegmentation(S, CurrentAnalysisOptions());
     Area = S.SegmentArea;
     Children = S.ChildCount;
     Parents = S.ParentSegment;
@@ -83,9 +84,9 @@ void RunAnalysis(benchmark::State& state, BenchImage image, float fraction) {
     state.PauseTiming();
     traced.Restore();
     state.ResumeTiming();
-    ComputeFeatures(traced.S);
+    ComputeFeatures(traced.S, CurrentAnalysisOptions());
     ComputeShapeFactors(traced.S);
-    UpdateTopology(traced.S);
+    UpdateTopology(traced.S, AppSettings().DistanceMeasure);
     benchmark::DoNotOptimize(traced.S.NeighbourList.data());
   }
   state.counters["segments"] = double(traced.S.SegmentCount);
@@ -101,12 +102,12 @@ void RunSteps(benchmark::State& state, BenchImage image, float fraction) {
   for (auto _ : state) {
     state.PauseTiming();
     traced.Restore();
-    if (step > 0) ComputeFeatures(traced.S);
+    if (step > 0) ComputeFeatures(traced.S, CurrentAnalysisOptions());
     if (step > 1) ComputeShapeFactors(traced.S);
     state.ResumeTiming();
-    if (step == 0) ComputeFeatures(traced.S);
+    if (step == 0) ComputeFeatures(traced.S, CurrentAnalysisOptions());
     if (step == 1) ComputeShapeFactors(traced.S);
-    if (step == 2) UpdateTopology(traced.S);
+    if (step == 2) UpdateTopology(traced.S, AppSettings().DistanceMeasure);
   }
   state.SetLabel(step == 0 ? "ComputeFeatures" : step == 1 ? "ComputeShapeFactors" : "UpdateTopology");
 }

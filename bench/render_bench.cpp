@@ -2,12 +2,13 @@
 // (32400 segments, each outlined by its 28 border pixels), the per-movement cost of a
 // trackbar drag apart from thresholding and tracing.
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "analysis/selection.h"
-#include "model/settings.h"
 #include "display/render.h"
+#include "model/settings.h"
+#include "operations/publish.h"
+#include "operations/selection_operations.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void RenderStartStyles(benchmark::State& state) {
   ResetSettings();
   Segmenter& s = Image().Seg;
   for (auto _ : state) {
-    RenderDisplay(s);
+    ShowDisplay(s);
     benchmark::DoNotOptimize(s.DisplayBuffer[0]);
   }
 }
@@ -72,7 +73,7 @@ void RenderStratifyAndLabel(benchmark::State& state) {
   AppSettings().RejectedInsideStyle = 1;
   Segmenter& s = Image().Seg;
   for (auto _ : state) {
-    RenderDisplay(s);
+    ShowDisplay(s);
     benchmark::DoNotOptimize(s.DisplayBuffer[0]);
   }
   ResetSettings();
@@ -85,7 +86,7 @@ void ComputeSelectionTwoCriteria(benchmark::State& state) {
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 10.0f};
   Segmenter s = Image().Seg;
   for (auto _ : state) {
-    ComputeSelection(s);
+    SelectByCriteria(s);
     benchmark::DoNotOptimize(s.SelectedCount);
   }
   ResetSettings();

@@ -2,7 +2,6 @@
 // The class map is restored outside the timed region before every run, since tracing
 // overwrites LabelMap with the segment indices.
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <string>
 
@@ -15,12 +14,12 @@ namespace {
 void RunTrace(benchmark::State& state, std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& classes) {
   ResetSettings();
   Segmenter s = trace_fixtures::ClassImage(w, h, classes);
-  TraceSegmentation(s);  // first run sizes every array
+  TraceSegmentation(s, CurrentAnalysisOptions());  // first run sizes every array
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(s.LabelMap.data(), classes.data(), classes.size() * sizeof(classes[0]));
     state.ResumeTiming();
-    TraceSegmentation(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
     benchmark::DoNotOptimize(s.SegmentCount);
   }
   state.counters["segments"] = s.SegmentCount;

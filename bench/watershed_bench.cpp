@@ -1,18 +1,18 @@
 // Watershed, Label and the comb sort at full-HD size.
 // The image is the 24-bit BMP named by TILVAX_BENCH_IMAGE, or a generated 1920x1080 picture
 // (smooth shading, a few flat discs and uniform noise) when the variable is not set.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
 #include "segment/comb_sort.h"
 #include "segment/label_by_colour.h"
 #include "segment/watershed.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ BenchImage LoadImage() {
   const char* path = std::getenv("TILVAX_BENCH_IMAGE");
   if (!path) return GeneratedImage();
   CTilvaxDoc doc;
-  if (!doc.OpenFromFile(path)) return GeneratedImage();
+  if (!OpenDocumentFile(doc, path)) return GeneratedImage();
   return BenchImage{doc.Seg.Width, doc.Seg.Height, doc.Seg.PackedImage};
 }
 
@@ -74,7 +74,7 @@ void WatershedSegmentBench(benchmark::State& state) {
   AppSettings().WatershedPasses = static_cast<std::uint8_t>(state.range(0));
   Segmenter s = RgbSegmenter();
   for (auto _ : state) {
-    WatershedSegment(s);
+    WatershedSegment(s, CurrentAnalysisOptions());
     benchmark::DoNotOptimize(s.LabelMap.data());
   }
   std::vector<bool> used(s.PixelCount, false);

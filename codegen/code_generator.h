@@ -1,5 +1,6 @@
-// The code generator: turns the selected segments of the current document into an HTML
-// image map or an SVG drawing.
+// The code generator: turns the selected segments of a Segmenter into an HTML image map or an
+// SVG drawing. It writes text only; saving, the marks on the image and the repaint belong to
+// the code operations.
 //
 // One CodeGenerator lives for the whole run (TheCodeGenerator()). Its per-segment settings
 // (PolyReduction, AreaType, CodeLine, Links, Targets, AltTexts) belong to the segment numbers
@@ -17,8 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "codegen/code_marks.h"
+
 struct Segmenter;
-class CTilvaxDoc;
 
 enum AreaTypeKind : std::int32_t { AreaCircle = 0, AreaRectangle = 1, AreaPolygon = 2, AreaAutoChoice = 3 };
 
@@ -42,25 +44,20 @@ struct CodeGenerator {
   // Credit link written after the closed map; nothing is written while it is empty.
   std::string CreditLink;
 
-  // Makes the per-segment settings match the current document's segment count.
-  void SyncSegments();
-  // The one entry that produces code: sync, write SVG or HTML, save if asked, repaint.
-  // Does nothing without a current document or before its first complete analysis.
-  void Generate();
-  // Replace Code with the current document's SVG drawing / HTML image map. WriteHtml also
-  // marks the fitted shapes in the display buffer. Both expect SyncSegments to have run.
-  void WriteSvg();
-  void WriteHtml();
+  // Makes the per-segment settings match a segmentation of segmentCount segments.
+  void SyncSegments(std::uint32_t segmentCount);
+  // Replace Code with s's SVG drawing / HTML image map; nothing before s's first complete
+  // analysis or while the settings are not synced to it. WriteHtml returns the marks of the
+  // fitted shapes for the caller to draw. imagePath is the image file the map refers to.
+  void WriteSvg(const Segmenter& s);
+  std::vector<CodeMark> WriteHtml(const Segmenter& s, const std::string& imagePath);
   // The image path written after SRC; may lower PathStrip to the number of directories the
   // path really has.
-  std::string ImageSourceText();
-  // OutputFileName = the document's path with the extension of the current code type.
-  void ResetFileName();
+  std::string ImageSourceText(const std::string& imagePath);
+  // OutputFileName = the image's path with the extension of the current code type.
+  void ResetFileName(const std::string& imagePath);
   // Replaces the extension of OutputFileName's file name with "svg" or "htm".
   void SetExtension();
-  // Writes code followed by one tab to file f; on failure shows the message box and returns
-  // false. Code and the settings are never touched.
-  bool SaveCode(const std::string& f, const std::string& code);
 };
 
 // The generator of the running program.
@@ -70,16 +67,14 @@ void ResetCodeGenerator();
 
 // True while the code panel is open; other parts regenerate only then.
 bool CodeOutputActive();
-// "If code output is active, regenerate the code": the call every analysis run and every
-// selection change ends with.
-void RegenerateCode();
+// The arrays the writers read, all present for every segment: what a complete analysis
+// leaves. A tracing without features (a drag preview) does not count.
+bool HasCompleteAnalysis(const Segmenter& s);
 
 // True when segment seg of the current document has per-segment settings (a panel control
 // acting on CurrentSegment must check this first).
 bool HasSegmentSettings(const CodeGenerator& g, std::uint32_t seg);
 
-// The path of the document's image file (empty when it has none).
-std::string DocumentFilePath(const CTilvaxDoc* doc);
 // The file name without directory and without the part from its last "." on.
 std::string MapName(const std::string& path);
 // The SRC text of path for a given strip count; strip is lowered when the path has fewer

@@ -6,11 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "codegen/area_geometry.h"
 
 struct Segmenter;
+
+// One mark the HTML writer asks for: the fitted circle or rectangle of an area, or the
+// reduced outline V of segment Segment.
+struct PolygonMark {
+  std::uint32_t Segment = 0;
+  std::vector<std::uint32_t> V;
+};
+using CodeMark = std::variant<CircleArea, RectangleArea, PolygonMark>;
+
+// Draws the marks in the order they were asked for (later ones over earlier ones).
+void DrawCodeMarks(Segmenter& s, const std::vector<CodeMark>& marks);
 
 // A white disc at the centre and eight yellow discs on the circle.
 void DrawCircleMarks(Segmenter& s, const CircleArea& circle);

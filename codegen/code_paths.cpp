@@ -1,8 +1,6 @@
 // File names the generator writes into the code or saves the code under. Paths use "/".
 #include "codegen/code_generator.h"
 
-#include "model/segmenter.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -19,12 +17,6 @@ std::size_t ExtensionDot(const std::string& path) {
 }
 
 }  // namespace
-
-std::string DocumentFilePath(const CTilvaxDoc* doc) {
-  if (doc == nullptr) return {};
-  if (!doc->PathName.empty()) return doc->PathName;
-  return doc->Seg.SourcePath != nullptr ? std::string(doc->Seg.SourcePath) : std::string();
-}
 
 std::string MapName(const std::string& path) {
   const std::size_t start = FileNameStart(path), dot = ExtensionDot(path);
@@ -55,12 +47,12 @@ std::string WithExtension(const std::string& name, const std::string& ext) {
   return name.substr(0, dot + 1) + ext;
 }
 
-std::string CodeGenerator::ImageSourceText() {
-  return StripImagePath(DocumentFilePath(CurrentDocument), PathStrip);
+std::string CodeGenerator::ImageSourceText(const std::string& imagePath) {
+  return StripImagePath(imagePath, PathStrip);
 }
 
-void CodeGenerator::ResetFileName() {
-  OutputFileName = DocumentFilePath(CurrentDocument);
+void CodeGenerator::ResetFileName(const std::string& imagePath) {
+  OutputFileName = imagePath;
   SetExtension();
 }
 

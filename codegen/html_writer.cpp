@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsSelected(const Segmenter& s, std::uint32_t seg) { return seg < s.Selected.size() && s.Selected[seg] != 0; }
-
 std::int32_t ResolvedAreaType(const CodeGenerator& g, const Segmenter& s, std::uint32_t seg) {
   const std::int32_t type = g.AreaType[seg];
   return type == AreaAutoChoice ? ResolveAutoChoice(s.Features[seg]) : type;
@@ -25,7 +23,7 @@ std::uint32_t AsUnsigned(std::int64_t v) { return std::uint32_t(v); }
 
 }  // namespace
 
-std::string HtmlWriter::Write(CodeGenerator& g, Segmenter& s, const std::string& src, const std::string& name) {
+std::string HtmlWriter::Write(CodeGenerator& g, const Segmenter& s, const std::string& src, const std::string& name) {
   Out_.Put("<IMG SRC=\"");
   Out_.Put(src);
   Out_.Put("\" USEMAP=\"#");
@@ -64,9 +62,9 @@ void HtmlWriter::CornerPosition(const Segmenter& s, std::int64_t x, std::int64_t
   Out_.Number(std::int64_t{s.Height} - r);
 }
 
-void HtmlWriter::WriteCircle(Segmenter& s, std::uint32_t seg) {
+void HtmlWriter::WriteCircle(const Segmenter& s, std::uint32_t seg) {
   const CircleArea circle = FitCircle(s.Features[seg]);
-  DrawCircleMarks(s, circle);
+  Marks_.emplace_back(circle);
   Out_.Put("<AREA SHAPE=\"CIRCLE\" COORDS=\"");
   PixelPosition(s, circle.Centre.X, circle.Centre.R);
   Out_.Put(",");
@@ -74,9 +72,9 @@ void HtmlWriter::WriteCircle(Segmenter& s, std::uint32_t seg) {
   Out_.Put("\"");
 }
 
-void HtmlWriter::WriteRectangle(Segmenter& s, std::uint32_t seg) {
+void HtmlWriter::WriteRectangle(const Segmenter& s, std::uint32_t seg) {
   const RectangleArea rect = FitRectangle(s.Features[seg]);
-  DrawRectangleMarks(s, rect);
+  Marks_.emplace_back(rect);
   if (IsAxisAligned(rect)) {
     std::uint32_t xmin = AsUnsigned(rect.Corners[0].X), xmax = xmin;
     std::uint32_t rmin = AsUnsigned(rect.Corners[0].R), rmax = rmin;
@@ -100,12 +98,12 @@ void HtmlWriter::WriteRectangle(Segmenter& s, std::uint32_t seg) {
 }
 
 // Seven vertices on the first coordinate line, eight on every later one.
-void HtmlWriter::WritePolygon(const CodeGenerator& g, Segmenter& s, std::uint32_t seg) {
+void HtmlWriter::WritePolygon(const CodeGenerator& g, const Segmenter& s, std::uint32_t seg) {
   Out_.Put("<AREA SHAPE=\"POLY\" COORDS=");
   Out_.NewLine();
   Out_.Put("\"");
   const std::vector<std::uint32_t> V = ReducePolygon(s, seg, g.PolyReduction[seg]);
-  DrawPolygonMarks(s, seg, V);
+  Marks_.emplace_back(PolygonMark{seg, V});
   const std::size_t count = V.size() - 1;
   for (std::size_t k = 1; k <= count; ++k) {
     const ContourPoint p = OuterContourPoint(s, seg, V[k]);

@@ -2,14 +2,8 @@
 
 #include <cstring>
 
-#include "analysis/statistics_report.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
-
-bool ViewLeftButtonHeld = false;
-bool HighlightFlag = false;
 
 namespace {
 
@@ -21,17 +15,14 @@ constexpr int ContourNone = 0;
 // The style codes one render uses, after the drag substitutions.
 struct PassStyles {
   int SelectedInside, SelectedContour, RejectedInside, RejectedContour;
-  bool AllSelected;  // the trackbar previews a segmentation: nothing is rejected yet
+  bool AllSelected;
 };
 
-PassStyles StylesForThisPass() {
-  const Settings& settings = AppSettings();
-  PassStyles styles{settings.SelectedInsideStyle, settings.SelectedContourStyle,
-                    settings.RejectedInsideStyle, settings.RejectedContourStyle,
-                    settings.DragPreview && !settings.SliderSetsSelection};
+PassStyles StylesForThisPass(const RenderOptions& o) {
+  PassStyles styles{o.SelectedInside, o.SelectedContour, o.RejectedInside, o.RejectedContour, o.AllSelected};
   // A drag re-renders on every mouse step: skip the flat fill and the white outlines,
   // which hide the image the user is aiming at. Only these two codes are substituted.
-  if (DragInProgress()) {
+  if (o.Dragging) {
     if (styles.SelectedInside == StyleStratify) styles.SelectedInside = StyleOriginal;
     if (styles.SelectedContour == ContourWhite) styles.SelectedContour = ContourNone;
   }
@@ -39,7 +30,7 @@ PassStyles StylesForThisPass() {
 }
 
 // The contour colour table; false for the codes that paint nothing (0, 6 and any other).
-bool ContourColour(int code, Bgr& colour) {
+bool ContourColour(int code, DisplayColour& colour) {
   switch (code) {
     case 1: colour = {255, 255, 255}; return true;  // white
     case 2: colour = {0, 0, 0}; return true;        // black
@@ -67,7 +58,7 @@ enum class Fill { Keep, Original, Flat, Reddish, GreyScale };
 
 struct InsidePlan {
   Fill Kind = Fill::Keep;
-  Bgr Colour{};  // for Flat
+  DisplayColour Colour{};  // for Flat
 };
 
 InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, int style, bool selected) {
@@ -152,11 +143,7 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
     PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
 }
 
-void PaintHighlight(Segmenter& s) {
-  HighlightFlag = true;
-  PaintContour(s, s.CurrentSegment, AppSettings().HighlightStyle);
-  HighlightFlag = false;
-}
+void PaintHighlight(Segmenter& s, int code) { PaintContour(s, s.CurrentSegment, code, true); }
 
 // The current segment's Area, read from its pixel list: during a trackbar preview the
 // segments are traced afresh but the feature records still describe the previous ones.
@@ -167,31 +154,26 @@ std::uint32_t CurrentSegmentArea(const Segmenter& s) {
 
 }  // namespace
 
-bool DragInProgress() { return ViewLeftButtonHeld || AppSettings().DragPreview; }
-
-void RenderDisplay(Segmenter& s) {
-  if (CanPaintPixels(s)) {
-    const PassStyles styles = StylesForThisPass();
-    PaintInsides(s, styles);
-    PaintContours(s, styles);
-    PaintHighlight(s);
-    // Small segments would be buried under their own markers.
-    if (s.CurrentSegment < s.SegmentCount && CurrentSegmentArea(s) > 20) MarkCorners(s, s.CurrentSegment);
-  }
-  RepaintViews(s.OwnerDocument);
-  if (!DragInProgress() && AppSettings().OutputFile) WriteStatisticsReport(s);
+void RenderDisplay(Segmenter& s, const RenderOptions& options) {
+  if (!CanPaintPixels(s)) return;
+  const PassStyles styles = StylesForThisPass(options);
+  PaintInsides(s, styles);
+  PaintContours(s, styles);
+  PaintHighlight(s, options.Highlight);
+  // Small segments would be buried under their own markers.
+  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentArea(s) > 20) MarkCorners(s, s.CurrentSegment);
 }
 
-void PaintContour(Segmenter& s, std::uint32_t segment, int code) {
-  Bgr colour;
+void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {
+  DisplayColour colour;
   if (!ContourColour(code, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
   const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());
   std::size_t j = s.BoundaryPixelStart[segment];
   // Odd positions count in the whole concatenated list, not from the segment's first entry:
   // a run that starts at an odd position is dashed from its first pixel.
-  const std::size_t step = HighlightFlag ? 2 : 1;
-  if (HighlightFlag && j % 2 == 0) ++j;
+  const std::size_t step = dashed ? 2 : 1;
+  if (dashed && j % 2 == 0) ++j;
   const PixelSink sink(s);
   const std::uint32_t* list = s.BoundaryPixels.data();
   for (; j < end; j += step) sink.Write(list[j], colour);

@@ -6,7 +6,7 @@
 // DisplayOffset(s, 3p) for a pixel p < PixelCount, so no byte outside the image rows and no
 // padding byte is ever written; PackedImage is only read.
 //
-// Style settings (AppSettings()):
+// Style codes:
 //   SelectedInsideStyle  0 Original, 1 Stratify, 2 Reddish, 3 Label
 //   RejectedInsideStyle  0 Original, 1 Stratify, 2 Grey Sc., 3 Grey
 //   contour styles       1 white, 2 black, 3 red, 4 blue, 5 green; anything else paints nothing
@@ -18,24 +18,26 @@
 
 #include "model/segmenter.h"
 
-// Set by the view from a left-button press to its release. Together with DragPreview it
-// makes a render a drag render, which trades the costly styles for plain ones.
-extern bool ViewLeftButtonHeld;
-// On only during the highlight step of RenderDisplay: PaintContour then paints only the
-// entries at odd positions of the whole BoundaryPixels list, which dashes the outline.
-extern bool HighlightFlag;
+// The styles of one rendering (codes as above) and whether it is a drag rendering: while the
+// left button is held in the view or the trackbar thumb is dragged, the costly styles are
+// traded for plain ones.
+struct RenderOptions {
+  int SelectedInside = 0, SelectedContour = 3, RejectedInside = 0, RejectedContour = 4;
+  int Highlight = 5;
+  bool Dragging = false;
+  // The trackbar previews a segmentation: nothing is rejected yet.
+  bool AllSelected = false;
+};
 
-// A drag is in progress: the left button is held in the view or the trackbar thumb is dragged.
-bool DragInProgress();
-
-// Repaints insides, contours, the highlight and the corner markers of the current segment,
-// asks the document's views to repaint, and (outside drags, with Output File on) rewrites
-// the statistics report.
-void RenderDisplay(Segmenter& s);
-// Paints segment i's BoundaryPixels in the colour of a contour code. Ignores a segment
-// number at or above SegmentCount, a code that paints nothing and a missing DisplayBuffer.
-void PaintContour(Segmenter& s, std::uint32_t segment, int code);
+// Repaints insides, contours, the highlight and the corner markers of the current segment
+// into the display buffer. Nothing else: the views and the report are the caller's.
+void RenderDisplay(Segmenter& s, const RenderOptions& options);
+// Paints segment i's BoundaryPixels in the colour of a contour code; dashed paints only the
+// entries at odd positions of the whole BoundaryPixels list. Ignores a segment number at or
+// above SegmentCount, a code that paints nothing and a missing DisplayBuffer.
+void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed = false);
 // Marks the sharp turns of segment i's outer contour with small cyan or yellow discs.
 void MarkCorners(Segmenter& s, std::uint32_t segment);
 // A filled disc of radius r around (cx, cy), clipped to the image.
-void PaintDisc(Segmenter& s, int cx, int cy, int r, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t blue, std::uint8_t green,
+               std::uint8_t red);

@@ -1,8 +1,7 @@
 #include "document/memory_check.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 std::uint64_t PhysicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);

@@ -6,8 +6,8 @@
 // it); while it is not empty, Seg.DisplayBuffer points at its first pixel row and
 // Seg.Width/Height are its size. A new block replaces the old one only once it has been
 // accepted, so a refused or failed load leaves the previous image untouched.
-// Images enter from the source AppSettings().ImageSource names: 0 the file Seg.SourcePath,
-// 1 a camera frame, 2 the clipboard's bitmap.
+// The document only checks and takes blocks; which source is read, and which message the
+// user sees, is decided by the document operations.
 #pragma once
 
 #include <array>
@@ -16,12 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/bmp_reader.h"
+#include "model/segmenter.h"
 
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait
 // for the user, so opening a big photograph does not block.
 inline constexpr std::uint32_t ImmediateSegmentationLimit = 65536;
+
+// What an image source handed over: a block not yet checked, or why there is none. Neither
+// means the source had nothing and nothing needs saying (an unreadable file, an empty
+// clipboard, no camera frame).
+struct SourceBlock {
+  std::optional<std::vector<std::uint8_t>> Block;
+  std::optional<BitmapRefusal> Refusal;
+};
 
 class CTilvaxDoc {
  public:
@@ -30,26 +38,14 @@ class CTilvaxDoc {
   CTilvaxDoc(const CTilvaxDoc&) = delete;
   CTilvaxDoc& operator=(const CTilvaxDoc&) = delete;
 
-  // Open, a recent file or a dropped file: loads the file, attaches the image and segments a
-  // small image at once. False when the file could not be read or was refused (any message
-  // box has been shown); the document then still holds what it held before.
-  bool OpenFromFile(const std::string& path);
-  // The document part of Paste: loads the clipboard's bitmap (ImageSource 2, back to 0
-  // afterwards), attaches it and segments a small image at once. False changes nothing.
-  bool PasteImage();
-  // Reads a block from the current ImageSource; if one is accepted it becomes the image and
-  // is packed. False leaves the image as it was.
-  bool LoadImage();
-
-  // The three sources. Each returns the block it obtained, not yet checked, or nothing
-  // (after any message box) when it has none.
-  std::optional<std::vector<std::uint8_t>> ReadBitmapFile();
-  std::optional<std::vector<std::uint8_t>> PasteClipboardBitmap();
-  std::optional<std::vector<std::uint8_t>> GrabCameraBitmap();
-
-  // True for 24 bits per pixel; otherwise shows the colour-depth message.
-  bool CheckColourDepth(const BitmapInfo& info);
-  static void ShowUnsupportedFormat();
+  // Reads the file Seg.SourcePath names, filling FileHeader. No block and no refusal: the
+  // file could not be read at all.
+  SourceBlock ReadBitmapFile();
+  // Checks a block from outside (a file's rest, the clipboard, a camera frame); an accepted
+  // one becomes the image and is packed. A refusal leaves the image as it was.
+  std::optional<BitmapRefusal> TakeBitmapBlock(std::vector<std::uint8_t>&& block);
+  // Where a load reads from next (ReadBitmapFile); the document keeps the text.
+  void SetSourcePath(const std::string& path);
 
   std::array<std::uint8_t, BitmapFileHeaderSize> FileHeader{};  // of the last file read
   std::vector<std::uint8_t> BitmapBlock;
@@ -59,12 +55,16 @@ class CTilvaxDoc {
   std::string Title;     // the file name shown in the window title
 
  private:
-  // Checks a block from outside in the order the user's messages expect: a complete header,
-  // then the colour depth, then the layout of the rows. Turns top-down rows over.
-  bool AcceptBitmapBlock(std::vector<std::uint8_t>& block);
+  // Checks a block in the order the user's messages expect: a complete header, then the
+  // colour depth, then the layout of the rows. Turns top-down rows over.
+  std::optional<BitmapRefusal> AcceptBitmapBlock(std::vector<std::uint8_t>& block);
   // Frees the old block and every analysis array, then takes the new block.
   void ReplaceBitmap(std::vector<std::uint8_t>&& block);
-  void SegmentSmallImage();
 
   std::string SourcePathText;  // owns the text Seg.SourcePath points at
 };
+
+// The Segmenter of CurrentDocument, or null.
+Segmenter* CurrentSegmenter();
+// The path of the document's image file (empty when it has none).
+std::string DocumentFilePath(const CTilvaxDoc* doc);

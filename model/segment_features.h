@@ -7,3 +7,20 @@
 
 inline constexpr int FeatureCount = 34;
 using SegmentFeatures = std::array<float, FeatureCount>;
+
+// Feature index names used where code picks a feature by meaning.
+enum FeatureIndex : int {
+  FeatureArea = 0, FeatureRowMean = 1, FeatureColumnMean = 2, FeatureRowVariance = 3,
+  FeatureColumnVariance = 4, FeatureCovariance = 5, FeatureBlueMean = 6, FeatureGreenMean = 7,
+  FeatureRedMean = 8, FeatureBlueVariance = 9, FeatureGreenVariance = 10, FeatureRedVariance = 11,
+  FeatureTotalVariance = 12, FeatureBlueSquares = 13, FeatureGreenSquares = 14,
+  FeatureRedSquares = 15, FeatureWidth = 16, FeatureLength = 17, FeatureAspect = 18,
+  FeatureRadius = 19, FeaturePerimeter = 20, FeatureAngle = 21, FeatureKCirc = 22,
+  FeatureKRect = 23, FeatureCircularity = 24, FeatureEllipticity = 25, FeatureSquareness = 26,
+  FeatureRectangularity = 27, FeatureHoles = 28, FeatureDepth = 29, FeatureMomentXXX = 30,
+  FeatureMomentXXY = 31, FeatureMomentXYY = 32, FeatureMomentYYY = 33
+};
+
+// The 34 labels, each exactly 18 characters with its trailing blanks, in feature order.
+// Every list or file that names features takes its texts from here.
+extern const char* const FeatureNames[FeatureCount];

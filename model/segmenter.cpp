@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/shell.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
 
 CTilvaxDoc* CurrentDocument = nullptr;
 
@@ -25,19 +22,6 @@ void MakePackedImage(Segmenter& s) {
     std::memcpy(&s.PackedImage[rowBytes * y], s.DisplayBuffer + std::size_t(s.RowStride) * y, rowBytes);
 }
 
-namespace {
-
-void BuildStepOffsets(Segmenter& s) {
-  const auto rowStep = std::int32_t(s.Width + 1);
-  s.StepOffset.assign(9, 0);
-  s.StepOffset[1] = 1;
-  s.StepOffset[2] = rowStep;
-  s.StepOffset[4] = -1;
-  s.StepOffset[8] = -rowStep;
-}
-
-}  // namespace
-
 void ComputeFeatureUnitFactors(Segmenter& s) {
   const double u = s.UnitLength;
   s.FeatureUnitFactors.assign(FeatureCount, 1.0f);
@@ -46,28 +30,23 @@ void ComputeFeatureUnitFactors(Segmenter& s) {
   for (int k = 30; k <= 33; ++k) s.FeatureUnitFactors[k] = float(u * u * u);
 }
 
-void AttachImage(Segmenter& s) {
+void ResetForNewImage(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
   s.UnitLength = 1;
   ComputeFeatureUnitFactors(s);
   s.InvSqrt2 = float(std::sqrt(0.5));
   s.InvSqrt6 = float(std::sqrt(1.0 / 6.0));
   s.SqrtTwoThirds = float(std::sqrt(2.0 / 3.0));
-  BuildStepOffsets(s);
-  BuildChannels(s);
-  ComputeProjection(s);
   s.FeatureShown.assign(FeatureCount, 0);
-  s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
+  s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
   s.CurrentSegment = 0;
   s.PickedPixel = 0;
-  if (Shell().OpenToolPanels) Shell().OpenToolPanels();
 }
 
 void ReleaseArrays(Segmenter& s) {
   s.UntransformedImage = {};
-  s.StepOffset = {};
   s.DecisionPlane = {};
   s.GradientPlane = {};
   s.LabelMap = {};
@@ -101,13 +80,11 @@ void ReleaseArrays(Segmenter& s) {
   for (auto& plane : s.Channel) plane = {};
 }
 
-void Retrace(Segmenter& s) {
+void ResetForRetrace(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
   ComputeFeatureUnitFactors(s);
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
-  BuildStepOffsets(s);
-  RunSegmentation();
 }
 
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p) {

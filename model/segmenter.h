@@ -38,10 +38,6 @@ struct Segmenter {
   std::int32_t RowStride = 0;   // 3*Width + RowPadding
   std::int32_t ContourCapacity = 0;
 
-  // Vertex-index offset of a one-step move, indexed by direction bit:
-  // [1] = +1, [2] = Width+1, [4] = -1, [8] = -(Width+1). 32-bit so wide images work.
-  std::vector<std::int32_t> StepOffset;  // [9]
-
   std::vector<float> DecisionPlane;            // [PixelCount]
   std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
   std::vector<float> GradientPlane;            // [PixelCount], Watershed only
@@ -85,24 +81,34 @@ struct Segmenter {
 
 // The document the tool panels act on; null while no document exists.
 extern CTilvaxDoc* CurrentDocument;
-// The Segmenter of CurrentDocument, or null.
-Segmenter* CurrentSegmenter();
 
 // Every array to none and every count to 0.
 void Clear(Segmenter& s);
 // Computes PixelCount, RowPadding, RowStride and copies DisplayBuffer into PackedImage.
 void MakePackedImage(Segmenter& s);
-// Resets the analysis for a new image and builds its channels; opens the tool panels.
-void AttachImage(Segmenter& s);
+// The image-independent constants and the per-image counts of a freshly attached image:
+// PixelCount, units back to pixels, the shown features {6, 7, 8}, no segments.
+void ResetForNewImage(Segmenter& s);
 // Frees every analysis array (PackedImage excepted).
 void ReleaseArrays(Segmenter& s);
-// After the pixels changed at the same size: new step table, unit factors, then segment.
-void Retrace(Segmenter& s);
+// After the pixels changed at the same size: unit factors again, no segments.
+void ResetForRetrace(Segmenter& s);
 // LabelMap[p], or PixelCount outside the image or before the first segmentation.
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
 // Feature k's factor from pixel units to calibrated units, from the current UnitLength.
 void ComputeFeatureUnitFactors(Segmenter& s);
+// Whether segment seg is selected; a number beyond the flags is not.
+inline bool IsSelected(const Segmenter& s, std::uint32_t seg) {
+  return seg < s.Selected.size() && s.Selected[seg] != 0;
+}
+// Byte offset in DisplayBuffer of pixel p's blue byte, for rows of `width` pixels each
+// followed by `padding` bytes. The row is p / width in 32 bits, and rows without padding need
+// no division at all: a 64-bit division per pixel cost about two thirds of a full render.
+inline std::size_t DisplayPixelOffset(std::uint32_t p, std::uint32_t width, std::size_t padding) {
+  const std::size_t o = 3 * std::size_t(p);
+  return padding == 0 ? o : o + std::size_t(p / width) * padding;
+}
 // Byte offset in DisplayBuffer of byte o of PackedImage.
 inline std::size_t DisplayOffset(const Segmenter& s, std::size_t o) {
-  return o + (o / (3 * std::size_t{s.Width})) * std::size_t(s.RowPadding);
+  return DisplayPixelOffset(std::uint32_t(o / 3), s.Width, std::size_t(s.RowPadding)) + o % 3;
 }

@@ -1,6 +1,7 @@
 // Every process-wide setting of Tilvax with its start value, in one plain struct.
-// Panels write these; the analysis reads them at the moment it runs. Nothing here is
-// saved between runs. Tests call ResetSettings() before each case.
+// Panels write these through operations; the operations read them once per run and hand the
+// stages what they need (AnalysisOptions, RenderOptions). Nothing here is saved between runs.
+// Each test starts from ResetSession(), which puts these back to their start values.
 #pragma once
 
 #include <array>
@@ -69,7 +70,26 @@ struct Settings {
   }
 };
 
+// The part of the settings the analysis stages compute with. Operations read it from the
+// settings once per run and hand it down; no stage reads the settings itself.
+struct AnalysisOptions {
+  int SegmentMethod = MethodThreshold;
+  int ThresholdType = ThresholdIntensity;
+  int DistanceMeasure = DistanceRgb;
+  bool PixelsMode = true;
+  std::uint8_t WatershedPasses = 1;
+  float BlurSigma = 0.0f;
+  float ThresholdFraction = 0.0f;
+};
+
+// How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.
+inline int DistancePlaneCount(int measure) {
+  return measure == DistanceGray ? 1 : measure == DistanceHueSat ? 2 : 3;
+}
+
 // The one settings object of the running program.
 Settings& AppSettings();
 // Puts every setting back to its start value.
 void ResetSettings();
+// The analysis options as the settings stand now.
+AnalysisOptions CurrentAnalysisOptions();

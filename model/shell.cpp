@@ -26,10 +26,18 @@ void RepaintViews(CTilvaxDoc* doc) {
   if (Installed.RepaintViews) Installed.RepaintViews(doc);
 }
 
+void OpenToolPanels() {
+  if (Installed.OpenToolPanels) Installed.OpenToolPanels();
+}
+
 void OpenPanel(PanelKind kind) {
   if (Installed.OpenPanel) Installed.OpenPanel(kind);
 }
 
 void SetTrackbarPosition(int position) {
   if (Installed.SetTrackbarPosition) Installed.SetTrackbarPosition(position);
+}
+
+void ShowAllPanels(bool visible) {
+  if (Installed.ShowAllPanels) Installed.ShowAllPanels(visible);
 }

@@ -1,6 +1,7 @@
-// How the headless analysis reaches the windows. The Qt application installs real hooks at
-// start-up; tests and tilvax-cli install recording ones. Every hook has a harmless default,
-// so the library runs with nothing installed.
+// How the operations reach the windows. Only operations call these; stages compute and
+// return. The Qt application installs real hooks at start-up; tests and tilvax-cli install
+// recording ones. Every hook has a harmless default, so the library runs with nothing
+// installed.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct ShellHooks {
   std::function<void(PanelKind kind)> OpenPanel;
   // Moves the Slider Action trackbar's thumb without notifying anything.
   std::function<void(int position)> SetTrackbarPosition;
+  // Hides or shows again every open panel that steps aside while groups are picked; the
+  // panels keep their slots.
+  std::function<void(bool visible)> ShowAllPanels;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -48,4 +52,6 @@ void RefreshPanel(PanelKind kind);
 void RefreshPanelIfOpen(PanelKind kind);
 void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
+void OpenToolPanels();
 void SetTrackbarPosition(int position);
+void ShowAllPanels(bool visible);

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "model/shell.h"
-#include "model/segmenter.h"
-#include "display/render.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/publish.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ Segmenter* ActingSegmenter() {
   Segmenter* s = CurrentSegmenter();
   if (s == nullptr || s->SegmentCount == 0) return nullptr;
   CodeGenerator& g = TheCodeGenerator();
-  g.SyncSegments();
+  SyncCodeSegments(g);
   return HasSegmentSettings(g, s->CurrentSegment) ? s : nullptr;
 }
 
@@ -33,7 +34,6 @@ void CopyToClipboard(const std::string& text) {
   if (Shell().WriteClipboardText) Shell().WriteClipboardText(text);
 }
 
-bool IsSelected(const Segmenter& s, std::uint32_t seg) { return seg < s.Selected.size() && s.Selected[seg] != 0; }
 
 // The Trans panel estimates a horizon from a quadrilateral; only an outline reduced to
 // exactly four corners is one.
@@ -59,7 +59,7 @@ std::string& SegmentText(CodeGenerator& g, SegmentTextKind kind, std::uint32_t s
 void OpenCodePanel() {
   CodeGenerator& g = TheCodeGenerator();
   g.CodeOutputActive = 1;
-  g.ResetFileName();
+  g.ResetFileName(DocumentFilePath(CurrentDocument));
 }
 
 void CloseCodePanel() { TheCodeGenerator().CodeOutputActive = 0; }
@@ -70,7 +70,7 @@ void CodePanelToggleSaveToFile() {
   g.SaveToFile = g.SaveToFile ? 0 : 1;
   if (!g.SaveToFile) return;
   g.CodeOutputActive = 1;
-  g.SaveCode(g.OutputFileName, g.Code);
+  SaveCode(g.OutputFileName, g.Code);
 }
 
 void CodePanelEditFileName(const std::string& text) {
@@ -80,7 +80,7 @@ void CodePanelEditFileName(const std::string& text) {
 
 void CodePanelResetFileName() {
   if (ActingSegmenter() == nullptr) return;
-  TheCodeGenerator().ResetFileName();
+  TheCodeGenerator().ResetFileName(DocumentFilePath(CurrentDocument));
 }
 
 void CodePanelStripPathLevel() {
@@ -103,7 +103,7 @@ void CodePanelSetAreaType(std::int32_t type) {
   if (s == nullptr || type < AreaCircle || type > AreaAutoChoice) return;
   TheCodeGenerator().AreaType[s->CurrentSegment] = type;
   // Rendering wipes the marks of the last HTML generation, which showed the old shape.
-  RenderDisplay(*s);
+  ShowDisplay(*s);
   RefreshThePanel();
 }
 
@@ -114,7 +114,7 @@ void CodePanelFewerPolyPoints() {
   if (passes >= MaxPolyReduction) return;
   ++passes;
   OfferToHorizonEstimate(*s, s->CurrentSegment, passes);
-  RenderDisplay(*s);
+  ShowDisplay(*s);
   RefreshThePanel();
 }
 
@@ -124,7 +124,7 @@ void CodePanelMorePolyPoints() {
   std::uint32_t& passes = TheCodeGenerator().PolyReduction[s->CurrentSegment];
   if (passes == 0) return;
   --passes;
-  RenderDisplay(*s);
+  ShowDisplay(*s);
   RefreshThePanel();
 }
 
@@ -133,8 +133,8 @@ void CodePanelEditSegmentText(SegmentTextKind kind, const std::string& text) {
   if (s == nullptr) return;
   CodeGenerator& g = TheCodeGenerator();
   SegmentText(g, kind, s->CurrentSegment) = FirstLineOf(text, code_panel::SegmentTextLength);
-  g.Generate();
-  if (g.SaveToFile) g.SaveCode(g.OutputFileName, g.Code);
+  GenerateCode();
+  if (g.SaveToFile) SaveCode(g.OutputFileName, g.Code);
 }
 
 void CodePanelSetCodeType(bool svg) {
@@ -221,7 +221,7 @@ CodePanelRefresh RunCodePanelRefresh(bool warn) {
     return out;
   }
   CodeGenerator& g = TheCodeGenerator();
-  g.SyncSegments();
+  SyncCodeSegments(g);
   if (!HasSegmentSettings(g, s->CurrentSegment)) {
     out.Kind = CodePanelRefreshKind::Nothing;
     return out;

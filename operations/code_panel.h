@@ -25,6 +25,7 @@
 
 #include "codegen/code_generator.h"
 #include "codegen/polygon_reduction.h"
+#include "operations/code_output.h"
 
 struct Segmenter;
 

@@ -1,13 +1,12 @@
 #include "operations/connect.h"
 
 #include "analysis/connect.h"
-#include "analysis/selection.h"
 #include "analysis/topology.h"
-#include "display/render.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "model/shell.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
+#include "operations/publish.h"
 #include "segment/trace.h"
 
 namespace {
@@ -34,11 +33,6 @@ class TraceFromLabels {
   int saved_;
 };
 
-void RefreshSegmentPanels() {
-  RefreshPanelIfOpen(PanelKind::Inspect);
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-}
-
 }  // namespace
 
 void Connect() {
@@ -50,17 +44,17 @@ void Connect(Segmenter& s, int mode) {
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
   {
     const TraceFromLabels labels;
-    JoinSegments(s, mode);
+    JoinSegments(s, mode, AppSettings().DistanceMeasure);
     Analyse(s);
   }
   const std::uint32_t follow = LabelAt(s, current);
   if (follow < s.SegmentCount && follow != s.CurrentSegment) {
     s.CurrentSegment = follow;
-    RenderDisplay(s);
+    Publish(s, PublishCurrentSegment);
   } else if (s.CurrentSegment >= s.SegmentCount) {
     s.CurrentSegment = 0;
+    Publish(s, PublishCurrentSegment);
   }
-  RefreshSegmentPanels();
 }
 
 void ConnectPanelButton(int mode) {
@@ -77,7 +71,7 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   if (absorbEnclosed) {
     // Only the parent links of the joined segment are needed here; the nearest neighbours
     // would be chosen from the features of the segmentation before the join.
-    TraceSegmentation(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
     MarkBorderSegments(s);
     BuildNeighbourTable(s);
     PropagateParents(s);
@@ -86,6 +80,5 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   Analyse(s);
   s.CurrentSegment = s.LabelMap[p0];
   SelectSegment(s, s.CurrentSegment);
-  RenderDisplay(s);
-  RefreshSegmentPanels();
+  Publish(s, PublishSelection | PublishCurrentSegment);
 }

@@ -1,8 +1,9 @@
 #include "operations/display_options.h"
 
-#include "model/settings.h"
+#include "document/tilvax_doc.h"
 #include "model/segmenter.h"
-#include "display/render.h"
+#include "model/settings.h"
+#include "operations/publish.h"
 
 int& StyleSettingValue(StyleSetting setting) {
   Settings& settings = AppSettings();
@@ -17,7 +18,7 @@ int& StyleSettingValue(StyleSetting setting) {
 
 void PressDisplayOption(StyleSetting setting, int code) {
   StyleSettingValue(setting) = code;
-  if (Segmenter* s = CurrentSegmenter()) RenderDisplay(*s);
+  if (Segmenter* s = CurrentSegmenter()) ShowDisplay(*s);
 }
 
 bool DisplayOptionChecked(const DisplayOptionButton& button) {

@@ -1,5 +1,6 @@
 #include "operations/distance_panel.h"
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "segment/channels.h"
 
@@ -20,7 +21,7 @@ void ChooseDistanceSetting(DistanceRadio radio) {
   // A document still waiting for its first image has nothing to build from.
   if (!s || s->PackedImage.empty()) return;
   ComputeProjection(*s);
-  BuildChannels(*s);
+  BuildChannels(*s, CurrentAnalysisOptions());
 }
 
 bool IsDistanceRadioChecked(DistanceRadio radio) {

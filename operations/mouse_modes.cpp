@@ -1,14 +1,15 @@
 #include "operations/mouse_modes.h"
 
 #include "analysis/segments_along_line.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "segment/channels.h"
 #include "operations/connect.h"
+#include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
-#include "display/render.h"
-
-std::uint32_t HoverSegment = 0;
+#include "operations/publish.h"
+#include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 
@@ -22,10 +23,13 @@ void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
-  if (m.Segment != HoverSegment) {
-    RefreshPanelIfOpen(PanelKind::Inspect);
-    RenderDisplay(s);
-    HoverSegment = m.Segment;
+  ShowPosition(m.At.X, m.At.Y);
+  ShowDistances();
+  if (m.Segment != Session().HoverSegment) {
+    ShowFeatureList();
+    ShowGroup();
+    ShowDisplay(s);
+    Session().HoverSegment = m.Segment;
   }
   // The code panel's link, target and alt edits act on the current segment; left showing the
   // one picked before, the next keystroke would write that segment's text into this one.
@@ -45,7 +49,8 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
   bool changed = false;
-  if ((v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment) {
+  const bool picked = (v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment;
+  if (picked) {
     s.CurrentSegment = m.Segment;
     changed = true;
   }
@@ -53,21 +58,25 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
   if (v.RightHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, DeselectSegment) || changed;
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  ShowSelectedCount();
+  ShowAreaSum();
+  if (picked) ShowFeatureList();
   if (!changed) return;
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  RenderDisplay(s);
+  ShowDisplay(s);
 }
 
 void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftDown && !v.RightDown) return;  // the middle-button crop belongs to the transforms
   v.ZoomCentreX = m.At.X;
   v.ZoomCentreY = m.At.Y;
+  const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  if (picked) ShowFeatureList();
   v.ZoomLevel += v.LeftDown ? 1 : -1;
-  RenderDisplay(s);
+  ShowDisplay(s);
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  HoverSegment = m.Segment;
+  Session().HoverSegment = m.Segment;
   RepaintViews(s.OwnerDocument);
 }
 
@@ -131,7 +140,7 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   if (m.At.Inside) s.PickedPixel = std::uint32_t(pixel);
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
-  if (HoverSegment >= s.SegmentCount) HoverSegment = 0;
+  if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
   switch (mode) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
@@ -150,8 +159,12 @@ void HandleKey(int key) {
   NormaliseColours(*s);
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.
-  BuildChannels(*s);
+  BuildChannels(*s, CurrentAnalysisOptions());
   RunSegmentation();
-  RenderDisplay(*s);
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  ShowDisplay(*s);
+}
+
+void ChooseMouseMode(int mode) {
+  AppSettings().MouseMode = mode;
+  if (mode == MousePickGroups) ShowAllPanels(false);
 }

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "model/segmenter.h"
 #include "display/view_layout.h"
+#include "model/segmenter.h"
 
 enum MouseModeKind : int {
   MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5
@@ -19,7 +19,6 @@ enum MouseModeKind : int {
 
 // The segment last entered with the left button held in Info mode or last clicked in Zoom
 // mode; 0 at start. Shared by all views.
-extern std::uint32_t HoverSegment;
 
 // One movement of a Merge stroke from (v.LastX, v.LastY) to image position (x, y): opens the
 // stroke on its first movement and appends the segments the line crosses.
@@ -32,6 +31,9 @@ void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton);
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
 // A key released in a view (the unshifted key code, 'N' for N).
 void HandleKey(int key);
+// A Mouse panel radio: the mode is stored; picking groups happens on the image alone, so the
+// tool panels step aside.
+void ChooseMouseMode(int mode);
 
 // Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
 // painting its contour in the selected or rejected style. False when nothing changed.

@@ -1,44 +1,45 @@
 #include "operations/pipeline.h"
 
 #include "analysis/features.h"
-#include "analysis/selection.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "codegen/code_generator.h"
+#include "model/shell.h"
+#include "operations/publish.h"
+#include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/label_by_colour.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "segment/watershed.h"
-#include "display/render.h"
 
 namespace {
 
-void RunSelectedMethod(Segmenter& s) {
-  const Settings& set = AppSettings();
+// Image -> planes -> classes: the selected method leaves one class number per pixel.
+void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   switch (set.SegmentMethod) {
     case MethodLabel:
-      BuildChannels(s);
+      BuildChannels(s, set);
       LabelByColour(s);
       break;
     case MethodThreshold:
-      if (s.DecisionPlane.empty()) BuildChannels(s);
-      ThresholdLabels(s);
+      if (s.DecisionPlane.empty()) BuildChannels(s, set);
+      ThresholdLabels(s, set.ThresholdFraction);
       break;
     case MethodWatershed:
-      BuildChannels(s);
-      WatershedSegment(s);
+      BuildChannels(s, set);
+      WatershedSegment(s, CurrentAnalysisOptions());
       break;
     case MethodBinarize:
       // With Pixels off the plane is kept from the last segmentation, but a new camera frame
       // released it: binarize the frame's own values rather than leave one segment.
-      if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s);
-      BinarizeLabels(s);
+      if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s, set);
+      BinarizeLabels(s, set.PixelsMode);
       break;
     case MethodEdgeDif:
       // Edge Dif builds its cracks while tracing, from the planes as they are; a camera frame
       // released them, and without planes every edge difference would be 0.
-      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s);
+      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, set);
       break;
     // A Grow drag prepared LabelMap itself.
     default:
@@ -54,25 +55,30 @@ void RunSegmentation() {
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
   // Group has no colour groups to assign, so it stops before any tracing.
   if (AppSettings().SegmentMethod == MethodGroup) return;
-  RunSelectedMethod(*s);
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  RunSelectedMethod(*s, options);
   if (AppSettings().DragPreview) {
-    TraceSegmentation(*s);
-    RenderDisplay(*s);
+    // A drag shows the outlines only; the rest follows on release.
+    TraceSegmentation(*s, options);
+    Publish(*s, PublishDisplay);
   } else {
     Analyse(*s);
   }
   s->CurrentSegment = 0;
+  // The code panel's per-segment edits must show the new current segment, or the next
+  // keystroke writes the old one's text into it.
+  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
+// Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
-  TraceSegmentation(s);
-  ComputeFeatures(s);
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  TraceSegmentation(s, options);
+  ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s);
-  const Settings& set = AppSettings();
-  if (set.SegmentMethod != MethodThreshold && !set.PixelsMode) PaintSegmentValues(s);
-  UpdateTopology(s);
-  ComputeSelection(s);
-  if (CodeOutputActive()) RegenerateCode();
-  RenderDisplay(s);
+  if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
+  UpdateTopology(s, options.DistanceMeasure);
+  SelectByCriteria(s);
+  Publish(s, PublishSegments);
 }

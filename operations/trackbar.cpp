@@ -4,12 +4,15 @@
 
 #include "analysis/selection.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/pipeline.h"
+#include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
+#include "operations/inspect_panel.h"
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;
@@ -26,9 +29,6 @@ void ApplyTrackbar(int position) {
   Settings& set = AppSettings();
   if (set.SliderSetsSelection) {
     SetThresholdFromSlider(x);
-    // The step reselected and regenerated the code; the code box and the clipboard follow
-    // it like any other trackbar move.
-    RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
     return;
   }
   Segmenter* s = CurrentSegmenter();
@@ -36,7 +36,7 @@ void ApplyTrackbar(int position) {
     case SliderPreBlurring:
       if (!s) break;
       set.BlurSigma = PreBlurSigma(s->PixelCount, x);
-      BuildChannels(*s);
+      BuildChannels(*s, CurrentAnalysisOptions());
       if (IsPanelOpen(PanelKind::Segment))
         RunSegmentation();
       else
@@ -53,7 +53,7 @@ void ApplyTrackbar(int position) {
       break;
   }
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  RefreshInspect();
 }
 
 namespace {
@@ -72,7 +72,7 @@ bool StartGrowDrag(Segmenter& s) {
   g.SavedLabels = s.LabelMap;
   g.SavedSegmentCount = s.SegmentCount;
   g.EntryCount = entries;
-  ComputeNeighbourDistances(s);
+  ComputeNeighbourDistances(s, AppSettings().DistanceMeasure);
   g.Costs.assign(s.NeighbourDistance.begin(), s.NeighbourDistance.begin() + entries);
   g.Order = CombSortOrder(g.Costs.data(), entries);
   return true;

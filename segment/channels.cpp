@@ -23,12 +23,12 @@ Bgr PixelAt(const Segmenter& s, std::size_t p) {
 
 // Label, Watershed and Edge Dif measure colour distances, and One Group compares against a
 // group colour through the same transform: they need every plane of the distance measure.
-bool NeedsAllDistancePlanes(const Settings& set) {
+bool NeedsAllDistancePlanes(const AnalysisOptions& set) {
   const int m = set.SegmentMethod;
   return m == MethodLabel || m == MethodWatershed || m == MethodEdgeDif || set.ThresholdType == ThresholdOneGroup;
 }
 
-void AllocateChannels(Segmenter& s, const Settings& set) {
+void AllocateChannels(Segmenter& s, const AnalysisOptions& set) {
   s.Channel[0].assign(s.PixelCount, 0.0f);
   if (!NeedsAllDistancePlanes(set)) return;
   if (set.DistanceMeasure != DistanceGray) s.Channel[1].assign(s.PixelCount, 0.0f);
@@ -77,7 +77,7 @@ void FillDistancePlanes(Segmenter& s, int measure) {
 }
 
 // Group and the Grow drag fill nothing: their classes do not come from the planes.
-void FillChannels(Segmenter& s, const Settings& set) {
+void FillChannels(Segmenter& s, const AnalysisOptions& set) {
   const int m = set.SegmentMethod;
   if (m == MethodThreshold || m == MethodBinarize) {
     if (set.ThresholdType == ThresholdIntensity) FillGrey(s);
@@ -112,9 +112,8 @@ bool HasSegmentValuesForImage(const Segmenter& s) {
 
 }  // namespace
 
-void BuildChannels(Segmenter& s) {
+void BuildChannels(Segmenter& s, const AnalysisOptions& set) {
   assert(s.PackedImage.size() >= 3 * std::size_t(s.PixelCount));
-  const Settings& set = AppSettings();
   s.GradientPlane = {};
   s.DecisionPlane = {};
   for (auto& plane : s.Channel) plane = {};

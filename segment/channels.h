@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "model/segmenter.h"
+#include "model/settings.h"
 
 // Frees GradientPlane, DecisionPlane and the channels, builds the planes the current
 // method, threshold type and distance measure need, pre-blurs them when BlurSigma > 0.1,
 // and for Threshold (pixels mode) and Binarize hands Channel 0 over to DecisionPlane.
-void BuildChannels(Segmenter& s);
+void BuildChannels(Segmenter& s, const AnalysisOptions& options);
 // Resets ProjectionWeights to sqrt(1/3) each and measures the range of
 // B*w0 + G*w1 + R*w2 over the packed image (note: not divided by 3).
 void ComputeProjection(Segmenter& s);

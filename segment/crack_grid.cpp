@@ -90,10 +90,8 @@ struct DifferenceCracks {
 
 // The planes the current distance measure builds; a plane that is missing or of another
 // size is left out rather than read past its end.
-std::vector<const float*> DistancePlanes(const Segmenter& s) {
-  int count = 3;
-  if (AppSettings().DistanceMeasure == DistanceGray) count = 1;
-  if (AppSettings().DistanceMeasure == DistanceHueSat) count = 2;
+std::vector<const float*> DistancePlanes(const Segmenter& s, int measure) {
+  const int count = DistancePlaneCount(measure);
   std::vector<const float*> planes;
   for (int c = 0; c < count; ++c)
     if (s.Channel[c].size() == s.PixelCount) planes.push_back(s.Channel[c].data());
@@ -102,9 +100,9 @@ std::vector<const float*> DistancePlanes(const Segmenter& s) {
 
 }  // namespace
 
-void ComputeEdgeDifferences(Segmenter& s) {
+void ComputeEdgeDifferences(Segmenter& s, int distanceMeasure) {
   const std::uint32_t w = s.Width, h = s.Height;
-  const std::vector<const float*> planes = DistancePlanes(s);
+  const std::vector<const float*> planes = DistancePlanes(s, distanceMeasure);
   float lo = 1e8f, hi = 0.0f;
   const auto distance = [&](std::size_t p, std::size_t q) {
     double sum = 0;
@@ -136,7 +134,7 @@ void ComputeEdgeDifferences(Segmenter& s) {
 void PruneDeadEnds(Segmenter& s) {
   const std::uint32_t w = s.Width, h = s.Height;
   const std::int64_t a = std::int64_t{w} + 1;
-  const std::int64_t step[9] = {0, 1, a, 0, -1, 0, 0, 0, -a};
+  const auto step = VertexSteps<std::int64_t>(a);
   std::uint8_t* grid = s.CrackGrid.data();
   // Frame vertices always keep two frame cracks, so dead ends are interior and a chain
   // that reaches the frame stops there.
@@ -155,13 +153,13 @@ void PruneDeadEnds(Segmenter& s) {
     }
 }
 
-void BuildCrackGrid(Segmenter& s) {
+void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
   const std::size_t vertices = (std::size_t{s.Width} + 1) * (std::size_t{s.Height} + 1);
   s.CrackGrid.resize(vertices);  // every entry is written below
-  const bool edgeDif = AppSettings().SegmentMethod == MethodEdgeDif;
+  const bool edgeDif = options.SegmentMethod == MethodEdgeDif;
   if (edgeDif) {
-    ComputeEdgeDifferences(s);
-    const double f = AppSettings().ThresholdFraction;
+    ComputeEdgeDifferences(s, options.DistanceMeasure);
+    const double f = options.ThresholdFraction;
     const float t = float(double(s.EdgeDiffMin) + (double(s.EdgeDiffMax) - double(s.EdgeDiffMin)) * f * f);
     GatherMasks(s, DifferenceCracks{s.EdgeDiffH.data(), s.EdgeDiffV.data(), s.Width, s.Height, t});
   } else {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/features.h"
+#include "model/segment_features.h"
 #include "segment/comb_sort.h"
 
 namespace {

@@ -1,17 +1,15 @@
 #include "segment/methods.h"
 
-#include "model/settings.h"
 #include "segment/channels.h"
 
-float ThresholdLevel(const Segmenter& s) {
-  return float(double(s.DecisionMin) + (double(s.DecisionMax) - double(s.DecisionMin)) *
-                                           double(AppSettings().ThresholdFraction));
+float ThresholdLevel(const Segmenter& s, float fraction) {
+  return float(double(s.DecisionMin) + (double(s.DecisionMax) - double(s.DecisionMin)) * double(fraction));
 }
 
-void ThresholdLabels(Segmenter& s) {
+void ThresholdLabels(Segmenter& s, float fraction) {
   if (s.DecisionPlane.size() != s.PixelCount) return;
   s.LabelMap.resize(s.PixelCount);
-  const float level = ThresholdLevel(s);
+  const float level = ThresholdLevel(s, fraction);
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = s.DecisionPlane[p] > level ? 1u : 0u;
 }
 
@@ -35,12 +33,12 @@ void BinarizeSegments(Segmenter& s, const std::vector<float>& blurred) {
 
 }  // namespace
 
-void BinarizeLabels(Segmenter& s) {
+void BinarizeLabels(Segmenter& s, bool perSegment) {
   if (s.DecisionPlane.size() != s.PixelCount || s.PixelCount == 0) return;
   s.LabelMap.resize(s.PixelCount);
   std::vector<float> blurred = s.DecisionPlane;
   RecursiveGaussian(blurred, s.Width, s.Height, 0.5f);
-  if (AppSettings().PixelsMode) {
+  if (perSegment) {
     BinarizeSegments(s, blurred);
     return;
   }

@@ -5,11 +5,12 @@
 #include "model/segmenter.h"
 
 // The level both Threshold and the Tresh criterion compare against:
-// DecisionMin + (DecisionMax - DecisionMin) * ThresholdFraction.
-float ThresholdLevel(const Segmenter& s);
-// Class 1 where the decision value is strictly above the level. Leaves LabelMap as it is
-// when there is no decision plane yet (per-segment values before the first segmentation).
-void ThresholdLabels(Segmenter& s);
-// Class 1 where a value (per pixel, or per current segment with Pixels on) is strictly above
-// a lightly blurred copy of the decision plane.
-void BinarizeLabels(Segmenter& s);
+// DecisionMin + (DecisionMax - DecisionMin) * fraction.
+float ThresholdLevel(const Segmenter& s, float fraction);
+// Class 1 where the decision value is strictly above the level at `fraction`. Leaves LabelMap
+// as it is when there is no decision plane yet (per-segment values before the first
+// segmentation).
+void ThresholdLabels(Segmenter& s, float fraction);
+// Class 1 where a value (per pixel, or per current segment with `perSegment`) is strictly
+// above a lightly blurred copy of the decision plane.
+void BinarizeLabels(Segmenter& s, bool perSegment);

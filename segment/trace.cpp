@@ -1,7 +1,7 @@
 // The tracing driver: class map in, segments with contours, labels and parents out.
 #include "segment/trace.h"
 
-void TraceSegmentation(Segmenter& s) {
+void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
   // An image without pixels has no segments; every step below assumes pixel 0 exists.
   if (s.Width == 0 || s.Height == 0) {
     s.SegmentCount = 0;
@@ -18,7 +18,7 @@ void TraceSegmentation(Segmenter& s) {
     s.ChildCount = {};
     return;
   }
-  BuildCrackGrid(s);
+  BuildCrackGrid(s, options);
   TraceCrackGrid(s);
 }
 

@@ -38,20 +38,21 @@
 #include <vector>
 
 #include "model/segmenter.h"
+#include "model/settings.h"
 
 // The six steps below, in order. Runs after every segmentation method and alone while the
 // trackbar is dragged.
-void TraceSegmentation(Segmenter& s);
+void TraceSegmentation(Segmenter& s, const AnalysisOptions& options);
 // Everything after BuildCrackGrid: contours, labels, holes, pixel groups from CrackGrid.
 void TraceCrackGrid(Segmenter& s);
 
 // Builds CrackGrid from the class boundaries of LabelMap, or, with the Edge Dif method, from
 // the colour differences of neighbouring pixels above the threshold; adds the frame.
-void BuildCrackGrid(Segmenter& s);
+void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options);
 // Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel
 // pair over the channel planes of the current distance measure; their range in
 // EdgeDiffMin/EdgeDiffMax.
-void ComputeEdgeDifferences(Segmenter& s);
+void ComputeEdgeDifferences(Segmenter& s, int distanceMeasure);
 // Edge Dif: removes every crack chain that ends in a vertex with a single crack, so every
 // remaining crack lies on a closed path.
 void PruneDeadEnds(Segmenter& s);

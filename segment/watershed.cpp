@@ -125,10 +125,8 @@ bool WindowCoversGrid(std::uint64_t size, std::uint32_t width, std::uint32_t hei
 }
 
 // The channel planes of the distance measure that exist at the image's size.
-std::vector<int> DistancePlanes(const Segmenter& s) {
-  int count = 3;
-  if (AppSettings().DistanceMeasure == DistanceGray) count = 1;
-  if (AppSettings().DistanceMeasure == DistanceHueSat) count = 2;
+std::vector<int> DistancePlanes(const Segmenter& s, int measure) {
+  const int count = DistancePlaneCount(measure);
   std::vector<int> planes;
   const std::size_t n = std::size_t{s.Width} * s.Height;
   for (int c = 0; c < count; ++c)
@@ -256,8 +254,8 @@ std::vector<std::uint64_t> WatershedPassSizes(std::uint32_t passes) {
   return sizes;
 }
 
-void WatershedSegment(Segmenter& s) {
-  const std::vector<int> planes = DistancePlanes(s);
+void WatershedSegment(Segmenter& s, const AnalysisOptions& options) {
+  const std::vector<int> planes = DistancePlanes(s, options.DistanceMeasure);
   if (planes.empty()) return;
   const std::uint32_t width = s.Width, height = s.Height;
 
@@ -270,7 +268,7 @@ void WatershedSegment(Segmenter& s) {
   FloodBasins(s.GradientPlane, width, height, s.LabelMap);
   FreePlane(s.GradientPlane);
 
-  for (const std::uint64_t size : WatershedPassSizes(AppSettings().WatershedPasses)) {
+  for (const std::uint64_t size : WatershedPassSizes(options.WatershedPasses)) {
     if (WindowCoversGrid(size, width, height)) break;
     for (const int c : planes) corners[c] = SmoothAndGradient(s, std::move(corners[c]), size);
     std::vector<std::uint32_t> m = DescentMap(s.GradientPlane, width, height);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/segmenter.h"
+#include "model/settings.h"
 
 // The corner plane of one channel plane.
 std::vector<float> CornerPlane(const std::vector<float>& channel, std::uint32_t width, std::uint32_t height);
@@ -56,4 +57,4 @@ std::vector<std::uint64_t> WatershedPassSizes(std::uint32_t passes);
 // Replaces LabelMap by watershed classes of the channel planes of the distance measure,
 // with AppSettings().WatershedPasses coarsening passes. Without any channel plane of the
 // image's size it leaves LabelMap as it is.
-void WatershedSegment(Segmenter& s);
+void WatershedSegment(Segmenter& s, const AnalysisOptions& options);

@@ -1,21 +1,21 @@
 // Features and topology on real photographs, checked against direct computations from the
 // final label map.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
-#include "document/tilvax_doc.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -26,19 +26,19 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
  protected:
   void SetUp() override {
     ResetSettings();
-    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath(GetParam().File)));
+    ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(GetParam().File)));
     // Threshold on the grey intensity, the start method.
-    BuildChannels(S);
+    BuildChannels(S, CurrentAnalysisOptions());
     AppSettings().ThresholdFraction = GetParam().Fraction;
-    ThresholdLabels(S);
-    TraceSegmentation(S);
-    ComputeFeatures(S);
+    ThresholdLabels(S, AppSettings().ThresholdFraction);
+    TraceSegmentation(S, CurrentAnalysisOptions());
+    ComputeFeatures(S, CurrentAnalysisOptions());
     ComputeShapeFactors(S);
-    UpdateTopology(S);
+    UpdateTopology(S, AppSettings().DistanceMeasure);
     ASSERT_GT(S.SegmentCount, 10u);
   }
   RecordingShell Shell;
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   Segmenter& S = Doc.Seg;
 };
 

@@ -1,13 +1,12 @@
-#include "segment/channels.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/distance_panel.h"
-#include "document/tilvax_doc.h"
+#include "operations/image_setup.h"
+#include "segment/channels.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -83,7 +82,7 @@ TEST_F(ChannelsTest, EachMethodAndSettingBuildsItsPlanes) {
     Segmenter s;
     AttachPixels(s, 3, 1, ThreePixels);
     s.GradientPlane.assign(3, 1.0f);
-    BuildChannels(s);
+    BuildChannels(s, CurrentAnalysisOptions());
     ExpectPlane(s.DecisionPlane, c.Decision, std::string(c.Name) + ": decision plane");
     ExpectPlane(s.Channel[0], c.C0, std::string(c.Name) + ": channel 0");
     ExpectPlane(s.Channel[1], c.C1, std::string(c.Name) + ": channel 1");
@@ -97,7 +96,7 @@ TEST_F(ChannelsTest, RangeAfterAttachingIsTheProjectionsUntilTheNextBuild) {
   AttachPixels(s, 3, 1, ThreePixels);
   EXPECT_NEAR(s.DecisionMin, 15 / std::sqrt(3.0), 1e-4);   // (10 + 4 + 1) * sqrt(1/3)
   EXPECT_NEAR(s.DecisionMax, 765 / std::sqrt(3.0), 1e-3);  // white
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   EXPECT_FLOAT_EQ(s.DecisionMin, 5);
   EXPECT_FLOAT_EQ(s.DecisionMax, 255);
 }
@@ -114,7 +113,7 @@ TEST_F(ChannelsTest, RangeStartsAtItsSentinels) {
     AppSettings().ThresholdType = c.Type, AppSettings().DistanceMeasure = c.Measure;
     Segmenter s;
     AttachPixels(s, std::uint32_t(c.Pixels.size()), 1, c.Pixels);
-    BuildChannels(s);
+    BuildChannels(s, CurrentAnalysisOptions());
     EXPECT_NEAR(s.DecisionMin, c.Min, 1e-5) << c.Name;
     EXPECT_EQ(s.DecisionMax, c.Max) << c.Name;
   }
@@ -242,7 +241,7 @@ TEST_F(ChannelsTest, SegmentValuesArePaintedOverTheirSegments) {
   EXPECT_EQ(s.DecisionMax, 9);
 
   AppSettings().PixelsMode = false;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.DecisionPlane, (std::vector<float>{60, 1, 1, 60})) << "Threshold without pixels uses segment values";
 }
 
@@ -276,7 +275,7 @@ TEST_F(ChannelsTest, DistanceRadiosStoreTheSettingAndRebuildTheCurrentDocument) 
   EXPECT_FALSE(IsDistanceRadioChecked(DistanceRadio::Intensity));
 
   ResetSettings();
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   AttachPixels(doc.Seg, 3, 1, ThreePixels);
   ChooseDistanceSetting(DistanceRadio::OneGroup);
   ExpectPlane(doc.Seg.DecisionPlane, Blue, "One Group with RGB (Full)");

@@ -1,8 +1,7 @@
 // Runs the real tilvax-cli binary.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <sstream>

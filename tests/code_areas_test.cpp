@@ -3,6 +3,7 @@
 
 #include "codegen/area_geometry.h"
 #include "codegen/code_generator.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 
 namespace {
@@ -17,9 +18,9 @@ class CodeAreas : public ::testing::Test {
   static std::vector<std::string> AreaLines(std::int32_t areaType) {
     CodeGenerator& g = TheCodeGenerator();
     g.SvgMode = 0;
-    g.SyncSegments();
+    SyncCodeSegments(g);
     for (auto& t : g.AreaType) t = areaType;
-    g.WriteHtml();
+    WriteCurrentHtml(g);
     std::vector<std::string> lines = CodeLines(g.Code);
     lines.erase(lines.begin(), lines.begin() + 3);
     return lines;
@@ -125,10 +126,10 @@ TEST_F(CodeAreas, EmptyLinkWritesNorefAndDropsTheTarget) {
     fx.AddBlock(0, 0, 2, 2);
     CodeGenerator& g = TheCodeGenerator();
     g.SvgMode = 0;
-    g.SyncSegments();
+    SyncCodeSegments(g);
     g.AreaType[0] = AreaCircle;
     g.Links[0] = c.Link, g.Targets[0] = c.Target, g.AltTexts[0] = c.Alt;
-    g.WriteHtml();
+    WriteCurrentHtml(g);
     const std::vector<std::string> lines = CodeLines(g.Code);
     const std::vector<std::string> attributes(lines.begin() + 4, lines.begin() + 4 + std::ptrdiff_t(c.Lines.size()));
     EXPECT_EQ(attributes, c.Lines) << "link \"" << c.Link << "\" target \"" << c.Target << "\" alt \"" << c.Alt << "\"";
@@ -142,8 +143,8 @@ TEST_F(CodeAreas, SvgFillIsTheTruncatedMeanColourInHex) {
   SegmentFeatures& f = fx.Seg().Features[0];
   f[8] = 5.7f, f[7] = 200.2f, f[6] = 15.9f;  // red, green, blue
   CodeGenerator& g = TheCodeGenerator();
-  g.SyncSegments();
-  g.WriteSvg();
+  SyncCodeSegments(g);
+  WriteCurrentSvg(g);
   EXPECT_NE(g.Code.find(" style=\"fill:#05c80f\"/>"), std::string::npos) << g.Code;
 }
 
@@ -152,11 +153,11 @@ TEST_F(CodeAreas, CreditLinkFollowsTheClosedMapOnlyWhenSet) {
   fx.AddBlock(0, 0, 1, 1, false);
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 0;
-  g.SyncSegments();
-  g.WriteHtml();
+  SyncCodeSegments(g);
+  WriteCurrentHtml(g);
   EXPECT_EQ(g.Code, "<IMG SRC=\"/web/img/pic.bmp\" USEMAP=\"#pic\">\r\n<MAP NAME=\"pic\">\r\n\r\n</MAP>\r\n");
   g.CreditLink = "https://example.org/";
-  g.WriteHtml();
+  WriteCurrentHtml(g);
   EXPECT_EQ(CodeLines(g.Code)[4], "<A HREF=\"https://example.org/\">https://example.org/</A>");
 }
 

@@ -1,15 +1,17 @@
 // Areas fitted from features the analysis really computes: a drawn rectangle and disc must
 // come out as image-map areas that cover them.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ class FittedAreas : public ::testing::Test {
   void SetUp() override {
     ResetCodeGenerator();
     Segmenter analysed = LabelledSegmenter(Picture());
-    ComputeFeatures(analysed);
+    ComputeFeatures(analysed, CurrentAnalysisOptions());
     ComputeShapeFactors(analysed);
     analysed.OwnerDocument = &Doc;
     Doc.Seg = std::move(analysed);
@@ -48,14 +50,14 @@ class FittedAreas : public ::testing::Test {
   std::string AreaOf(std::uint32_t seg, std::int32_t type) {
     CodeGenerator& g = TheCodeGenerator();
     g.SvgMode = 0;
-    g.SyncSegments();
+    SyncCodeSegments(g);
     g.AreaType[seg] = type;
-    g.WriteHtml();
+    WriteCurrentHtml(g);
     const std::vector<std::string> lines = CodeLines(g.Code);
     return lines[std::size_t(g.CodeLine[seg]) + 2];
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 // The rectangle's RECT lies within a pixel of its bounding box of pixel centres (columns
@@ -99,7 +101,7 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
         if (std::fabs(u) <= 18 && std::fabs(v) <= 5) rows[std::size_t(y)][std::size_t(x)] = '#';
       }
     ResetCodeGenerator();
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     doc.Seg = Analysed(rows);
     doc.Seg.OwnerDocument = &doc;
     doc.PathName = "/pictures/bar.bmp";
@@ -110,9 +112,9 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
     s.SelectedCount = 1;
     CodeGenerator& g = TheCodeGenerator();
     g.SvgMode = 0;
-    g.SyncSegments();
+    SyncCodeSegments(g);
     g.AreaType[bar] = AreaRectangle;
-    g.WriteHtml();
+    WriteCurrentHtml(g);
     const std::string area = CodeLines(g.Code)[std::size_t(g.CodeLine[bar]) + 2];
     double px[4], py[4];
     ASSERT_EQ(std::sscanf(area.c_str(), "<AREA SHAPE=\"POLY\" COORDS=\"%lf,%lf, %lf,%lf, %lf,%lf, %lf,%lf\"", &px[0],

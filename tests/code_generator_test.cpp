@@ -1,17 +1,15 @@
 // The generator object: per-segment settings, when code is produced, file names and saving,
 // and the marks it leaves in the display buffer.
-#include "codegen/code_generator.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
 #include <unistd.h>
 
+#include "codegen/code_generator.h"
 #include "codegen/code_marks.h"
 #include "codegen/polygon_reduction.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
 
@@ -57,12 +55,12 @@ TEST_F(Generator, StartsWithSvgAndNothingActive) {
 }
 
 TEST_F(Generator, SyncSegmentsBuildsDefaultsAndKeepsThemWhileTheCountStays) {
-  Gen().SyncSegments();
+  SyncCodeSegments(Gen());
   EXPECT_TRUE(Gen().CodeLine.empty()) << "no document: nothing to sync with";
 
   CodeFixture fx(8, 8);
   for (std::uint32_t k = 0; k < 3; ++k) fx.AddBlock(2 * k, 0, 1, 1);
-  Gen().SyncSegments();
+  SyncCodeSegments(Gen());
   CodeGenerator& g = Gen();
   EXPECT_EQ(g.KnownSegmentCount, 3u);
   EXPECT_EQ(g.AreaType, (std::vector<std::int32_t>{2, 2, 2}));
@@ -75,13 +73,13 @@ TEST_F(Generator, SyncSegmentsBuildsDefaultsAndKeepsThemWhileTheCountStays) {
   EXPECT_FALSE(HasSegmentSettings(g, 3));
 
   g.AreaType[1] = AreaCircle, g.PolyReduction[1] = 4, g.Links[1] = "x.htm";
-  g.SyncSegments();
+  SyncCodeSegments(g);
   EXPECT_EQ(g.AreaType[1], AreaCircle) << "same count: every segment keeps its settings";
   EXPECT_EQ(g.PolyReduction[1], 4u);
   EXPECT_EQ(g.Links[1], "x.htm");
 
   fx.AddBlock(7, 7, 1, 1);
-  g.SyncSegments();
+  SyncCodeSegments(g);
   EXPECT_EQ(g.KnownSegmentCount, 4u);
   EXPECT_EQ(g.AreaType[1], AreaPolygon) << "another count: all settings start again";
   EXPECT_EQ(g.Links[1], "Ref#1");
@@ -91,24 +89,24 @@ TEST_F(Generator, SyncSegmentsBuildsDefaultsAndKeepsThemWhileTheCountStays) {
 TEST_F(Generator, GenerateNeedsACompleteAnalysisOfTheCurrentDocument) {
   RecordingShell shell;
   Gen().Code = "old";
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(Gen().Code, "old") << "no document";
 
   CodeFixture fx(4, 4);
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(Gen().Code, "old") << "no segmentation yet";
   fx.AddBlock(0, 0, 2, 2);
   fx.Seg().Features.clear();  // traced, but the features are not there (a drag preview)
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(Gen().Code, "old");
   EXPECT_EQ(shell.Repaints, 0);
 
   fx.Seg().Features.assign(1, SegmentFeatures{});
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(Gen().Code.rfind("<svg width=\"4\" height=\"4\"", 0), 0u);
   EXPECT_EQ(shell.Repaints, 1);
   Gen().SvgMode = 0;
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(Gen().Code.rfind("<IMG SRC=", 0), 0u);
   EXPECT_EQ(shell.Repaints, 2);
 }
@@ -139,14 +137,14 @@ TEST_F(Generator, PathStripDropsLeadingDirectoriesAndStopsAtTheFileName) {
     CodeFixture fx(2, 2);
     fx.Doc.PathName = c.Path;
     Gen().PathStrip = c.Strip;
-    EXPECT_EQ(Gen().ImageSourceText(), c.Source) << c.Path << " strip " << c.Strip;
+    EXPECT_EQ(Gen().ImageSourceText(DocumentFilePath(CurrentDocument)), c.Source) << c.Path << " strip " << c.Strip;
     EXPECT_EQ(Gen().PathStrip, c.StripAfter) << c.Path << " strip " << c.Strip;
   }
   CodeFixture fx(2, 2);
   fx.AddBlock(0, 0, 1, 1);
   Gen().SvgMode = 0;
   Gen().PathStrip = 1;
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(CodeLines(Gen().Code)[0], "<IMG SRC=\"web/img/pic.bmp\" USEMAP=\"#pic\">");
 }
 
@@ -172,7 +170,7 @@ TEST_F(Generator, ExtensionFollowsTheCodeType) {
   EXPECT_EQ(WithExtension("", "htm"), "");
 
   CodeFixture fx(2, 2);
-  Gen().ResetFileName();
+  Gen().ResetFileName(DocumentFilePath(CurrentDocument));
   EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.htm");
 }
 
@@ -181,9 +179,9 @@ TEST_F(Generator, SaveCodeWritesTheCodeAndATabUnchanged) {
   ScratchDirectory dir("save");
   const std::string file = (dir.Path / "pic.htm").string();
   const std::string code = "<svg>\r\n\r\n</svg>\r\n";
-  EXPECT_TRUE(Gen().SaveCode(file, code));
+  EXPECT_TRUE(SaveCode(file, code));
   EXPECT_EQ(ReadFile(file), code + "\t");
-  EXPECT_TRUE(Gen().SaveCode(file, "x"));
+  EXPECT_TRUE(SaveCode(file, "x"));
   EXPECT_EQ(ReadFile(file), "x\t") << "the file is truncated first";
   EXPECT_TRUE(shell.Messages.empty());
 }
@@ -194,7 +192,7 @@ TEST_F(Generator, SaveCodeReportsAFileThatCannotBeOpened) {
   // A directory component that is a plain file cannot be written into, not even by root.
   std::ofstream(dir.Path / "plain").put('x');
   const std::string file = (dir.Path / "plain" / "pic.htm").string();
-  EXPECT_FALSE(Gen().SaveCode(file, "code"));
+  EXPECT_FALSE(SaveCode(file, "code"));
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Text, "\nThe file : \n\n" + file + "\n\ncould not be opened for saving of code   \n\n");
   EXPECT_EQ(shell.Messages[0].Caption, "File Open error !");
@@ -203,7 +201,7 @@ TEST_F(Generator, SaveCodeReportsAFileThatCannotBeOpened) {
 TEST_F(Generator, SaveCodeReportsAShortWrite) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   RecordingShell shell;
-  EXPECT_FALSE(Gen().SaveCode("/dev/full", std::string(100000, 'x')));
+  EXPECT_FALSE(SaveCode("/dev/full", std::string(100000, 'x')));
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Text, "\nNot all Code was written to the file : \n\n/dev/full\n\n");
   EXPECT_EQ(shell.Messages[0].Caption, "File write error !");
@@ -215,20 +213,20 @@ TEST_F(Generator, GenerateWithAnUnwritableFileKeepsTheNewCode) {
   CodeFixture fx(4, 4);
   fx.AddBlock(0, 0, 2, 2);
   Gen().SvgMode = 0;
-  Gen().Generate();
+  GenerateCode();
   const std::string expected = Gen().Code;
   Gen().Code.clear();
 
   std::ofstream(dir.Path / "plain").put('x');
   Gen().SaveToFile = 1;
   Gen().OutputFileName = (dir.Path / "plain" / "pic.htm").string();
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(Gen().Code, expected);
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Caption, "File Open error !");
 
   Gen().OutputFileName = (dir.Path / "pic.htm").string();
-  Gen().Generate();
+  GenerateCode();
   EXPECT_EQ(ReadFile(dir.Path / "pic.htm"), expected + "\t");
   EXPECT_EQ(shell.Messages.size(), 1u);
 }
@@ -245,10 +243,10 @@ TEST_F(Generator, MarksStayInsideThePicture) {
   fx.Seg().Features[rect][22] = fx.Seg().Features[rect][23] = 1;
   fx.AddBlock(0, 0, 5, 4);  // a polygon along the whole frame
   Gen().SvgMode = 0;
-  Gen().SyncSegments();
+  SyncCodeSegments(Gen());
   Gen().AreaType[circle] = AreaCircle;
   Gen().AreaType[rect] = AreaRectangle;
-  Gen().WriteHtml();
+  WriteCurrentHtml(Gen());
   for (std::size_t row = 0; row < 4; ++row) EXPECT_EQ(fx.Pixels[row * 16 + 15], 0xAB) << "padding of row " << row;
   EXPECT_NE(fx.PixelAt(2, 1), (std::vector<std::uint8_t>{0, 0, 0})) << "the marks were drawn";
 }
@@ -277,8 +275,8 @@ TEST_F(Generator, MarksNeedADisplayBuffer) {
   fx.AddBlock(0, 0, 2, 2);
   fx.Seg().DisplayBuffer = nullptr;
   Gen().SvgMode = 0;
-  Gen().SyncSegments();
-  Gen().WriteHtml();
+  SyncCodeSegments(Gen());
+  WriteCurrentHtml(Gen());
   EXPECT_NE(Gen().Code.find("<AREA SHAPE=\"POLY\""), std::string::npos);
   EXPECT_EQ(fx.Pixels, std::vector<std::uint8_t>(fx.Pixels.size(), 0));
 }

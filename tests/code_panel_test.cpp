@@ -1,14 +1,13 @@
 // The code panel's controls and refresh, without a window: the selection limits, what the
 // controls store, the file rewritten while a link is typed, and the highlighted block.
-#include "operations/code_panel.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "codegen/code_generator.h"
+#include "operations/code_output.h"
+#include "operations/code_panel.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
 
@@ -91,7 +90,7 @@ TEST_F(CodePanel, FromOneHundredSelectedTheControlsFollowButCodeBoxAndClipboardS
   ManyPixels fx;
   fx.SelectFirst(100);
   Gen().SvgMode = 0;
-  Gen().Generate();
+  GenerateCode();
   ASSERT_FALSE(Gen().Code.empty());
   Recorder.ClipboardText = "the user's own text";
   Gen().AreaType[42] = AreaCircle;
@@ -110,7 +109,7 @@ TEST_F(CodePanel, FromOneHundredSelectedTheControlsFollowButCodeBoxAndClipboardS
   EXPECT_EQ(Recorder.ClipboardText, "the user's own text");
 
   fx.SelectFirst(99);
-  Gen().Generate();
+  GenerateCode();
   const CodePanelRefresh at99 = RunCodePanelRefresh();
   EXPECT_EQ(at99.Kind, CodePanelRefreshKind::ControlsAndCode);
   EXPECT_EQ(at99.Code, Gen().Code);
@@ -176,7 +175,7 @@ TEST_F(CodePanel, CodeTypeSwitchesTheExtensionAtOnceAndLeavesTheCodeForTheNextGe
   OpenCodePanel();
   EXPECT_EQ(Gen().CodeOutputActive, 1);
   EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.svg");
-  Gen().Generate();
+  GenerateCode();
   const std::string svg = Gen().Code;
   ASSERT_EQ(svg.rfind("<svg", 0), 0u);
 
@@ -296,7 +295,7 @@ TEST_F(CodePanel, HtmlHighlightCoversExactlyTheCurrentSegmentsArea) {
   FourSegments fx;
   Segmenter& s = fx.Seg();
   Gen().SvgMode = 0;
-  Gen().Generate();
+  GenerateCode();
   const std::string& code = Gen().Code;
 
   struct Case {

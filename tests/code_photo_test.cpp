@@ -1,16 +1,18 @@
 // The code written for real segmentations of a photograph: every outline written into the
 // HTML map and the SVG drawing, with no reduction, must enclose exactly its segment's pixels
 // and the whole segments lying in its holes when laid over the picture.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "segment/trace.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "segment/trace.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
 
@@ -59,7 +61,7 @@ class PhotoCode : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCodeGenerator();
-    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath("chelsea.bmp")));
+    ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath("chelsea.bmp")));
     Segmenter& s = Doc.Seg;
     // Two classes by grey level, then the analysis the generator reads.
     s.LabelMap.assign(s.PixelCount, 0);
@@ -67,8 +69,8 @@ class PhotoCode : public ::testing::Test {
       const unsigned grey = (unsigned(s.PackedImage[3 * p]) + s.PackedImage[3 * p + 1] + s.PackedImage[3 * p + 2]) / 3;
       s.LabelMap[p] = grey > 110 ? 1 : 0;
     }
-    TraceSegmentation(s);
-    ComputeFeatures(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    ComputeFeatures(s, CurrentAnalysisOptions());
     ComputeShapeFactors(s);
     // Mid-sized segments, so the enclosure check stays quick.
     s.Selected.assign(s.SegmentCount, 0);
@@ -108,13 +110,13 @@ class PhotoCode : public ::testing::Test {
         ASSERT_TRUE(inside(p)) << code << " segment " << seg << " cuts through segment " << t << " at pixel " << p % s.Width << ", " << p / s.Width;
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 0;
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> lines = CodeLines(g.Code);
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
     if (!Doc.Seg.Selected[seg]) continue;
@@ -126,7 +128,7 @@ TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {
 
 TEST_F(PhotoCode, SvgPathsEncloseTheirSegments) {
   CodeGenerator& g = TheCodeGenerator();
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> lines = CodeLines(g.Code);
   ASSERT_EQ(lines[0], "<svg width=\"451\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" >");
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
@@ -141,11 +143,11 @@ TEST_F(PhotoCode, SvgPathsEncloseTheirSegments) {
 TEST_F(PhotoCode, ReducedOutlinesUseOnlyContourCorners) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 0;
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> full = CodeLines(g.Code);
   const std::vector<std::int32_t> fullLines = g.CodeLine;
   g.PolyReduction.assign(g.PolyReduction.size(), 3);
-  g.Generate();
+  GenerateCode();
   const std::vector<std::string> reduced = CodeLines(g.Code);
   std::size_t dropped = 0;
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {

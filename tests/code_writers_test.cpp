@@ -1,9 +1,9 @@
 // The SVG and HTML texts, checked against code worked out by hand.
+#include <cctype>
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "codegen/code_generator.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 
 namespace {
@@ -25,14 +25,14 @@ class CodeWriters : public ::testing::Test {
 
   std::string Svg() {
     Gen().SvgMode = 1;
-    Gen().SyncSegments();
-    Gen().WriteSvg();
+    SyncCodeSegments(Gen());
+    WriteCurrentSvg(Gen());
     return Gen().Code;
   }
   std::string Html() {
     Gen().SvgMode = 0;
-    Gen().SyncSegments();
-    Gen().WriteHtml();
+    SyncCodeSegments(Gen());
+    WriteCurrentHtml(Gen());
     return Gen().Code;
   }
 };
@@ -89,7 +89,7 @@ TEST_F(CodeWriters, CodeLinePointsTwoLinesAboveEachBlock) {
     zigzag.push_back({0, 19});
     fx.AddSegment(zigzag);  // 17 corners: several coordinate lines
     ResetCodeGenerator();
-    Gen().SyncSegments();
+    SyncCodeSegments(Gen());
     Gen().AreaType[0] = AreaCircle;
     Gen().AreaType[2] = AreaRectangle;
     Gen().Links[4] = "";

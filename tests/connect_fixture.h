@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/segmenter.h"
+#include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "tests/segment_fixture.h"
 

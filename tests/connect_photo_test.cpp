@@ -11,6 +11,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/connect.h"
+#include "operations/document_commands.h"
 #include "operations/pipeline.h"
 #include "tests/test_support.h"
 
@@ -25,7 +26,7 @@ class PhotoSegmentation : public ::testing::TestWithParam<Param> {
  protected:
   void Load(const Photo& photo) {
     ResetSettings();
-    ASSERT_TRUE(Doc.OpenFromFile(TestDataPath(photo.File)));
+    ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(photo.File)));
     AppSettings().ThresholdFraction = photo.Fraction;
     RunSegmentation();
     ASSERT_GT(S.SegmentCount, 10u);
@@ -39,7 +40,7 @@ class PhotoSegmentation : public ::testing::TestWithParam<Param> {
   }
 
   RecordingShell Shell;
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   Segmenter& S = Doc.Seg;
 };
 

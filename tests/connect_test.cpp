@@ -128,7 +128,7 @@ TEST_F(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNo
     for (std::uint32_t i = 0; i < 3; ++i) s.Features[i][FeatureBlueMean] = float(10 * i);
     s.NeighbourStart = {0, 1, 2, 2};
     s.NeighbourList = {2, 0};
-    JoinSegments(s, c.Mode);
+    JoinSegments(s, c.Mode, DistanceRgb);
     EXPECT_EQ(s.NearestEntry[2], NoNearestEntry);
     // 0 chose 2 and 1 chose 0; neither choice is mutual.
     const bool allJoined = s.LabelMap[0] == s.LabelMap[1] && s.LabelMap[1] == s.LabelMap[2];

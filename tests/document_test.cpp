@@ -1,19 +1,18 @@
-#include "document/tilvax_doc.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 
-#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
 #include "document/camera_source.h"
 #include "document/memory_check.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "segment/channels.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 
@@ -41,10 +40,10 @@ void ExpectPackedPattern(const Segmenter& s, bool turnedOver, const std::string&
 TEST_F(DocumentTest, RowsArePackedWithoutTheirPadding) {
   struct Case { std::int32_t Width; std::int32_t Stride; };
   for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}, Case{5, 16}}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = c.Width, bmp.Height = 3;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("rows.bmp", MakeBmpFile(bmp)))) << "width " << c.Width;
+    ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("rows.bmp", MakeBmpFile(bmp)))) << "width " << c.Width;
     EXPECT_EQ(doc.Seg.Width, std::uint32_t(c.Width));
     EXPECT_EQ(doc.Seg.Height, 3u);
     EXPECT_EQ(doc.Seg.RowStride, c.Stride) << "width " << c.Width;
@@ -63,11 +62,11 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
   for (const Case& c : cases) {
     const std::string what = "header " + std::to_string(c.HeaderSize) + " compression " +
                              std::to_string(c.Compression) + " colours " + std::to_string(c.ColoursUsed);
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = 5, bmp.Height = 2, bmp.HeaderSize = c.HeaderSize;
     bmp.Compression = c.Compression, bmp.ColoursUsed = c.ColoursUsed;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("offset.bmp", MakeBmpFile(bmp)))) << what;
+    ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("offset.bmp", MakeBmpFile(bmp)))) << what;
     EXPECT_EQ(doc.Seg.DisplayBuffer - doc.BitmapBlock.data(), c.Offset) << what;
     ExpectPackedPattern(doc.Seg, false, what);
   }
@@ -75,10 +74,10 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
 
 TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
   for (const std::int32_t height : {-1, -2, -5}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = 3, bmp.Height = height;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("topdown.bmp", MakeBmpFile(bmp)))) << height;
+    ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("topdown.bmp", MakeBmpFile(bmp)))) << height;
     EXPECT_EQ(doc.Seg.Height, std::uint32_t(-height));
     EXPECT_EQ(ReadBitmapInfo(doc.BitmapBlock)->Height, -height) << "the block's header is bottom-up too";
     ExpectPackedPattern(doc.Seg, true, "height " + std::to_string(height));
@@ -88,10 +87,10 @@ TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
 }
 
 TEST_F(DocumentTest, DataAfterTheLastRowIsIgnored) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   BmpSpec bmp;
   bmp.Width = 4, bmp.Height = 2, bmp.TrailingBytes = 3000;  // an appended colour profile
-  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("trailer.bmp", MakeBmpFile(bmp))));
+  ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("trailer.bmp", MakeBmpFile(bmp))));
   ExpectPackedPattern(doc.Seg, false, "with trailer");
   EXPECT_TRUE(shell.Messages.empty());
 }
@@ -159,16 +158,16 @@ std::vector<RefusalCase> RefusalCases() {
 }
 
 TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   BmpSpec good;
   good.Width = 3, good.Height = 2;
-  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("good.bmp", MakeBmpFile(good))));
+  ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(good))));
   const std::vector<std::uint8_t> block = doc.BitmapBlock, packed = doc.Seg.PackedImage;
   const std::uint8_t* rows = doc.Seg.DisplayBuffer;
   const std::string path = doc.PathName;
   for (const RefusalCase& c : RefusalCases()) {
     shell.Messages.clear();
-    EXPECT_FALSE(doc.OpenFromFile(WriteTempFile("refused.bmp", c.File()))) << c.Name;
+    EXPECT_FALSE(OpenDocumentFile(doc, WriteTempFile("refused.bmp", c.File()))) << c.Name;
     ASSERT_EQ(shell.Messages.size(), 1u) << c.Name;
     EXPECT_EQ(shell.Messages[0].Caption, c.Caption) << c.Name;
     if (c.Exact) EXPECT_EQ(shell.Messages[0].Text, c.Text) << c.Name;
@@ -183,23 +182,23 @@ TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
 }
 
 TEST_F(DocumentTest, UnreadableFilesFailSilently) {
-  CTilvaxDoc doc;
-  ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("good.bmp", MakeBmpFile(BmpSpec{}))));
+  CurrentDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(BmpSpec{}))));
   const std::vector<std::uint8_t> block = doc.BitmapBlock;
   const std::vector<std::uint8_t> shortFile = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // 13 bytes
   for (const std::string& path : {testing::TempDir() + "tilvax_no_such_file.bmp", WriteTempFile("empty.bmp", {}),
                                   WriteTempFile("short.bmp", shortFile), testing::TempDir()}) {
-    EXPECT_FALSE(doc.OpenFromFile(path)) << path;
+    EXPECT_FALSE(OpenDocumentFile(doc, path)) << path;
     EXPECT_EQ(doc.BitmapBlock, block) << path;
   }
   EXPECT_TRUE(shell.Messages.empty());
 }
 
 TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   doc.Seg.FeatureShown.assign(FeatureCount, 1);
   const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}));
-  ASSERT_TRUE(doc.OpenFromFile(path));
+  ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(shell.ToolPanelOpenings, 1);
   EXPECT_EQ(doc.Seg.FeatureShown[6] + doc.Seg.FeatureShown[7] + doc.Seg.FeatureShown[8], 3);
   EXPECT_EQ(doc.Seg.FeatureShown[0], 0);
@@ -211,9 +210,9 @@ TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
 TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
   struct Photo { const char* Name; std::uint32_t Width, Height; };
   for (const Photo p : {Photo{"astronaut.bmp", 512, 512}, Photo{"coffee.bmp", 600, 400}, Photo{"chelsea.bmp", 451, 300}}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     const std::string path = TestDataPath(p.Name);
-    ASSERT_TRUE(doc.OpenFromFile(path)) << p.Name;
+    ASSERT_TRUE(OpenDocumentFile(doc, path)) << p.Name;
     const Segmenter& s = doc.Seg;
     EXPECT_EQ(s.Width, p.Width) << p.Name;
     EXPECT_EQ(s.Height, p.Height) << p.Name;
@@ -232,7 +231,7 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     // of the Threshold planes measures the grey plane, (B+G+R)/3: sqrt(3) times smaller.
     const float projMin = s.DecisionMin, projMax = s.DecisionMax;
     EXPECT_LE(projMax, 765 / std::sqrt(3.0f) + 0.01f) << p.Name;
-    BuildChannels(doc.Seg);
+    BuildChannels(doc.Seg, CurrentAnalysisOptions());
     EXPECT_LE(s.DecisionMax, 255.0f) << p.Name;
     EXPECT_NEAR(s.DecisionMax * std::sqrt(3.0f), projMax, 1e-3f) << p.Name;
     EXPECT_NEAR(s.DecisionMin * std::sqrt(3.0f), projMin, 1e-3f) << p.Name;
@@ -247,7 +246,7 @@ class PasteTest : public DocumentTest {
     DocumentTest::SetUp();
     BmpSpec bmp;
     bmp.Width = 3, bmp.Height = 2;
-    ASSERT_TRUE(doc.OpenFromFile(WriteTempFile("before_paste.bmp", MakeBmpFile(bmp))));
+    ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("before_paste.bmp", MakeBmpFile(bmp))));
     block = doc.BitmapBlock;
     shell.ToolPanelOpenings = 0;
   }
@@ -257,27 +256,27 @@ class PasteTest : public DocumentTest {
     EXPECT_EQ(shell.ToolPanelOpenings, 0) << what;
     EXPECT_EQ(AppSettings().ImageSource, 0) << what;
   }
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   std::vector<std::uint8_t> block;
 };
 
 TEST_F(PasteTest, EmptyClipboardChangesNothingAndShowsNothing) {
-  EXPECT_FALSE(doc.PasteImage());
+  EXPECT_FALSE(PasteIntoDocument(doc));
   ExpectUnchanged("empty clipboard");
   EXPECT_TRUE(shell.Messages.empty());
-  EXPECT_TRUE(doc.OpenFromFile(WriteTempFile("after_paste.bmp", MakeBmpFile(BmpSpec{})))) << "Open still reads files";
+  EXPECT_TRUE(OpenDocumentFile(doc, WriteTempFile("after_paste.bmp", MakeBmpFile(BmpSpec{})))) << "Open still reads files";
 }
 
 TEST_F(PasteTest, ClipboardBitmapsAreCheckedLikeFiles) {
   shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.BitCount = 32; }));
-  EXPECT_FALSE(doc.PasteImage());
+  EXPECT_FALSE(PasteIntoDocument(doc));
   ExpectUnchanged("32-bit clipboard");
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Text, ColourDepthText);
 
   shell.Messages.clear();
   shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.Width = 50, s.Height = 50, s.StoredRows = 49; }));
-  EXPECT_FALSE(doc.PasteImage());
+  EXPECT_FALSE(PasteIntoDocument(doc));
   ExpectUnchanged("short clipboard");
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Caption, UnreadableBitmapCaption);
@@ -286,7 +285,7 @@ TEST_F(PasteTest, ClipboardBitmapsAreCheckedLikeFiles) {
 TEST_F(PasteTest, AcceptedClipboardBitmapReplacesTheImage) {
   shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.Width = 5, s.Height = -4, s.TrailingBytes = 64; }));
   doc.Seg.UntransformedImage.assign(18, 1);  // as if the old image had been rotated
-  ASSERT_TRUE(doc.PasteImage());
+  ASSERT_TRUE(PasteIntoDocument(doc));
   EXPECT_TRUE(shell.Messages.empty());
   EXPECT_EQ(doc.Seg.Width, 5u);
   EXPECT_EQ(doc.Seg.Height, 4u);
@@ -299,17 +298,17 @@ TEST_F(PasteTest, AcceptedClipboardBitmapReplacesTheImage) {
 
 TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
   AppSettings().ImageSource = 1;
-  EXPECT_FALSE(doc.LoadImage()) << "no camera yet";
+  EXPECT_FALSE(LoadImage(doc)) << "no camera yet";
   InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
     frame.assign(100, 0);  // the block a late camera leaves behind
     return false;
   });
-  EXPECT_FALSE(doc.LoadImage()) << "no frame in time";
+  EXPECT_FALSE(LoadImage(doc)) << "no frame in time";
   InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
     frame = MakeDib(With([](BmpSpec& s) { s.BitCount = 16; }));
     return true;
   });
-  EXPECT_FALSE(doc.LoadImage()) << "16-bit frame";
+  EXPECT_FALSE(LoadImage(doc)) << "16-bit frame";
   AppSettings().ImageSource = 0;
   ExpectUnchanged("refused frames");
   ASSERT_EQ(shell.Messages.size(), 1u);
@@ -320,25 +319,25 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
     return true;
   });
   AppSettings().ImageSource = 1;
-  ASSERT_TRUE(doc.LoadImage());
+  ASSERT_TRUE(LoadImage(doc));
   EXPECT_EQ(doc.Seg.Width, 6u);
   ExpectPackedPattern(doc.Seg, false, "camera frame");
 }
 
 TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
-  CTilvaxDoc first;
+  CurrentDoc first;
   {
-    CTilvaxDoc second;
+    CurrentDoc second;
     CurrentDocument = &first;
   }
   EXPECT_EQ(CurrentDocument, nullptr) << "even when the closed document was not current";
 }
 
 TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpSpec{}));
   TheCodeGenerator().OutputFileName = "old.htm";
-  ASSERT_TRUE(doc.OpenFromFile(path));
+  ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
   ResetCodeGenerator();
 }

@@ -1,6 +1,5 @@
 // The Edge Dif crack graph: cracks where neighbouring colours differ, dead ends pruned.
 #include <gtest/gtest.h>
-
 #include <random>
 
 #include "model/settings.h"
@@ -36,7 +35,7 @@ TEST_F(EdgeDif, DifferencesSumTheSquaresOfTheMeasuresPlanes) {
     SCOPED_TRACE(::testing::Message() << "measure " << c.Measure);
     AppSettings().DistanceMeasure = c.Measure;
     Segmenter s = PlaneImage(2, 2, {c0, c1, c2});
-    ComputeEdgeDifferences(s);
+    ComputeEdgeDifferences(s, AppSettings().DistanceMeasure);
     EXPECT_EQ(s.EdgeDiffH, c.H);
     EXPECT_EQ(s.EdgeDiffV, c.V);
     EXPECT_EQ(s.EdgeDiffMin, std::min(c.H[0], c.V[0]));
@@ -50,11 +49,11 @@ TEST_F(EdgeDif, PairsExactlyAtTheThresholdStayJoined) {
   // Transposed, the minimum lies between the two pixels of column 0.
   AppSettings().DistanceMeasure = DistanceGray;
   Segmenter s = PlaneImage(2, 2, {{0, 1, 3, 7}});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.SegmentCount, 3u);
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 0, 1, 2}));
   s = PlaneImage(2, 2, {{0, 3, 1, 7}});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.SegmentCount, 3u);
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 1, 0, 2}));
 }
@@ -67,7 +66,7 @@ TEST_F(EdgeDif, ThresholdAboveEveryDifferenceLeavesOnlyTheFrame) {
     for (float& v : plane) v = value(random);
   AppSettings().ThresholdFraction = 1.0f;
   Segmenter s = PlaneImage(12, 9, planes);
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.SegmentCount, 1u);
   EXPECT_EQ(s.InnerContourCount, 1u);
   EXPECT_EQ(Contour(s.OuterContourVertices, s.OuterContourStart, 0), trace_reference::Frame(12, 9, true));
@@ -85,13 +84,13 @@ TEST_F(EdgeDif, ChainWithAFreeEndDisappears) {
                                    0, 0, 0, 10, 10, 10,  //
                                    0, 0, 0, 10, 10, 10,  //
                                    0, 2.5f, 5, 7.5f, 10, 10}});
-  BuildCrackGrid(s);
+  BuildCrackGrid(s, CurrentAnalysisOptions());
   Segmenter uniform = trace_fixtures::ClassImage(6, 4, std::vector<std::uint32_t>(24, 0));
   AppSettings().SegmentMethod = MethodThreshold;
-  BuildCrackGrid(uniform);
+  BuildCrackGrid(uniform, CurrentAnalysisOptions());
   EXPECT_EQ(s.CrackGrid, uniform.CrackGrid) << "only the frame is left";
   AppSettings().SegmentMethod = MethodEdgeDif;
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.SegmentCount, 1u);
   EXPECT_EQ(Contour(s.OuterContourVertices, s.OuterContourStart, 0), trace_reference::Frame(6, 4, true));
 }
@@ -107,11 +106,11 @@ TEST_F(EdgeDif, LoopHangingOnAChainKeepsTheLoop) {
   const auto at = [&](std::uint32_t x, std::uint32_t y) -> float& { return plane[x + w * y]; };
   at(4, 5) = 10, at(4, 4) = -7, at(3, 3) = -3, at(4, 3) = -4, at(5, 4) = -3;
   Segmenter s = PlaneImage(w, h, {plane});
-  BuildCrackGrid(s);
+  BuildCrackGrid(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.CrackGrid[4 + a * 4], 0) << "the chain's free end";
   EXPECT_EQ(s.CrackGrid[4 + a * 5], 1 | 2) << "the loop's corner keeps its two loop cracks";
   EXPECT_EQ(s.CrackGrid[5 + a * 6], 4 | 8);
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 2u);
   ASSERT_EQ(s.InnerContourCount, 2u);
   EXPECT_EQ(Contour(s.InnerContourVertices, s.InnerContourStart, 1),
@@ -133,7 +132,7 @@ TEST_F(EdgeDif, ChainJoiningTwoLoopsDoesNotMakeASegmentItsOwnParent) {
   at(3, 4) = at(4, 4) = at(5, 4) = 7;
   at(3, 5) = at(4, 5) = at(5, 5) = 3;
   Segmenter s = PlaneImage(w, h, {plane});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 3u);
   ASSERT_EQ(s.InnerContourCount, 2u);
   EXPECT_EQ(s.InnerContourStart[2] - s.InnerContourStart[1], 14u) << "both loops and the chain twice";
@@ -151,7 +150,7 @@ TEST_F(EdgeDif, StructureHangingByItsLowestCornerIsOneHoleContour) {
   const std::uint32_t w = 6, h = 4, a = w + 1;
   Segmenter s = trace_fixtures::ClassImage(w, h, std::vector<std::uint32_t>(w * h, 0));
   AppSettings().SegmentMethod = MethodThreshold;
-  BuildCrackGrid(s);  // the frame
+  BuildCrackGrid(s, CurrentAnalysisOptions());  // the frame
   const auto crack = [&](std::uint32_t x, std::uint32_t y, unsigned d) {
     const std::uint32_t v = x + a * y, u = d == 1 ? v + 1 : v + a;
     s.CrackGrid[v] = std::uint8_t(s.CrackGrid[v] | d);
@@ -216,8 +215,8 @@ TEST_F(EdgeDif, PartitionIsTheComponentsOfUncrackedNeighbours) {
     const trace_reference::Partition expected =
         trace_reference::Components(w, h, [&](std::uint32_t p, std::uint32_t q) { return !cracked(p, q); });
     Segmenter fresh = PlaneImage(w, h, planes);
-    s.Width = w, s.Height = h, s.PixelCount = w * h, s.StepOffset = fresh.StepOffset, s.Channel = fresh.Channel;
-    TraceSegmentation(s);
+    s.Width = w, s.Height = h, s.PixelCount = w * h, s.Channel = fresh.Channel;
+    TraceSegmentation(s, CurrentAnalysisOptions());
     MarkBorderSegments(s);
     EXPECT_GT(s.SegmentCount, 3u);
     trace_reference::ExpectTrace(s, expected, cracked, {false, false});

@@ -1,12 +1,10 @@
-#include "analysis/features.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "analysis/features.h"
 #include "model/settings.h"
 #include "tests/segment_fixture.h"
 
@@ -20,7 +18,7 @@ class FeaturesTest : public ::testing::Test {
 
 Segmenter Measured(const std::vector<std::string>& rows, const ColourOf& colour = CoordinateColour) {
   Segmenter s = LabelledSegmenter(rows, colour);
-  ComputeFeatures(s);
+  ComputeFeatures(s, CurrentAnalysisOptions());
   ComputeShapeFactors(s);
   return s;
 }
@@ -224,7 +222,7 @@ TEST_F(FeaturesTest, LargeUniformSegmentKeepsExactMeansAndZeroColourVariance) {
   s.SegmentPixelStart = {0, s.PixelCount};
   s.SegmentPixels.resize(s.PixelCount);
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.SegmentPixels[p] = p;
-  ComputeFeatures(s);
+  ComputeFeatures(s, CurrentAnalysisOptions());
   const float* f = s.Features[0].data();
   EXPECT_EQ(f[FeatureBlueMean], 203);
   EXPECT_EQ(f[FeatureGreenMean], 251);
@@ -246,7 +244,7 @@ TEST_F(FeaturesTest, DepthCountsTheParentChainExceptUnderBinarize) {
     Segmenter s = LabelledSegmenter(rows);
     s.ParentSegment = {s.PixelCount, 0, 1};
     s.ChildCount = {1, 1, 0};
-    ComputeFeatures(s);
+    ComputeFeatures(s, CurrentAnalysisOptions());
     const float binarize = method == MethodBinarize ? 0.0f : 1.0f;
     EXPECT_EQ(s.Features[0][FeatureDepth], 0) << method;
     EXPECT_EQ(s.Features[1][FeatureDepth], 1 * binarize) << method;

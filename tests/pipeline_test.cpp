@@ -1,18 +1,17 @@
-#include "operations/pipeline.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "segment/methods.h"
+#include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
 #include "operations/segment_panels.h"
 #include "operations/trackbar.h"
-#include "operations/mouse_modes.h"
-#include "document/tilvax_doc.h"
+#include "segment/methods.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -54,7 +53,7 @@ TEST_F(Pipeline, ThresholdClassesAreStrictlyAboveTheLevel) {
   s.DecisionMin = 0, s.DecisionMax = 30;
   s.LabelMap.assign(4, 7);
   AppSettings().ThresholdFraction = 1.0f / 3.0f;
-  ThresholdLabels(s);
+  ThresholdLabels(s, AppSettings().ThresholdFraction);
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 0, 1, 1}));
 }
 

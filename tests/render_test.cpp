@@ -1,16 +1,16 @@
-#include "display/render.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
+#include "display/label_palette.h"
+#include "display/render.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/display_options.h"
-#include "display/label_palette.h"
-#include "document/tilvax_doc.h"
+#include "operations/publish.h"
+#include "operations/session.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -36,11 +36,11 @@ class RenderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
-    ViewLeftButtonHeld = false;
+    Session().ViewLeftButtonHeld = false;
   }
   void TearDown() override {
     ResetSettings();
-    ViewLeftButtonHeld = false;
+    Session().ViewLeftButtonHeld = false;
   }
 
   void MakeImage(std::uint32_t width, std::uint32_t height) {
@@ -75,7 +75,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   std::vector<std::uint8_t> buffer;
 };
 
@@ -144,7 +144,7 @@ TEST_F(TinyRender, EachInsideStylePaintsItsGroup) {
     AppSettings().RejectedInsideStyle = c.Rejected;
     AppSettings().SelectedContourStyle = 6;
     AppSettings().RejectedContourStyle = 6;
-    RenderDisplay(doc.Seg);
+    ShowDisplay(doc.Seg);
     for (std::uint32_t p = 0; p < 15; ++p) EXPECT_EQ(At(p), c.Expect(SegmentOf(p), p)) << c.Name << ", pixel " << p;
     ExpectOnlyImageBytesWritten();
   }
@@ -160,7 +160,7 @@ TEST_F(TinyRender, ContoursPaintOverTheInsideInTheirGroupsColour) {
   for (const Case& c : cases) {
     AppSettings().SelectedContourStyle = c.SelectedCode;
     AppSettings().RejectedContourStyle = c.RejectedCode;
-    RenderDisplay(doc.Seg);
+    ShowDisplay(doc.Seg);
     for (std::uint32_t p = 0; p < 15; ++p) {
       const Colour expected = !OnOutline(p) ? Original(p) : SegmentOf(p) == 1 ? c.SelectedColour : c.RejectedColour;
       EXPECT_EQ(At(p), expected) << "codes " << c.SelectedCode << "/" << c.RejectedCode << ", pixel " << p;
@@ -173,7 +173,7 @@ TEST_F(TinyRender, ContourCodesZeroAndSixDrawNothing) {
   for (const int code : {0, 6}) {
     AppSettings().SelectedContourStyle = code;
     AppSettings().RejectedContourStyle = code;
-    RenderDisplay(doc.Seg);
+    ShowDisplay(doc.Seg);
     for (std::uint32_t p = 0; p < 15; ++p) EXPECT_EQ(At(p), Original(p)) << "code " << code << ", pixel " << p;
   }
 }
@@ -191,13 +191,12 @@ TEST_F(TinyRender, PaintContourIgnoresMissingSegmentsAndBuffer) {
 TEST_F(TinyRender, HighlightDashesTheCurrentSegmentAtOddPositionsOfTheWholeList) {
   // Segment 1 occupies positions 5 ... 12: the odd ones hold pixels 0, 2, 12, 10.
   doc.Seg.CurrentSegment = 1;
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   for (const std::uint32_t p : {0u, 2u, 12u, 10u}) EXPECT_EQ(At(p), Green) << "pixel " << p;
   for (const std::uint32_t p : {1u, 7u, 11u, 5u}) EXPECT_EQ(At(p), Red) << "pixel " << p;
-  EXPECT_FALSE(HighlightFlag) << "the flag is on only during the highlight step";
   // Segment 0 occupies positions 0 ... 4: pixels 4 and 14 at 1 and 3.
   doc.Seg.CurrentSegment = 0;
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   for (const std::uint32_t p : {4u, 14u}) EXPECT_EQ(At(p), Green) << "pixel " << p;
   for (const std::uint32_t p : {3u, 9u, 8u}) EXPECT_EQ(At(p), Blue) << "pixel " << p;
 }
@@ -207,34 +206,34 @@ TEST_F(TinyRender, LeftButtonDragShowsStratifyAsOriginalAndWhiteAsNoContourUntil
   AppSettings().SelectedContourStyle = 1;
   AppSettings().RejectedInsideStyle = 1;  // not substituted
   AppSettings().RejectedContourStyle = 6;
-  ViewLeftButtonHeld = true;
-  RenderDisplay(doc.Seg);
+  Session().ViewLeftButtonHeld = true;
+  ShowDisplay(doc.Seg);
   for (const std::uint32_t p : {0u, 6u, 12u}) EXPECT_EQ(At(p), Original(p)) << "pixel " << p;
   EXPECT_EQ(At(3), (Colour{200, 0, 255})) << "rejected Stratify stays during a drag";
   EXPECT_EQ(AppSettings().SelectedInsideStyle, 1);
   EXPECT_EQ(AppSettings().SelectedContourStyle, 1);
-  ViewLeftButtonHeld = false;
-  RenderDisplay(doc.Seg);
+  Session().ViewLeftButtonHeld = false;
+  ShowDisplay(doc.Seg);
   EXPECT_EQ(At(6), (Colour{10, 20, 30}));
   EXPECT_EQ(At(0), White);
 }
 
 TEST_F(TinyRender, TrackbarPreviewPaintsEverySegmentSelectedUnlessItRoutesASelection) {
   AppSettings().DragPreview = true;
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   EXPECT_EQ(At(3), Red) << "segment 0 is not selected but painted as selected";
   EXPECT_EQ(At(13), Red);
   AppSettings().SliderSetsSelection = true;
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   EXPECT_EQ(At(3), Blue);
   EXPECT_EQ(At(0), Red);
 }
 
 TEST_F(TinyRender, EveryRenderAsksTheViewsToRepaint) {
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   doc.Seg.SegmentCount = 0;
   std::fill(buffer.begin(), buffer.end(), Sentinel);
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   EXPECT_EQ(CountPixels(Untouched), 15) << "no segments: the buffer keeps its content";
   EXPECT_EQ(shell.Repaints, 2);
 }
@@ -312,7 +311,7 @@ TEST_F(CornerRender, CurrentSegmentIsMarkedOnlyAboveTwentyPixels) {
   for (const std::uint32_t area : {20u, 21u}) {
     Make(area, ThinnedToTriangle(false));
     AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
-    RenderDisplay(doc.Seg);
+    ShowDisplay(doc.Seg);
     EXPECT_EQ(CountPixels(Yellow), area == 21 ? 76 : 0) << "area " << area;
   }
 }
@@ -323,7 +322,7 @@ TEST_F(CornerRender, AxisAlignedRectangleGetsNoMarkers) {
   MarkCorners(doc.Seg, 0);
   EXPECT_EQ(CountPixels(Untouched), 48 * 48);
   AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
-  RenderDisplay(doc.Seg);
+  ShowDisplay(doc.Seg);
   EXPECT_EQ(CountPixels(Yellow) + CountPixels(Cyan), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "model/segmenter.h"
+#include "model/settings.h"
 #include "segment/trace.h"
 
 struct Bgr { std::uint8_t B = 0, G = 0, R = 0; };
@@ -28,7 +29,6 @@ inline void SetUpImage(Segmenter& s, std::uint32_t width, std::uint32_t height, 
   s.Width = width;
   s.Height = height;
   s.PixelCount = width * height;
-  s.StepOffset = {0, 1, std::int32_t(width + 1), 0, -1, 0, 0, 0, -std::int32_t(width + 1)};
   s.InvSqrt2 = 0.70710677f;
   s.InvSqrt6 = 0.40824829f;
   s.SqrtTwoThirds = 0.81649658f;
@@ -81,10 +81,10 @@ inline Segmenter Analysed(const std::vector<std::string>& rows, const ColourOf& 
   Segmenter s;
   SetUpImage(s, std::uint32_t(rows[0].size()), std::uint32_t(rows.size()), colour);
   DrawClasses(s, rows);
-  TraceSegmentation(s);
-  ComputeFeatures(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  ComputeFeatures(s, CurrentAnalysisOptions());
   ComputeShapeFactors(s);
-  UpdateTopology(s);
+  UpdateTopology(s, AppSettings().DistanceMeasure);
   return s;
 }
 

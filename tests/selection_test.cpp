@@ -1,14 +1,14 @@
-#include "analysis/selection.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
-#include "operations/select_panel.h"
-#include "model/settings.h"
+#include "analysis/selection.h"
+#include "operations/inspect_panel.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/select_panel.h"
+#include "operations/selection_operations.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -37,13 +37,17 @@ class Selection : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
+    ResetInspectState();
     MakeThreeSegments(doc.Seg);
   }
-  void TearDown() override { ResetSettings(); }
+  void TearDown() override {
+    ResetSettings();
+    ResetInspectState();
+  }
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
 };
 
 // Every criterion on A (test holds), B (test fails, at the threshold for the strict and
@@ -88,7 +92,7 @@ TEST_F(Selection, EveryCriterionSelectsByItsTestOverAndUnderWithNaNFailingTheTes
       criterion.Enabled = true;
       criterion.Over = over;
       criterion.Threshold = c.Threshold;
-      ComputeSelection(s);
+      SelectByCriteria(s);
       const auto expected = over ? Flags({1, 0, 0}) : Flags({0, 1, 1});
       EXPECT_EQ(s.Selected, expected) << "criterion " << c.Criterion << (over ? " Over" : " Under");
       EXPECT_EQ(s.SelectedCount, over ? 1u : 2u) << "criterion " << c.Criterion;
@@ -102,7 +106,7 @@ TEST_F(Selection, EveryCriterionSelectsByItsTestOverAndUnderWithNaNFailingTheTes
 
 TEST_F(Selection, NoEnabledCriterionRejectsEverySegmentWhateverOverSays) {
   for (SelectCriterion& c : AppSettings().SelectCriteria) c.Over = true;
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().Selected, Flags({0, 0, 0}));
   EXPECT_EQ(Seg().SelectedCount, 0u);
   EXPECT_EQ(Seg().SelectedArea, 0.0f);
@@ -114,7 +118,7 @@ TEST_F(Selection, EnabledCriteriaAllMustHold) {
   auto& criteria = AppSettings().SelectCriteria;
   criteria[CriterionArea] = {true, true, 4.0f};
   criteria[CriterionBorder] = {true, false, 0.0f};
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().Selected, Flags({0, 0, 1}));
   EXPECT_EQ(Seg().SelectedCount, 1u);
   EXPECT_EQ(Seg().SelectedArea, 7.0f);
@@ -122,10 +126,10 @@ TEST_F(Selection, EnabledCriteriaAllMustHold) {
 
 TEST_F(Selection, AreaUnderZeroSelectsNothingAndOverZeroEverything) {
   AppSettings().SelectCriteria[CriterionArea].Enabled = true;
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().SelectedCount, 0u);
   AppSettings().SelectCriteria[CriterionArea].Over = true;
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().SelectedCount, 3u);
   EXPECT_EQ(Seg().SelectedArea, 15.0f);
 }
@@ -167,7 +171,7 @@ TEST_F(Selection, ButtonsLeaveTheCriteriaSoTheNextComputationReplacesTheirResult
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 6.0f};
   SelectAll(Seg());
   EXPECT_TRUE(AppSettings().SelectCriteria[CriterionArea].Enabled);
-  ComputeSelection(Seg());
+  SelectByCriteria(Seg());
   EXPECT_EQ(Seg().Selected, Flags({0, 0, 1}));
 }
 
@@ -190,9 +194,17 @@ TEST_F(Selection, AllOnAnUnsegmentedImageSelectsNoArea) {
 TEST_F(Selection, ButtonsRefreshTheInspectPanelOnlyWhileItIsOpen) {
   SelectAll(Seg());
   EXPECT_TRUE(shell.Refreshes.empty());
+  EXPECT_EQ(InspectReadouts().Selected, "");
   shell.OpenPanels = {PanelKind::Inspect};
+  SelectAll(Seg());
+  EXPECT_FALSE(shell.Refreshes.empty());
+  EXPECT_EQ(InspectReadouts().Selected, "3");
+  EXPECT_EQ(InspectReadouts().AreaSum, "15");
+  EXPECT_EQ(InspectReadouts().Total, "") << "the buttons show only their own read-outs";
   SelectNone(Seg());
-  EXPECT_EQ(shell.Refreshes, std::vector<PanelKind>{PanelKind::Inspect});
+  EXPECT_EQ(InspectReadouts().Selected, "0");
+  EXPECT_EQ(InspectReadouts().AreaSum, "0");
+  for (PanelKind kind : shell.Refreshes) EXPECT_EQ(kind, PanelKind::Inspect);
 }
 
 TEST_F(Selection, RefreshSelectionRecomputesReadsOutRendersAndRefreshesTheCodePanel) {
@@ -201,7 +213,11 @@ TEST_F(Selection, RefreshSelectionRecomputesReadsOutRendersAndRefreshesTheCodePa
   RefreshSelection();
   EXPECT_EQ(Seg().Selected, Flags({0, 1, 1}));
   EXPECT_EQ(shell.Repaints, 1);
-  EXPECT_EQ(shell.Refreshes, (std::vector<PanelKind>{PanelKind::Inspect, PanelKind::HtmlSvgCode}));
+  EXPECT_EQ(InspectReadouts().Selected, "2");
+  EXPECT_EQ(InspectReadouts().AreaSum, "12");
+  ASSERT_FALSE(shell.Refreshes.empty());
+  EXPECT_EQ(shell.Refreshes.front(), PanelKind::Inspect) << "the read-outs before the code panel";
+  EXPECT_EQ(shell.Refreshes.back(), PanelKind::HtmlSvgCode);
 }
 
 TEST(SelectionWithoutDocument, PanelActionsOnlyStoreTheirSetting) {

@@ -1,18 +1,18 @@
 // The SVG drawing as a real renderer shows it: rsvg-convert turns the code written for the
 // sample photograph into a picture, and every selected segment's inner pixels must come out
 // in that segment's mean colour.
-#include <gtest/gtest.h>
-
-#include <png.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
 
-#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -48,9 +48,9 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   RecordingShell shell;
   AppSettings().ThresholdFraction = 0.45f;
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 50.0f};
-  CTilvaxDoc doc;
-  ASSERT_TRUE(doc.OpenFromFile(std::string(TILVAX_SAMPLES) + "/sample.bmp"));
-  BuildChannels(doc.Seg);
+  CurrentDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, std::string(TILVAX_SAMPLES) + "/sample.bmp"));
+  BuildChannels(doc.Seg, CurrentAnalysisOptions());
   RunSegmentation();
   const Segmenter& s = doc.Seg;
   ASSERT_GT(s.SelectedCount, 3u);
@@ -58,7 +58,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
 
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = 1;
-  g.Generate();
+  GenerateCode();
   const std::string svg = TempPath("render.svg"), png = TempPath("render.png");
   std::ofstream(svg, std::ios::binary) << g.Code;
   const std::string command = "rsvg-convert --background-color=black -o '" + png + "' '" + svg + "'";

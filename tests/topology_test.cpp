@@ -1,13 +1,11 @@
-#include "analysis/topology.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
+#include "analysis/topology.h"
 #include "model/settings.h"
 #include "tests/segment_fixture.h"
 
@@ -122,10 +120,10 @@ TEST_F(TopologyTest, TwoSegmentsKeepThePreviousNearestNeighbourFields) {
   s.NearestEntry = {7, 7};
   s.EntryMark = {9};
   s.NeighbourDistance = {5};
-  TraceSegmentation(s);
-  ComputeFeatures(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  ComputeFeatures(s, CurrentAnalysisOptions());
   ComputeShapeFactors(s);
-  UpdateTopology(s);
+  UpdateTopology(s, AppSettings().DistanceMeasure);
   ASSERT_EQ(s.SegmentCount, 2u);
   EXPECT_EQ(NeighbourRow(s, 0), (Row{1}));
   EXPECT_EQ(s.NearestEntry, (Row{7, 7}));
@@ -147,8 +145,8 @@ TEST_F(TopologyTest, ColourDistanceUnderEachMeasure) {
   };
   for (const auto& c : cases) {
     AppSettings().DistanceMeasure = c.Measure;
-    EXPECT_NEAR(SegmentColourDistance(s, 0, 1), c.Distance, 1e-3) << "measure " << c.Measure;
-    EXPECT_EQ(SegmentColourDistance(s, 0, 1), SegmentColourDistance(s, 1, 0)) << "measure " << c.Measure;
+    EXPECT_NEAR(SegmentColourDistance(s, AppSettings().DistanceMeasure, 0, 1), c.Distance, 1e-3) << "measure " << c.Measure;
+    EXPECT_EQ(SegmentColourDistance(s, AppSettings().DistanceMeasure, 0, 1), SegmentColourDistance(s, AppSettings().DistanceMeasure, 1, 0)) << "measure " << c.Measure;
   }
 }
 

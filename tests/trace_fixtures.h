@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "operations/document_commands.h"
+#include "tests/test_support.h"
 
 namespace trace_fixtures {
 
@@ -19,8 +21,6 @@ inline Segmenter ClassImage(std::uint32_t width, std::uint32_t height, std::vect
   s.Width = width;
   s.Height = height;
   s.PixelCount = width * height;
-  const auto a = std::int32_t(width + 1);
-  s.StepOffset = {0, 1, a, 0, -1, 0, 0, 0, -a};
   s.LabelMap = std::move(classes);
   return s;
 }
@@ -49,8 +49,8 @@ struct GreyImage {
 // Reads a BMP as Open does; an empty image when it is refused.
 inline GreyImage ReadGreyBmp(const std::string& path) {
   GreyImage image;
-  CTilvaxDoc doc;
-  if (!doc.OpenFromFile(path)) return image;
+  CurrentDoc doc;
+  if (!OpenDocumentFile(doc, path)) return image;
   const Segmenter& s = doc.Seg;
   image.Width = s.Width;
   image.Height = s.Height;

@@ -21,9 +21,8 @@ void TraceAndCheck(Segmenter& s, std::uint32_t w, std::uint32_t h, const std::ve
   // from the previous trace leaks into the next.
   Segmenter fresh = ClassImage(w, h, classes);
   s.Width = fresh.Width, s.Height = fresh.Height, s.PixelCount = fresh.PixelCount;
-  s.StepOffset = fresh.StepOffset;
   s.LabelMap = classes;
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   MarkBorderSegments(s);
   trace_reference::ExpectTrace(s, expected, differ, options);
 }

@@ -1,12 +1,10 @@
 // Crack tracing on hand-made class maps whose contours can be worked out on paper.
 // Vertex (x, y) has index x + (Width+1)*y; rows are listed from row 0.
-#include "segment/trace.h"
-
+#include <algorithm>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "model/settings.h"
+#include "segment/trace.h"
 #include "segment/trace_tables.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
@@ -53,7 +51,7 @@ TEST_F(Trace, UniformImageIsOneSegmentInsideTheFrame) {
   for (const Size size : {Size{1, 1}, Size{4, 3}, Size{1, 5}, Size{6, 1}, Size{7, 7}}) {
     SCOPED_TRACE(::testing::Message() << size.W << "x" << size.H);
     s = ClassImage(size.W, size.H, std::vector<std::uint32_t>(size.W * size.H, 7));
-    TraceSegmentation(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
     ASSERT_EQ(s.SegmentCount, 1u);
     EXPECT_EQ(Outer(s, 0), Frame(size.W, size.H, true)) << "the frame from (0,0) going x+1";
     EXPECT_EQ(Outer(s, 0).size(), 2 * (size.W + size.H));
@@ -73,16 +71,16 @@ TEST_F(Trace, UniformImageIsOneSegmentInsideTheFrame) {
 TEST_F(Trace, BoundaryOfAStripWalksItsPixelsThereAndBack) {
   // Only consecutive repeats are dropped; the list starts with the closing step's pixel.
   Segmenter s = ClassImage(3, 1, {0, 0, 0});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(Boundary(s, 0), (std::vector<std::uint32_t>{0, 1, 2, 1, 0}));
   s = ClassImage(1, 3, {0, 0, 0});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(Boundary(s, 0), (std::vector<std::uint32_t>{0, 1, 2, 1}));
 }
 
 TEST_F(Trace, OnePixelImage) {
   Segmenter s = ClassImage(1, 1, {0});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 1u);
   // (0,0), (1,0), (1,1), (0,1)
   EXPECT_EQ(Outer(s, 0), (std::vector<std::uint32_t>{0, 1, 3, 2}));
@@ -96,7 +94,7 @@ TEST_F(Trace, OnePixelImage) {
 
 TEST_F(Trace, RingAroundOnePixelHasAHoleStartingAtItsCorner) {
   Segmenter s = ClassImage(3, 3, ClassesFromRows({"aaa", "aba", "aaa"}));
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 2u);
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 0, 0, 0, 1, 0, 0, 0, 0}));
   ASSERT_EQ(s.InnerContourCount, 2u);
@@ -116,7 +114,7 @@ TEST_F(Trace, RingAroundOnePixelHasAHoleStartingAtItsCorner) {
 
 TEST_F(Trace, CheckerboardPixelsTouchingAtCornersAreSeparate) {
   Segmenter s = ClassImage(2, 2, ClassesFromRows({"ab", "ba"}));
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 4u);
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{0, 1, 2, 3}));
   EXPECT_EQ(s.InnerContourCount, 1u);
@@ -150,7 +148,7 @@ TEST_F(Trace, ParentsAreTheSegmentWhoseHoleBoundaryIsTouched) {
     SCOPED_TRACE(c.Name);
     const std::uint32_t height = std::uint32_t(c.Rows.size());
     Segmenter s = ClassImage(c.Width, height, ClassesFromRows(c.Rows));
-    TraceSegmentation(s);
+    TraceSegmentation(s, CurrentAnalysisOptions());
     std::vector<std::uint32_t> expected = c.Parents;
     for (auto& p : expected) p = p == 99 ? s.PixelCount : p;
     EXPECT_EQ(s.ParentSegment, expected);
@@ -166,7 +164,7 @@ TEST_F(Trace, RingOfTwoSegmentsEnclosesNoOne) {
   // The centre 'd' sits inside a ring made of 'b' (top) and 'c' (sides and bottom): neither
   // encloses it alone, so it has no parent; 'b' and 'c' lie in no hole either.
   Segmenter s = ClassImage(5, 5, ClassesFromRows({"aaaaa", "abbba", "acdca", "accca", "aaaaa"}));
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 4u);
   const std::uint32_t d = s.LabelMap[2 + 5 * 2], b = s.LabelMap[1 + 5 * 1], c = s.LabelMap[1 + 5 * 2];
   EXPECT_EQ(s.ParentSegment[d], s.PixelCount);
@@ -177,7 +175,7 @@ TEST_F(Trace, RingOfTwoSegmentsEnclosesNoOne) {
 
 TEST_F(Trace, EmptyImageHasNoSegments) {
   Segmenter s = ClassImage(0, 0, {});
-  TraceSegmentation(s);
+  TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.SegmentCount, 0u);
   EXPECT_EQ(s.InnerContourCount, 0u);
   EXPECT_EQ(s.SegmentPixelStart, std::vector<std::uint32_t>{0});

@@ -1,15 +1,14 @@
-#include "segment/watershed.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <string>
 
-#include "model/settings.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "segment/watershed.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -43,8 +42,8 @@ Segmenter MakeImage(std::uint32_t width, std::uint32_t height, int measure,
 
 // A photograph, read as Open reads it, as an RGB Segmenter.
 Segmenter LoadPhotograph(const std::string& name) {
-  CTilvaxDoc doc;
-  EXPECT_TRUE(doc.OpenFromFile(TestDataPath(name))) << name;
+  CurrentDoc doc;
+  EXPECT_TRUE(OpenDocumentFile(doc, TestDataPath(name))) << name;
   const Segmenter& photo = doc.Seg;
   return MakeImage(photo.Width, photo.Height, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* px = &photo.PackedImage[3 * (x + std::size_t{photo.Width} * y)];
@@ -201,7 +200,7 @@ TEST_F(WatershedTest, UniformImageGivesEveryPixelButTheLastItsOwnBasin) {
   for (const UniformCase& c : cases) {
     Segmenter s = MakeImage(c.Width, c.Height, c.Measure, [](std::uint32_t, std::uint32_t) { return Bgr{100, 150, 7}; });
     AppSettings().WatershedPasses = c.Passes;
-    WatershedSegment(s);
+    WatershedSegment(s, CurrentAnalysisOptions());
     const std::string name = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " passes " +
                              std::to_string(c.Passes) + " measure " + std::to_string(c.Measure);
     ASSERT_EQ(s.LabelMap.size(), s.PixelCount) << name;
@@ -216,7 +215,7 @@ TEST_F(WatershedTest, UniformImageGivesEveryPixelButTheLastItsOwnBasin) {
 
 TEST_F(WatershedTest, UniformFullHdImageKeepsWideIndices) {
   Segmenter s = MakeImage(1920, 1080, DistanceGray, [](std::uint32_t, std::uint32_t) { return Bgr{30, 60, 90}; });
-  WatershedSegment(s);
+  WatershedSegment(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.LabelMap.size(), 1920u * 1080u);
   std::size_t ownBasins = 0;
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) ownBasins += s.LabelMap[p] == p;
@@ -232,7 +231,7 @@ TEST_F(WatershedTest, BasinsDoNotCrossAColourStep) {
       return Bgr{v, v, v};
     });
     AppSettings().WatershedPasses = static_cast<std::uint8_t>(passes);
-    WatershedSegment(s);
+    WatershedSegment(s, CurrentAnalysisOptions());
     std::set<std::uint32_t> left, right;
     for (std::uint32_t p = 0; p < s.PixelCount; ++p) (p % 16 < 8 ? left : right).insert(s.LabelMap[p]);
     for (const std::uint32_t c : left) EXPECT_EQ(right.count(c), 0u) << "class " << c << " crosses, passes " << passes;
@@ -252,10 +251,10 @@ TEST_F(WatershedTest, UsesOnlyThePlanesOfTheDistanceMeasure) {
   gray.Channel[2].resize(gray.PixelCount);
   for (auto* plane : {&gray.Channel[1], &gray.Channel[2]})
     for (float& v : *plane) v = float(random() % 256);
-  WatershedSegment(gray);
+  WatershedSegment(gray, CurrentAnalysisOptions());
   // RGB with constant green and red planes adds zero gradients: the same basins.
   Segmenter rgb = MakeImage(20, 15, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) { return Bgr{texture(x, y), 9, 77}; });
-  WatershedSegment(rgb);
+  WatershedSegment(rgb, CurrentAnalysisOptions());
   EXPECT_EQ(gray.LabelMap, rgb.LabelMap);
   EXPECT_GT(DistinctClasses(gray.LabelMap), 1u);
 }
@@ -264,7 +263,7 @@ TEST_F(WatershedTest, WithoutChannelPlanesLabelMapStaysAsItIs) {
   Segmenter s;
   s.Width = 3, s.Height = 2, s.PixelCount = 6;
   s.LabelMap = {1, 1, 2, 2, 3, 3};
-  WatershedSegment(s);
+  WatershedSegment(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{1, 1, 2, 2, 3, 3}));
 }
 
@@ -274,7 +273,7 @@ TEST_F(WatershedTest, PassesOnAPhotographOnlyEverMergeBasins) {
   std::size_t previous = photo.PixelCount + 1;
   for (const int passes : {0, 1, 2, 3, 5}) {
     AppSettings().WatershedPasses = static_cast<std::uint8_t>(passes);
-    WatershedSegment(photo);
+    WatershedSegment(photo, CurrentAnalysisOptions());
     ASSERT_EQ(photo.LabelMap.size(), photo.PixelCount);
     EXPECT_TRUE(std::all_of(photo.LabelMap.begin(), photo.LabelMap.end(),
                             [&](std::uint32_t c) { return c < photo.PixelCount; }));

@@ -2,7 +2,7 @@
 """Keeps the layering true: every #include of the program's sources points down or sideways.
 
 A file may include its own folder and the folders listed for it below; a Qt header may be
-included only under ui/. Prints each offending file and include, and exits 1 when there is one.
+included only under ui/, and the hook interface only above the stages. Prints each offending file and include, and exits 1 when there is one.
 """
 import pathlib
 import re
@@ -13,6 +13,12 @@ ORDER = ["model", "segment", "analysis", "display", "codegen", "document", "oper
 ALLOWED = {folder: set(ORDER[: i + 1]) for i, folder in enumerate(ORDER)}
 # The headless front end calls operations and never the windows.
 ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
+
+STAGES = {"segment", "analysis", "display", "codegen", "document"}
+# The hook interface reaches the windows; only operations may call it.
+HOOKS = "model/shell.h"
+# Only operations read the settings, once per run; stages get what they need handed down.
+SETTINGS_READ = re.compile(r"\bAppSettings\(\)")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|q[a-z]+\.h)$")
@@ -35,6 +41,8 @@ def problems(root):
         if folder is None:
             continue
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            if folder in STAGES and SETTINGS_READ.search(line.split("//")[0]):
+                yield f"{relative}:{number}: {line.strip()}: a stage takes its options as parameters"
             match = INCLUDE.match(line)
             if not match:
                 continue
@@ -44,7 +52,9 @@ def problems(root):
                 yield f"{where}: a Qt header outside ui/"
             elif kind == '"':
                 target_folder = folder_of(pathlib.PurePosixPath(target))
-                if target_folder is None:
+                if folder in STAGES and target == HOOKS:
+                    yield f"{where}: a stage calls no hook; the operation that asked does"
+                elif target_folder is None:
                     yield f"{where}: not a project folder"
                 elif target_folder not in ALLOWED[folder]:
                     yield f"{where}: {folder}/ may not include {target_folder}/"
@@ -56,7 +66,7 @@ def main():
     for problem in found:
         print(problem)
     if found:
-        print(f"{len(found)} include(s) break the layering", file=sys.stderr)
+        print(f"{len(found)} problem(s) break the layering", file=sys.stderr)
         return 1
     print("layering holds")
     return 0

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "operations/code_output.h"
 #include "ui/panel_controls_qt.h"
 
 namespace {

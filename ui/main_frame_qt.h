@@ -25,6 +25,8 @@ class CMainFrame : public QMainWindow {
   // The document window commands act on: the active one, or the last active while another
   // window of the program (a panel) has the focus.
   CChildFrame* ActiveChild() const;
+  // After a document that never got a window went away: the panels act on the active one.
+  void MakeActiveDocumentCurrent();
   CChildFrame* FindDocumentWindow(const QString& path) const;
   CChildFrame* FindDocumentWindow(const CTilvaxDoc* doc) const;
   QList<CChildFrame*> DocumentWindows() const;

@@ -1,13 +1,15 @@
 // The window of each kind of tool panel this program has.
+#include "ui/code_panel_qt.h"
 #include "ui/connect_panel_qt.h"
 #include "ui/display_options_panel_qt.h"
 #include "ui/distance_panel_qt.h"
+#include "ui/inspect_panel_qt.h"
 #include "ui/mouse_panel_qt.h"
+#include "ui/properties_panel_qt.h"
 #include "ui/segment_panel_qt.h"
 #include "ui/select_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
-#include "ui/code_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {
@@ -19,6 +21,8 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
     case PanelKind::Distance: return new CDistancePanel(owner);
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
-    default: return nullptr;  // Inspect, Properties, Set Unit, Trans: not yet
+    case PanelKind::Inspect: return new CInspectPanel(owner);
+    case PanelKind::Properties: return new CPropertiesPanel(owner);
+    default: return nullptr;  // Set Unit, Trans: not yet
   }
 }

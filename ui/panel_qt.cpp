@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <utility>
-#include <QFontMetrics>
 
 #include "model/panel_registry.h"
 

@@ -15,6 +15,8 @@ class CPanel : public QDialog {
   PanelKind Kind() const { return kind_; }
   // Shows the current settings again (the panel's initialisation).
   virtual void Refresh() {}
+  // Run once the panel holds its slot, before its first Refresh: the panel's own start work.
+  virtual void Opened() {}
   // Moves to the registry placement, converted from dialog units with the font's metrics.
   void PlaceRelativeTo(QWidget* owner);
   // Run once when the panel closes, before it is destroyed: the application clears its slot.

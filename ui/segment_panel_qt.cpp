@@ -5,10 +5,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "ui/panel_controls_qt.h"
-
 #include "model/settings.h"
 #include "operations/segment_panels.h"
+#include "ui/panel_controls_qt.h"
 
 CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner) {
   auto* layout = new QGridLayout(this);
@@ -33,12 +32,6 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
 
 void CSegmentPanel::Refresh() {
   CheckRadio(methods_, AppSettings().SegmentMethod);
-  OpenPanel(PanelKind::SliderAction);
-  const QString passes = QString::number(AppSettings().WatershedPasses);
-  {
-    const QSignalBlocker quiet(passes_);
-    passes_->setText(passes);
-  }
-  // Writing the box is a change of the box even when the text stays the same.
-  WatershedPassesEdited(passes.toStdString());
+  const QSignalBlocker quiet(passes_);
+  passes_->setText(QString::number(AppSettings().WatershedPasses));
 }

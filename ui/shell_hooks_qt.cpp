@@ -2,11 +2,11 @@
 #include <QMessageBox>
 
 #include "ui/child_frame_qt.h"
+#include "ui/clipboard_qt.h"
 #include "ui/main_frame_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "ui/clipboard_qt.h"
 
 namespace {
 
@@ -32,6 +32,7 @@ void InstallQtShell(CTilvaxApp& app) {
   hooks.ReadClipboardBitmap = [] { return ReadClipboardBitmap(); };
   hooks.WriteClipboardText = [](const std::string& text) { WriteClipboardText(text); };
   hooks.OpenPanel = [&app](PanelKind kind) { app.OpenPanel(kind); };
+  hooks.ShowAllPanels = [&app](bool visible) { app.ShowAllPanels(visible); };
   hooks.SetTrackbarPosition = [&app](int position) {
     if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
   };

@@ -11,12 +11,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/tilvax_doc.h"
+#include "model/panel_registry.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
-#include "model/panel_registry.h"
-#include "model/settings.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -113,8 +115,9 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
     return open;
   }
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
-  if (!frame->Document()->OpenFromFile(path.toStdString())) {
+  if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
+    mainFrame_->MakeActiveDocumentCurrent();
     return nullptr;
   }
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
@@ -132,8 +135,10 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   slots_[std::size_t(kind)] = panel;
   panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
   panel->PlaceRelativeTo(owner);
+  panel->Opened();
   panel->Refresh();
   panel->show();
+  if (kind == PanelKind::Segment) SegmentPanelInitialised();
 }
 
 void CTilvaxApp::OpenToolPanels() {

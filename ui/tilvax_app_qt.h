@@ -1,4 +1,4 @@
-// The single application object: every setting at its start value (app/settings.h), one slot
+// The single application object: every setting at its start value (model/settings.h), one slot
 // per kind of tool panel, the recent-file list, and the commands handled at application level
 // (New, Open, recent files, Exit, About, the panel commands).
 //
@@ -12,8 +12,8 @@
 #include <array>
 #include <memory>
 
-#include "ui/panel_qt.h"
 #include "model/shell.h"
+#include "ui/panel_qt.h"
 
 class CMainFrame;
 class CChildFrame;

@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/command_ids.h"
-#include "model/segmenter.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
-#include "operations/document_commands.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "operations/document_commands.h"
+#include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
+#include "operations/session.h"
+#include "ui/command_ids.h"
 
 namespace {
 
@@ -43,7 +45,6 @@ void CTilvaxView::EnsureInitialised() {
 }
 
 void CTilvaxView::InitView() {
-  CurrentDocument = doc_;
   ResetViewState(state_, doc_->Seg.Width, doc_->Seg.Height);
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->move(0, 0);
   Layout();
@@ -80,7 +81,6 @@ void CTilvaxView::Refresh() {
 }
 
 void CTilvaxView::paintEvent(QPaintEvent*) {
-  CurrentDocument = doc_;
   EnsureInitialised();
   if (!doc_->Seg.DisplayBuffer) return;
   Layout();
@@ -120,8 +120,10 @@ void CTilvaxView::Mouse(const QPoint& position) {
 }
 
 void CTilvaxView::mousePressEvent(QMouseEvent* event) {
+  // The panels act on the document the user last touched.
+  CurrentDocument = doc_;
   switch (event->button()) {
-    case Qt::LeftButton: state_.LeftHeld = state_.LeftDown = ViewLeftButtonHeld = true; break;
+    case Qt::LeftButton: state_.LeftHeld = state_.LeftDown = Session().ViewLeftButtonHeld = true; break;
     case Qt::RightButton: state_.RightHeld = state_.RightDown = true; break;
     case Qt::MiddleButton: state_.MiddleDown = true; break;
     default: break;
@@ -133,7 +135,7 @@ void CTilvaxView::mousePressEvent(QMouseEvent* event) {
 
 void CTilvaxView::mouseReleaseEvent(QMouseEvent* event) {
   switch (event->button()) {
-    case Qt::LeftButton: state_.LeftHeld = ViewLeftButtonHeld = false, state_.LeftUp = true; break;
+    case Qt::LeftButton: state_.LeftHeld = Session().ViewLeftButtonHeld = false, state_.LeftUp = true; break;
     case Qt::RightButton: state_.RightHeld = false, state_.RightUp = true; break;
     default: break;
   }
@@ -166,8 +168,7 @@ bool CTilvaxView::OnCommand(int id) {
 void CTilvaxView::Copy() { QGuiApplication::clipboard()->setImage(Picture()); }
 
 void CTilvaxView::Paste() {
-  CurrentDocument = doc_;  // the command acts on this view's document
-  if (!doc_->PasteImage()) return;
+  if (!PasteIntoDocument(*doc_)) return;
   InitView();
 }
 

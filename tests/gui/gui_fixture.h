@@ -6,18 +6,17 @@
 #include <QMdiArea>
 #include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
 #include "ui/child_frame_qt.h"
 #include "ui/main_frame_qt.h"
-#include "model/settings.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "document/tilvax_doc.h"
 
 // A 24-bit bottom-up bitmap file of width x height whose pixel (x, y) (y from the bottom) has
 // the grey level `grey(x, y)`.

@@ -10,9 +10,9 @@
 
 #include "analysis/connect.h"
 #include "operations/pipeline.h"
+#include "tests/gui/gui_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/slider_action_panel_qt.h"
-#include "tests/gui/gui_fixture.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStatusBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QUrl>
 
-#include "ui/command_ids.h"
 #include "model/panel_registry.h"
 #include "tests/gui/gui_fixture.h"
+#include "ui/command_ids.h"
 
 namespace {
 

@@ -9,11 +9,13 @@
 #include <QScreen>
 #include <functional>
 
-#include "ui/command_ids.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
 #include "display/view_layout.h"
+#include "operations/mouse_modes.h"
+#include "operations/publish.h"
+#include "operations/session.h"
 #include "tests/gui/gui_fixture.h"
+#include "ui/command_ids.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ TEST_F(ViewTest, InfoPicksTheSegmentUnderTheHeldLeftButtonAndIgnoresOthers) {
   AppSettings().MouseMode = MouseInfo;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 165, 35));
   EXPECT_EQ(s.CurrentSegment, 3u);
-  EXPECT_EQ(HoverSegment, 3u);
+  EXPECT_EQ(Session().HoverSegment, 3u);
   EXPECT_EQ(s.PickedPixel, 165u + 300u * 35u);
   QTest::mouseMove(view, Over(view, 70, 35));
   EXPECT_EQ(s.CurrentSegment, 1u) << "the held button keeps picking";
@@ -263,7 +265,7 @@ TEST_F(ViewTest, ATinyImageMagnifiedBeyondTheFitShowsThePixelItsClicksPick) {
   // Outlines off, so every pixel keeps its own grey.
   AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
   AppSettings().HighlightStyle = 0;
-  RenderDisplay(s);
+  ShowDisplay(s);
   const QImage picture = view->Picture();
   const ViewState& v = view->State();
   ASSERT_GT(v.Magnification, v.DisplayScale) << "the case needs the screen fit to cap the scale";

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/shell.h"
 #include "document/tilvax_doc.h"
+#include "model/shell.h"
+#include "operations/document_commands.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -31,7 +32,7 @@ int RunInfo(const std::vector<std::string>& args) {
   InstallShell(std::move(hooks));
 
   CTilvaxDoc doc;
-  const bool opened = doc.OpenFromFile(args[0]);
+  const bool opened = OpenDocumentFile(doc, args[0]);
   InstallShell(ShellHooks{});
   if (!opened) {
     if (messages.empty()) messages.push_back("tilvax-cli: cannot read " + args[0]);

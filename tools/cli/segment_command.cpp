@@ -3,23 +3,27 @@
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
-// steps have joined segments. Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+// steps have joined segments. Optional files: the feature table, the label map, the
+// topology rows, the rendered display as a BMP, the HTML or SVG code, and the statistics
+// report of the selected segments with the features --shown names.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/connect.h"
-#include "operations/mouse_modes.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
+#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/connect.h"
+#include "operations/document_commands.h"
+#include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
 
@@ -74,7 +78,7 @@ bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
   ShellHooks hooks;
   hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
   InstallShell(std::move(hooks));
-  const bool opened = doc.OpenFromFile(path);
+  const bool opened = OpenDocumentFile(doc, path);
   InstallShell(ShellHooks{});
   if (opened) return true;
   if (messages.empty()) messages.push_back("cannot read " + path);
@@ -108,7 +112,7 @@ void ApplySettings(const SegmentOptions& o) {
 // Runs a method as its Segment panel radio does.
 void Segment(Segmenter& s, int method) {
   AppSettings().SegmentMethod = method;
-  BuildChannels(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   RunSegmentation();
 }
 
@@ -118,10 +122,10 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = svg ? 1 : 0;
   g.SaveToFile = 0;
-  g.SyncSegments();
+  SyncCodeSegments(g);
   if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
   if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
-  g.Generate();
+  GenerateCode();
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
   const bool written = std::fwrite(g.Code.data(), 1, g.Code.size(), out) == g.Code.size();
@@ -162,6 +166,10 @@ int RunSegment(const std::vector<std::string>& args) {
   CTilvaxDoc doc;
   if (!OpenImage(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
+  if (options.Shown) {
+    s.FeatureShown.assign(FeatureCount, 0);
+    for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
+  }
   Segment(s, options.Method);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
   ApplyJoins(s, options.Joins);
@@ -185,6 +193,7 @@ int RunSegment(const std::vector<std::string>& args) {
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
+  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
   return written ? 0 : 2;
 }
 

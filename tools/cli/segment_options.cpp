@@ -8,6 +8,7 @@
 
 #include "analysis/connect.h"
 #include "codegen/code_generator.h"
+#include "model/segment_features.h"
 
 const char* const SegmentUsage =
     "usage: tilvax-cli segment IMAGE.bmp [options]\n"
@@ -25,7 +26,9 @@ const char* const SegmentUsage =
     "  --merge X,Y/X,Y/...[:keep]   a Merge stroke through those image positions, absorbing\n"
     "                         enclosed segments unless :keep; repeatable\n"
     "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
-    "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n";
+    "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
+    "  --report FILE          the statistics report of the selected segments\n"
+    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n";
 
 namespace {
 
@@ -66,6 +69,25 @@ bool ParseCount(const std::string& text, unsigned long& value, unsigned long hi)
   if (*end != '\0' || errno != 0 || v > hi) return false;
   value = v;
   return true;
+}
+
+// "all", or feature indices separated by commas.
+bool ParseShown(const std::string& text, std::vector<int>& shown) {
+  shown.clear();
+  if (text == "all") {
+    for (int k = 0; k < FeatureCount; ++k) shown.push_back(k);
+    return true;
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    unsigned long k = 0;
+    if (!ParseCount(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), k, FeatureCount - 1))
+      return false;
+    shown.push_back(int(k));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
 }
 
 // NAME:over|under[:VALUE]
@@ -215,6 +237,14 @@ const OptionRule OptionRules[] = {
        unsigned long n = 0;
        if (!ParseCount(v, n, MaxPolyReduction)) return false;
        o.PolyReduction = unsigned(n);
+       return true;
+     }},
+    {"--report", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.ReportPath, v); }},
+    {"--shown", "feature indices 0 to 33 separated by commas, or all",
+     [](SegmentOptions& o, const std::string& v) {
+       std::vector<int> shown;
+       if (!ParseShown(v, shown)) return false;
+       o.Shown = shown;
        return true;
      }},
 };

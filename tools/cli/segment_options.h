@@ -37,6 +37,9 @@ struct SegmentOptions {
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
+  std::string ReportPath;
+  // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
+  std::optional<std::vector<int>> Shown;
   std::vector<JoinStep> Joins;
 };
 

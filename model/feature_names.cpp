@@ -1,4 +1,4 @@
-#include "analysis/features.h"
+#include "model/segment_features.h"
 
 // The labels are shown and written exactly as they stand, misspellings and trailing blanks
 // included: files written by earlier runs and the users' habits depend on them.

@@ -1,0 +1,15 @@
+// Setting a document's Segmenter up for the pixels it now holds.
+//
+// Every image source (file, clipboard, camera, a transform) ends in one of these two, so the
+// planes, the ranges the trackbar thresholds over and the unit factors always describe the
+// image on screen.
+#pragma once
+
+#include "model/segmenter.h"
+
+// A new image: counts and units reset, channels built, projection weights found, the tool
+// panels opened.
+void AttachImage(Segmenter& s);
+// The pixels changed at the same size (a camera frame): unit factors kept in step with the
+// document's UnitLength, then the image is segmented again.
+void Retrace(Segmenter& s);

@@ -1,0 +1,26 @@
+// The state one run of the program keeps besides the documents and the settings: what the
+// mouse is doing in the views. Everything process-wide that an operation remembers between
+// calls is reset by ResetSession, which every test fixture calls.
+#pragma once
+
+#include <cstdint>
+
+#include "display/render.h"
+
+struct SessionState {
+  // From a left-button press in a view to its release. Together with DragPreview it makes a
+  // render a drag render.
+  bool ViewLeftButtonHeld = false;
+  // The segment under the pointer the last time the view reported it (Select mode strokes).
+  std::uint32_t HoverSegment = 0;
+};
+
+SessionState& Session();
+// The settings, the code generator, the session state, the Grow drag and the horizon
+// hand-off back to their start values.
+void ResetSession();
+
+// A drag is in progress: the left button is held in the view or the trackbar thumb is dragged.
+bool DragInProgress();
+// The rendering styles the settings and the drag state ask for now.
+RenderOptions CurrentRenderOptions();

@@ -1,0 +1,2 @@
+#include "model/settings.h"
+int F() { return AppSettings().MouseMode; }
