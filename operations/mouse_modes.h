@@ -1,8 +1,9 @@
 // What a mouse event or a key does in an image view, by the process-wide mouse mode
 // (AppSettings().MouseMode): Info picks the segment under the held left button, Select paints
 // (left) or erases (right) the selection along strokes, Zoom changes the zoom level around the
-// clicked point, Merge joins the segments a stroke crosses. The window layer records the button flags in the ViewState, makes sure the
-// view has had its first-use reset, and calls these.
+// clicked point, Merge joins the segments a stroke crosses. The window layer records the
+// button flags in the ViewState, makes sure the view has had its first-use reset, and calls
+// these.
 //
 // Every segment looked up is LabelAt of the pixel under the mouse, PixelCount meaning none; a
 // position outside the image picks nothing.
