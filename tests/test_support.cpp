@@ -18,6 +18,7 @@ RecordingShell::RecordingShell() {
   };
   hooks.OpenToolPanels = [this] { ++ToolPanelOpenings; };
   hooks.RepaintViews = [this](CTilvaxDoc*) { ++Repaints; };
+  hooks.AnalysisProgress = [this](AnalysisPhase phase) { Phases.push_back(phase); };
   hooks.IsPanelOpen = [this](PanelKind kind) {
     return std::find(OpenPanels.begin(), OpenPanels.end(), kind) != OpenPanels.end();
   };
@@ -29,6 +30,7 @@ RecordingShell::RecordingShell() {
   };
   hooks.SetTrackbarPosition = [this](int position) { TrackbarPosition = position; };
   hooks.ShowAllPanels = [this](bool visible) { PanelVisibility.push_back(visible); };
+  hooks.ShowStatus = [this](const std::string& text) { Statuses.push_back(text); };
   InstallShell(std::move(hooks));
 }
 

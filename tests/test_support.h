@@ -21,6 +21,8 @@ struct RecordingShell {
   std::string ClipboardText;
   int TrackbarPosition = -1;
   std::vector<bool> PanelVisibility;  // each ShowAllPanels call
+  std::vector<std::string> Statuses;  // status-bar lines, in order
+  std::vector<AnalysisPhase> Phases;
 
   RecordingShell();
   ~RecordingShell();

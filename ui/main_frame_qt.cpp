@@ -64,6 +64,7 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
   setObjectName(QStringLiteral("MainFrame"));
   setCentralWidget(workspace_);
   BuildStatusBar();
+  busy_ = std::make_unique<BusyIndicator>(statusBar());
   BuildMenus();
   BuildAccelerators();
   ShowMenuBar(false);
@@ -274,6 +275,10 @@ void CMainFrame::BuildStatusBar() {
     bar->addPermanentWidget(label);
   }
 }
+
+void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QString CMainFrame::StatusText() const { return statusBar()->currentMessage(); }
 
 void CMainFrame::ShowMenuBar(bool withDocument) {
   if (withDocument == documentMenuShown_ && !menuBar()->actions().isEmpty()) return;

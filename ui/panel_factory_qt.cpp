@@ -4,6 +4,7 @@
 #include "ui/display_options_panel_qt.h"
 #include "ui/distance_panel_qt.h"
 #include "ui/inspect_panel_qt.h"
+#include "ui/message_panel_qt.h"
 #include "ui/mouse_panel_qt.h"
 #include "ui/properties_panel_qt.h"
 #include "ui/segment_panel_qt.h"
@@ -23,6 +24,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
     case PanelKind::Inspect: return new CInspectPanel(owner);
     case PanelKind::Properties: return new CPropertiesPanel(owner);
+    case PanelKind::Message: return new CMessagePanel(owner);
     default: return nullptr;  // Set Unit, Trans: not yet
   }
 }
