@@ -6,6 +6,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/connect.h"
 #include "operations/group_keys.h"
 #include "operations/image_transforms.h"
 #include "operations/inspect_panel.h"
@@ -100,6 +101,11 @@ void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
   if (v.LeftHeld) RotateInView(v, s, DragAngle(cx, cy, v.DisplayWidth, v.DisplayHeight));
 }
 
+void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
+  if ((v.LeftHeld || v.RightHeld) && m.Moved) ContinueMergeStroke(v, s, m.At.X, m.At.Y);
+  if (v.LeftUp || v.RightUp) EndMergeStroke(v, s, v.LeftUp);
+}
+
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
   s.Selected[segment] = on ? 1 : 0;
   const float area = s.Features[segment][0];
@@ -132,6 +138,20 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
   return true;
 }
 
+void ContinueMergeStroke(ViewState& v, Segmenter& s, int x, int y) {
+  v.MergeStrokeOpen = true;
+  for (std::uint32_t segment : SegmentsAlongLine(s, v.LastX, v.LastY, x, y)) v.MergeStroke.push_back(segment);
+  RepaintViews(s.OwnerDocument);
+}
+
+void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton) {
+  if (!v.MergeStrokeOpen) return;
+  const std::vector<std::uint32_t> stroke = std::move(v.MergeStroke);
+  v.MergeStroke.clear();
+  v.MergeStrokeOpen = false;
+  MergeSegments(s, stroke, leftButton);
+}
+
 namespace {
 
 // The common part of every mouse event: the image position, the picked pixel and segment.
@@ -161,11 +181,12 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
     case MouseZoom: ZoomMode(v, s, m); break;
+    case MouseMerge: MergeMode(v, s, m); break;
     case MousePickGroups:
       if (v.LeftDown) PickColourGroup(s, m.Segment);
       break;
     case MouseRotate: RotateMode(v, s, cx, cy); break;
-    default: break;  // Merge comes with its own work
+    default: break;
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;

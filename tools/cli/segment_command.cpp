@@ -2,9 +2,10 @@
 //
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
-// "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
-// the statistics report of the selected segments with the features --shown names.
+// "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
+// steps have joined segments. Optional files: the feature table, the label map, the
+// topology rows, the rendered display as a BMP, the HTML or SVG code, and the statistics
+// report of the selected segments with the features --shown names.
 // Before segmenting, the transform options turn, crop or change the perspective of the
 // image in the order given; --write-image keeps the transformed image.
 #include <algorithm>
@@ -21,9 +22,11 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_output.h"
+#include "operations/connect.h"
 #include "operations/document_commands.h"
 #include "operations/group_keys.h"
 #include "operations/image_transforms.h"
+#include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/selection_operations.h"
@@ -251,6 +254,33 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   return std::fclose(out) == 0 && written;
 }
 
+// A --merge stroke as the view's Merge mode handles it: pressed at the first position, moved
+// through the others, released with the left button unless :keep asks for the right.
+void MergeStroke(Segmenter& s, const JoinStep& step) {
+  ViewState v;
+  v.LastX = step.Points.front().first;
+  v.LastY = step.Points.front().second;
+  for (std::size_t k = 1; k < step.Points.size(); ++k) {
+    const auto [x, y] = step.Points[k];
+    if (x == v.LastX && y == v.LastY) continue;  // the view sees no movement either
+    ContinueMergeStroke(v, s, x, y);
+    v.LastX = x;
+    v.LastY = y;
+  }
+  EndMergeStroke(v, s, !step.Keep);
+}
+
+void ApplyJoins(Segmenter& s, const std::vector<JoinStep>& joins) {
+  for (const JoinStep& step : joins) {
+    if (step.Merge) {
+      MergeStroke(s, step);
+    } else {
+      AppSettings().ConnectMode = step.Mode;
+      Connect();
+    }
+  }
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseSegmentOptions(args, options)) return 1;
@@ -273,6 +303,7 @@ int RunSegment(const std::vector<std::string>& args) {
   if (!options.ColourGroupPoints.empty() && !PickColourGroups(s, options.ColourGroupPoints)) return 1;
   if (options.Method == MethodGroup) Segment(s, MethodGroup);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  ApplyJoins(s, options.Joins);
   const bool groupsOk = RunGroupSteps(s, options);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));

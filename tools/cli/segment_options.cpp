@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "analysis/connect.h"
 #include "codegen/code_generator.h"
 #include "model/segment_features.h"
 
@@ -28,6 +29,9 @@ const char* const SegmentUsage =
     "  --passes N             watershed passes 0..255        (1)\n"
     "  --select NAME:over|under[:VALUE]   repeatable; NAME ishole, hashole, aspect, elliptic,\n"
     "                         rect, area, length, width, tresh, border\n"
+    "  --connect full|partly|pairs|holes|selected|sameparent   repeatable, in order given\n"
+    "  --merge X,Y/X,Y/...[:keep]   a Merge stroke through those image positions, absorbing\n"
+    "                         enclosed segments unless :keep; repeatable\n"
     "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
     "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
     "  --report FILE          the statistics report of the selected segments\n"
@@ -149,6 +153,37 @@ bool AddTransform(SegmentOptions& o, TransformStep::Kind kind, std::size_t count
   return true;
 }
 
+bool ParseInt(const std::string& text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < -1000000000L || v > 1000000000L) return false;
+  value = int(v);
+  return true;
+}
+
+// X,Y/X,Y/...[:keep]
+bool ParseStroke(std::string text, JoinStep& step) {
+  step.Merge = true;
+  const std::string keep = ":keep";
+  if (text.size() > keep.size() && text.compare(text.size() - keep.size(), keep.size(), keep) == 0) {
+    step.Keep = true;
+    text.resize(text.size() - keep.size());
+  }
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t slash = text.find('/', from);
+    const std::string point = text.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    const std::size_t comma = point.find(',');
+    int x = 0, y = 0;
+    if (comma == std::string::npos || !ParseInt(point.substr(0, comma), x) || !ParseInt(point.substr(comma + 1), y))
+      return false;
+    step.Points.emplace_back(x, y);
+    if (slash == std::string::npos) return true;
+    from = slash + 1;
+  }
+}
+
 using Apply = bool (*)(SegmentOptions& o, const std::string& v);
 
 struct OptionRule {
@@ -221,6 +256,23 @@ const OptionRule OptionRules[] = {
        CriterionChoice c;
        if (!ParseCriterion(v, c)) return false;
        o.Criteria.push_back(c);
+       return true;
+     }},
+    {"--connect", "full, partly, pairs, holes, selected or sameparent",
+     [](SegmentOptions& o, const std::string& v) {
+       JoinStep step;
+       if (!ParseWord(v, {{"full", ConnectFull}, {"partly", ConnectPartly}, {"pairs", ConnectOnlyPairs},
+                          {"holes", ConnectHolesToParent}, {"selected", ConnectSelected}, {"sameparent", ConnectSameParent}},
+                      step.Mode))
+         return false;
+       o.Joins.push_back(step);
+       return true;
+     }},
+    {"--merge", "X,Y/X,Y/...[:keep]",
+     [](SegmentOptions& o, const std::string& v) {
+       JoinStep step;
+       if (!ParseStroke(v, step)) return false;
+       o.Joins.push_back(step);
        return true;
      }},
     {"--features", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.FeaturesPath, v); }},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/settings.h"
@@ -14,6 +15,14 @@ struct CriterionChoice {
   int Criterion = 0;
   bool Over = false;
   std::optional<float> Threshold;  // the criterion's default when absent
+};
+
+// One --connect or --merge, applied after the segmentation in the order given.
+struct JoinStep {
+  bool Merge = false;
+  int Mode = 0;                                   // --connect: the ConnectMode
+  std::vector<std::pair<int, int>> Points;        // --merge: the stroke's image positions
+  bool Keep = false;                              // --merge ...:keep, the right button
 };
 
 // One example-group action, run in the order given after the segmentation.
@@ -53,6 +62,7 @@ struct SegmentOptions {
   std::string ReportPath;
   // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
   std::optional<std::vector<int>> Shown;
+  std::vector<JoinStep> Joins;
   std::vector<GroupStep> GroupSteps;
   // The segments under these pixels of the first segmentation become the colour groups.
   std::vector<ImagePoint2> ColourGroupPoints;
