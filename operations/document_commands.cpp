@@ -89,5 +89,6 @@ void ReloadDocument(CTilvaxDoc& doc) {
   // The command acts on the document of the view it was given to.
   CurrentDocument = &doc;
   RestoreUntransformed(doc);
+  ResetUnits(doc.Seg);
   if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
 }

@@ -7,6 +7,7 @@
 
 void AttachImage(Segmenter& s) {
   ResetForNewImage(s);
+  StampNewSegmentation(s);
   BuildChannels(s, CurrentAnalysisOptions());
   ComputeProjection(s);
   OpenToolPanels();
@@ -15,4 +16,10 @@ void AttachImage(Segmenter& s) {
 void Retrace(Segmenter& s) {
   ResetForRetrace(s);
   RunSegmentation();
+}
+
+void ResetUnits(Segmenter& s) {
+  s.UnitLength = 1;
+  s.UnitName.clear();
+  RebuildUnitFactors(s);
 }

@@ -47,7 +47,18 @@ void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   }
 }
 
+// Tracing renumbers the segments: whatever was remembered by number belongs to the old ones.
+void Trace(Segmenter& s, const AnalysisOptions& options) {
+  TraceSegmentation(s, options);
+  StampNewSegmentation(s);
+}
+
 }  // namespace
+
+void StampNewSegmentation(Segmenter& s) {
+  static std::uint64_t lastSerial = 0;
+  s.SegmentationSerial = ++lastSerial;
+}
 
 void RunSegmentation() {
   Segmenter* s = CurrentSegmenter();
@@ -59,7 +70,7 @@ void RunSegmentation() {
   RunSelectedMethod(*s, options);
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
-    TraceSegmentation(*s, options);
+    Trace(*s, options);
     Publish(*s, PublishDisplay);
   } else {
     Analyse(*s);
@@ -73,7 +84,7 @@ void RunSegmentation() {
 // Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
   const AnalysisOptions options = CurrentAnalysisOptions();
-  TraceSegmentation(s, options);
+  Trace(s, options);
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s);

@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "operations/code_panel.h"
 #include "operations/inspect_panel.h"
+#include "operations/measurement.h"
 #include "operations/trackbar.h"
 
 SessionState& Session() {
@@ -18,6 +19,7 @@ void ResetSession() {
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
   ResetInspectState();
+  ResetMeasurement();
 }
 
 bool DragInProgress() { return Session().ViewLeftButtonHeld || AppSettings().DragPreview; }

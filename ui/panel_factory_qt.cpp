@@ -7,6 +7,7 @@
 #include "ui/properties_panel_qt.h"
 #include "ui/segment_panel_qt.h"
 #include "ui/select_panel_qt.h"
+#include "ui/set_unit_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
 
@@ -21,6 +22,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
     case PanelKind::Inspect: return new CInspectPanel(owner);
     case PanelKind::Properties: return new CPropertiesPanel(owner);
-    default: return nullptr;  // Connect, Set Unit, Trans: not yet
+    case PanelKind::SetUnit: return new CSetUnitPanel(owner);
+    default: return nullptr;  // Connect, Trans: not yet
   }
 }
