@@ -5,6 +5,7 @@
 #include "operations/code_panel.h"
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
+#include "operations/set_unit_panel.h"
 #include "operations/trackbar.h"
 
 SessionState& Session() {
@@ -20,6 +21,7 @@ void ResetSession() {
   SetHorizonHandOff({});
   ResetInspectState();
   ResetMeasurement();
+  ResetSetUnitTexts();
 }
 
 bool DragInProgress() { return Session().ViewLeftButtonHeld || AppSettings().DragPreview; }

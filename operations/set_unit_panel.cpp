@@ -108,7 +108,7 @@ void RefreshSetUnit() {
 }
 
 void SetUnitPanelOpened() {
-  Texts() = SetUnitTexts{};
+  ResetSetUnitTexts();
   RefreshSetUnit();
 }
 
@@ -129,3 +129,5 @@ void TypeUnitName(const std::string& text) {
   Texts().UnitName = FirstCharacters(text, UnitNameLength);
   if (Segmenter* s = CurrentSegmenter()) s->UnitName = Texts().UnitName;
 }
+
+void ResetSetUnitTexts() { Texts() = SetUnitTexts{}; }

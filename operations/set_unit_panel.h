@@ -67,3 +67,5 @@ void SetUnitPanelOpened();
 void TypeUnitField(UnitField field, const std::string& text);
 // The unit name of the current document: its first UnitNameLength characters.
 void TypeUnitName(const std::string& text);
+// Empty texts: the state of a fresh program.
+void ResetSetUnitTexts();

@@ -4,12 +4,15 @@
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
 // the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
-// the statistics report of the selected segments with the features --shown names.
+// the statistics report of the selected segments with the features --shown names. A scale
+// (--unit-length or --pixels-per-unit) calibrates the report, and with --calibrated the feature
+// table; --measure prints the three mouse distances of two picks in units.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
+#include "analysis/number_text.h"
 #include "codegen/code_generator.h"
 #include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
@@ -19,15 +22,19 @@
 #include "model/shell.h"
 #include "operations/code_output.h"
 #include "operations/document_commands.h"
+#include "operations/inspect_panel.h"
+#include "operations/measurement.h"
 #include "operations/pipeline.h"
+#include "operations/set_unit_panel.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
 
 namespace {
 
-// Header "index" and the labels without their trailing blanks, then one row per segment.
-bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
+// Header "index" and the labels without their trailing blanks, then one row per segment, in
+// pixels or, calibrated, times each feature's unit factor.
+bool WriteFeatureTable(const Segmenter& s, const std::string& path, bool calibrated) {
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (!out) return false;
   std::fputs("index", out);
@@ -39,11 +46,17 @@ bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
   std::fputc('\n', out);
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     std::fprintf(out, "%u", seg);
-    for (const float value : s.Features[seg]) std::fprintf(out, "\t%.9g", double(value));
+    for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
+      const double factor = calibrated && k < s.FeatureUnitFactors.size() ? double(s.FeatureUnitFactors[k]) : 1.0;
+      std::fprintf(out, "\t%.9g", double(s.Features[seg][k]) * factor);
+    }
     std::fputc('\n', out);
   }
   return std::fclose(out) == 0;
 }
+
+bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, false); }
+bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, true); }
 
 // The label map as little-endian unsigned 32-bit values, pixel 0 first.
 bool WriteLabels(const Segmenter& s, const std::string& path) {
@@ -129,6 +142,26 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   return std::fclose(out) == 0 && written;
 }
 
+// Two Info-mode picks, as the view makes them: the pixel, the segment under it, the measurement.
+bool Measure(Segmenter& s, const MeasurePicks& picks) {
+  for (int k = 0; k < 2; ++k)
+    if (picks.X[k] >= s.Width || picks.Y[k] >= s.Height) {
+      std::fprintf(stderr, "segment: --measure position %lu,%lu is outside the %u x %u image\n", picks.X[k], picks.Y[k],
+                   s.Width, s.Height);
+      return false;
+    }
+  for (int k = 0; k < 2; ++k) {
+    s.PickedPixel = std::uint32_t(picks.Y[k] * s.Width + picks.X[k]);
+    s.CurrentSegment = LabelAt(s, s.PickedPixel);
+    MeasureDistances(s);
+  }
+  const MouseDistances& d = LastMouseDistances();
+  const double u = s.UnitLength;
+  std::printf("point2point %s\nseg2seg-c %s\nseg2seg-max %s\n", SignificantText(d.Point2Point * u, 10).c_str(),
+              SignificantText(d.Seg2SegC * u, 10).c_str(), SignificantText(d.Seg2SegMax * u, 10).c_str());
+  return true;
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseSegmentOptions(args, options)) return 1;
@@ -142,13 +175,19 @@ int RunSegment(const std::vector<std::string>& args) {
   }
   Segment(s, options.Method);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  // As the Set Unit panel's Accept applies a typed scale.
+  if (options.UnitLength || options.PixelsPerUnit) {
+    s.UnitLength = options.UnitLength ? *options.UnitLength : float(1.0 / double(*options.PixelsPerUnit));
+    RefreshSetUnit();
+  }
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
+  if (options.Measure && !Measure(s, *options.Measure)) return 1;
 
   const struct {
     const std::string& Path;
     bool (*Write)(const Segmenter&, const std::string&);
-  } tables[] = {{options.FeaturesPath, WriteFeatureTable},
+  } tables[] = {{options.FeaturesPath, options.Calibrated ? WriteCalibratedFeatureTable : WritePixelFeatureTable},
                 {options.LabelsPath, WriteLabels},
                 {options.TopologyPath, WriteTopology},
                 {options.RenderPath, WriteRender}};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "codegen/code_generator.h"
@@ -24,7 +25,11 @@ const char* const SegmentUsage =
     "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
     "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
     "  --report FILE          the statistics report of the selected segments\n"
-    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n";
+    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n"
+    "  --unit-length S        length units per pixel side for the report  (1)\n"
+    "  --pixels-per-unit P    the same scale as 1/P\n"
+    "  --calibrated           the feature table in units too (else in pixels)\n"
+    "  --measure X,Y/X,Y      two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units\n";
 
 namespace {
 
@@ -108,6 +113,39 @@ bool ParseCriterion(const std::string& text, CriterionChoice& choice) {
   choice.Threshold = threshold;
   return true;
 }
+
+// "X,Y/X,Y", whole numbers.
+bool ParseMeasure(const std::string& text, MeasurePicks& picks) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  const std::string halves[2] = {text.substr(0, slash), text.substr(slash + 1)};
+  for (int k = 0; k < 2; ++k) {
+    const std::size_t comma = halves[k].find(',');
+    if (comma == std::string::npos) return false;
+    if (!ParseCount(halves[k].substr(0, comma), picks.X[k], 0xFFFFFFFFul) ||
+        !ParseCount(halves[k].substr(comma + 1), picks.Y[k], 0xFFFFFFFFul))
+      return false;
+  }
+  return true;
+}
+
+// A scale: finite and above 0, as the Set Unit panel applies it.
+bool ParseScale(const std::string& text, std::optional<float>& scale) {
+  float v = 0;
+  if (!ParseFloat(text, v, std::numeric_limits<float>::min(), std::numeric_limits<float>::max())) return false;
+  scale = v;
+  return true;
+}
+
+// Options without a value.
+struct FlagRule {
+  const char* Name;
+  void (*Set)(SegmentOptions& o);
+};
+
+const FlagRule FlagRules[] = {
+    {"--calibrated", [](SegmentOptions& o) { o.Calibrated = true; }},
+};
 
 using Apply = bool (*)(SegmentOptions& o, const std::string& v);
 
@@ -195,6 +233,17 @@ const OptionRule OptionRules[] = {
        o.Shown = shown;
        return true;
      }},
+    {"--unit-length", "a number above 0",
+     [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.UnitLength); }},
+    {"--pixels-per-unit", "a number above 0",
+     [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.PixelsPerUnit); }},
+    {"--measure", "two positions X,Y/X,Y",
+     [](SegmentOptions& o, const std::string& v) {
+       MeasurePicks picks;
+       if (!ParseMeasure(v, picks)) return false;
+       o.Measure = picks;
+       return true;
+     }},
 };
 
 }  // namespace
@@ -212,6 +261,17 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
+    const FlagRule* flag = nullptr;
+    for (const FlagRule& f : FlagRules)
+      if (name == f.Name) flag = &f;
+    if (flag) {
+      if (equals != std::string::npos) {
+        std::fprintf(stderr, "segment: %s takes no value\n", flag->Name);
+        return false;
+      }
+      flag->Set(options);
+      continue;
+    }
     const OptionRule* rule = nullptr;
     for (const OptionRule& r : OptionRules)
       if (name == r.Name) rule = &r;
@@ -235,6 +295,10 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
   }
   if (options.ImagePath.empty()) {
     std::fputs(SegmentUsage, stderr);
+    return false;
+  }
+  if (options.UnitLength && options.PixelsPerUnit) {
+    std::fputs("segment: --unit-length and --pixels-per-unit both set the scale; give one\n", stderr);
     return false;
   }
   return true;

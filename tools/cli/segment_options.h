@@ -14,6 +14,11 @@ struct CriterionChoice {
   std::optional<float> Threshold;  // the criterion's default when absent
 };
 
+// Two image positions, column and row (row 0 the bottom row), as two Info-mode clicks pick them.
+struct MeasurePicks {
+  unsigned long X[2] = {0, 0}, Y[2] = {0, 0};
+};
+
 struct SegmentOptions {
   std::string ImagePath;
   int Method = MethodThreshold;
@@ -31,6 +36,11 @@ struct SegmentOptions {
   std::string ReportPath;
   // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
   std::optional<std::vector<int>> Shown;
+  // The scale, length units per pixel side, from --unit-length or 1 / --pixels-per-unit; the
+  // report is written in these units, the feature table too with Calibrated.
+  std::optional<float> UnitLength, PixelsPerUnit;
+  bool Calibrated = false;
+  std::optional<MeasurePicks> Measure;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error
