@@ -1,15 +1,14 @@
 // Cameras through Linux's own video capture interface: memory-mapped streaming, one frame at
 // a time, each wait bounded by poll. Only formats this program converts are asked for.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "document/camera_backend.h"
 #include "document/frame_conversion.h"

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The single-precision pi the feature computation uses (a fixed constant, not M_PI).
 inline constexpr float Pi = 3.141592f;
@@ -80,6 +81,9 @@ struct AnalysisOptions {
   std::uint8_t WatershedPasses = 1;
   float BlurSigma = 0.0f;
   float ThresholdFraction = 0.0f;
+  // Blue, green, red mean of each colour group, and their normalised difference (first two).
+  std::vector<std::array<float, 3>> ColourGroupMeans;
+  std::array<float, 3> GroupColourDifference{};
 };
 
 // How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.

@@ -45,3 +45,11 @@ void ShowAllPanels(bool visible) {
 void ShowStatus(const std::string& text) {
   if (Installed.ShowStatus) Installed.ShowStatus(text);
 }
+
+void ReportAnalysis(AnalysisPhase phase) {
+  if (Installed.AnalysisProgress) Installed.AnalysisProgress(phase);
+}
+
+void ClosePanel(PanelKind kind) {
+  if (Installed.ClosePanel) Installed.ClosePanel(kind);
+}

@@ -13,9 +13,12 @@ class CTilvaxDoc;
 
 enum class PanelKind : int {
   Mouse, Segment, SliderAction, Connect, Select, Inspect, Properties,
-  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans,
+  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans, Message,
   Count
 };
+
+// The course of one analysis, so that the window can show that it is busy.
+enum class AnalysisPhase { Begin, Step, End };
 
 struct ShellHooks {
   // A modal message box with only an OK button.
@@ -40,6 +43,11 @@ struct ShellHooks {
   std::function<void(bool visible)> ShowAllPanels;
   // A line in the main window's status bar (no message box): camera progress and failures.
   std::function<void(const std::string& text)> ShowStatus;
+  // Begin and End bracket every segmentation or analysis (nested ones too); Step follows each
+  // of its parts.
+  std::function<void(AnalysisPhase phase)> AnalysisProgress;
+  // Closes one panel if it is open.
+  std::function<void(PanelKind kind)> ClosePanel;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -58,3 +66,5 @@ void OpenToolPanels();
 void SetTrackbarPosition(int position);
 void ShowAllPanels(bool visible);
 void ShowStatus(const std::string& text);
+void ReportAnalysis(AnalysisPhase phase);
+void ClosePanel(PanelKind kind);

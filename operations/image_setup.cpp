@@ -8,8 +8,11 @@
 void AttachImage(Segmenter& s) {
   ResetForNewImage(s);
   StampNewSegmentation(s);
-  BuildChannels(s, CurrentAnalysisOptions());
+  // The projection is measured first so that, for Threshold and Binarize, the range the
+  // trackbar cuts is the decision plane's own, as after every later BuildChannels; measured
+  // last, its (B + G + R)·√(1/3) would leave the upper part of the trackbar with one segment.
   ComputeProjection(s);
+  BuildChannels(s, CurrentAnalysisOptions());
   OpenToolPanels();
 }
 

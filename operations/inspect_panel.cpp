@@ -89,7 +89,7 @@ void ShowGroup() {
   // A pick outside the image leaves PixelCount here; there is no segment to classify.
   InspectState& state = State();
   if (state.Classify && s->CurrentSegment < s->SegmentCount) state.GroupNumber = state.Classify(*s, s->CurrentSegment);
-  state.Texts.GroupNr = std::to_string(state.GroupNumber);
+  state.Texts.GroupNr = state.GroupNumber == NoGroupNumber ? std::string() : std::to_string(state.GroupNumber);
   Show();
 }
 

@@ -42,8 +42,10 @@ struct MouseDistances {
 MouseDistances& LastMouseDistances();
 
 // Classifies a valid segment into its nearest example group and returns the group number
-// "Group Nr" shows (the previous answer when the groups give none). None is installed until
+// "Group Nr" shows, NoGroupNumber when the groups give none. None is installed until
 // there are example groups; "Group Nr" then keeps showing its start value 0.
+// NoGroupNumber is the answer "no group": "Group Nr" then shows nothing.
+inline constexpr std::uint32_t NoGroupNumber = 0xFFFFFFFFu;
 using GroupClassifier = std::uint32_t (*)(Segmenter& s, std::uint32_t segment);
 void SetGroupClassifier(GroupClassifier classify);
 

@@ -1,7 +1,7 @@
 #include "operations/properties_panel.h"
 
-#include "model/segment_features.h"
 #include "document/tilvax_doc.h"
+#include "model/segment_features.h"
 #include "model/segmenter.h"
 #include "operations/inspect_panel.h"
 

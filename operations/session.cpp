@@ -1,6 +1,7 @@
 #include "operations/session.h"
 
 #include "codegen/code_generator.h"
+#include "model/example_groups.h"
 #include "model/settings.h"
 #include "operations/code_panel.h"
 #include "operations/inspect_panel.h"
@@ -20,6 +21,7 @@ void ResetSession() {
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
   ResetInspectState();
+  ResetGroups();
   ResetMeasurement();
   ResetSetUnitTexts();
 }

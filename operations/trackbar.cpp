@@ -8,11 +8,11 @@
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
-#include "operations/inspect_panel.h"
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;

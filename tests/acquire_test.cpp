@@ -1,14 +1,12 @@
 // Acquire and the steps of Acquire Repeat with the fake camera, on a document opened from
 // a file.
-#include "operations/acquire.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 #include "document/camera_capture.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/acquire.h"
 #include "operations/document_commands.h"
 #include "tests/camera_test_support.h"
 #include "tests/test_support.h"

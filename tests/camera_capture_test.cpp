@@ -1,13 +1,11 @@
 // The camera object with the fake back end: opening, the device list, grabbing into blocks
 // and shutdown with a device that hangs.
-#include "document/camera_capture.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "document/bmp_reader.h"
+#include "document/camera_capture.h"
 #include "tests/camera_test_support.h"
 
 namespace {

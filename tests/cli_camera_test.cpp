@@ -1,8 +1,7 @@
 // tilvax-cli devices and grab, on this computer's own cameras and on the fake one.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "tests/test_support.h"
 

@@ -227,14 +227,17 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     EXPECT_EQ(0, std::memcmp(&s.PackedImage[0], &file[offBits], 3 * p.Width)) << p.Name;
     EXPECT_EQ(0, std::memcmp(&s.PackedImage[3 * p.Width * (p.Height - 1)], &file[lastRow], 3 * p.Width)) << p.Name;
 
-    // Right after loading the range is the projection's, (B+G+R)*sqrt(1/3); the next build
-    // of the Threshold planes measures the grey plane, (B+G+R)/3: sqrt(3) times smaller.
-    const float projMin = s.DecisionMin, projMax = s.DecisionMax;
-    EXPECT_LE(projMax, 765 / std::sqrt(3.0f) + 0.01f) << p.Name;
+    // Right after loading, Threshold's range is the grey plane's, (B+G+R)/3, already the one
+    // the next build of its planes measures; the projection (B+G+R)*sqrt(1/3) would be
+    // sqrt(3) times wider.
+    const float loadedMin = s.DecisionMin, loadedMax = s.DecisionMax;
+    EXPECT_LE(loadedMax, 255.0f) << p.Name;
     BuildChannels(doc.Seg, CurrentAnalysisOptions());
-    EXPECT_LE(s.DecisionMax, 255.0f) << p.Name;
-    EXPECT_NEAR(s.DecisionMax * std::sqrt(3.0f), projMax, 1e-3f) << p.Name;
-    EXPECT_NEAR(s.DecisionMin * std::sqrt(3.0f), projMin, 1e-3f) << p.Name;
+    EXPECT_EQ(s.DecisionMax, loadedMax) << p.Name;
+    EXPECT_EQ(s.DecisionMin, loadedMin) << p.Name;
+    ComputeProjection(doc.Seg);
+    EXPECT_NEAR(loadedMax * std::sqrt(3.0f), s.DecisionMax, 1e-3f) << p.Name;
+    EXPECT_NEAR(loadedMin * std::sqrt(3.0f), s.DecisionMin, 1e-3f) << p.Name;
     EXPECT_LT(s.DecisionMin, s.DecisionMax) << p.Name;
   }
   EXPECT_TRUE(shell.Messages.empty());

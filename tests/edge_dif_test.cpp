@@ -17,6 +17,8 @@ class EdgeDif : public ::testing::Test {
     ResetSettings();
     AppSettings().SegmentMethod = MethodEdgeDif;
   }
+  // Tests that trace without setting a method must not trace colour edges after these.
+  void TearDown() override { ResetSettings(); }
 };
 
 // A Segmenter with the given channel planes (rows from row 0) and no classes.

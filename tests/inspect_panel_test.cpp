@@ -1,9 +1,8 @@
 // The Inspect read-outs and the Properties choice, without windows.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "analysis/features.h"
 #include "operations/inspect_panel.h"

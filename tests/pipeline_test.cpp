@@ -46,6 +46,31 @@ TEST_F(Pipeline, ThresholdAtTheEndsOfTheTrackbar) {
   EXPECT_EQ(s.CurrentSegment, 0u);
 }
 
+// The window's busy indication relies on one Begin and one End around each segmentation, with
+// steps between them, the nested full analysis included.
+TEST_F(Pipeline, EverySegmentationReportsItsCourse) {
+  TestImage img(16, 8, HalvesWithDot);
+  for (const bool preview : {false, true}) {
+    AppSettings().DragPreview = preview;
+    Shell.Phases.clear();
+    RunSegmentation();
+    ASSERT_GE(Shell.Phases.size(), 3u) << preview;
+    EXPECT_EQ(Shell.Phases.front(), AnalysisPhase::Begin) << preview;
+    EXPECT_EQ(Shell.Phases.back(), AnalysisPhase::End) << preview;
+    int depth = 0, steps = 0;
+    for (const AnalysisPhase phase : Shell.Phases) {
+      depth += phase == AnalysisPhase::Begin ? 1 : phase == AnalysisPhase::End ? -1 : 0;
+      steps += phase == AnalysisPhase::Step;
+      EXPECT_GE(depth, 0) << preview;
+      if (phase == AnalysisPhase::Step) {
+        EXPECT_GT(depth, 0) << "a step outside any analysis";
+      }
+    }
+    EXPECT_EQ(depth, 0) << preview;
+    EXPECT_GE(steps, preview ? 1 : 5) << preview;
+  }
+}
+
 TEST_F(Pipeline, ThresholdClassesAreStrictlyAboveTheLevel) {
   TestImage img(4, 1, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x * 10); });
   Segmenter& s = img.Doc.Seg;

@@ -1,9 +1,8 @@
 // tilvax-cli segment --report and --shown, run as a separate process.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "tests/test_support.h"

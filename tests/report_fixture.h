@@ -2,9 +2,8 @@
 // values are set directly, no image behind them.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 
@@ -24,8 +23,11 @@ class ReportTest : public ::testing::Test {
     s.FeatureShown.assign(FeatureCount, 0);
     s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
     MakeSegments(8);
+    // The windows make a document current; here the fixture does.
+    CurrentDocument = &doc;
   }
   void TearDown() override {
+    CurrentDocument = nullptr;
     ResetSession();
   }
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "analysis/selection.h"
-#include "operations/inspect_panel.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/inspect_panel.h"
 #include "operations/select_panel.h"
 #include "operations/selection_operations.h"
 #include "tests/test_support.h"

@@ -1,10 +1,9 @@
 // Writing the report file: when, where, and what a failure does.
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "analysis/statistics.h"
 #include "analysis/statistics_report.h"

@@ -18,6 +18,7 @@ RecordingShell::RecordingShell() {
   };
   hooks.OpenToolPanels = [this] { ++ToolPanelOpenings; };
   hooks.RepaintViews = [this](CTilvaxDoc*) { ++Repaints; };
+  hooks.AnalysisProgress = [this](AnalysisPhase phase) { Phases.push_back(phase); };
   hooks.IsPanelOpen = [this](PanelKind kind) {
     return std::find(OpenPanels.begin(), OpenPanels.end(), kind) != OpenPanels.end();
   };

@@ -22,6 +22,7 @@ struct RecordingShell {
   int TrackbarPosition = -1;
   std::vector<bool> PanelVisibility;  // each ShowAllPanels call
   std::vector<std::string> Statuses;  // status-bar lines, in order
+  std::vector<AnalysisPhase> Phases;
 
   RecordingShell();
   ~RecordingShell();

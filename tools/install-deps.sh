@@ -2,7 +2,8 @@
 # Installs the Debian packages Tilvax builds and tests with. Safe to run again.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          librsvg2-bin libpng-dev libgl-dev python3 pkg-config libturbojpeg0-dev)
+          librsvg2-bin libpng-dev libgl-dev python3 pkg-config libturbojpeg0-dev
+          desktop-file-utils groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

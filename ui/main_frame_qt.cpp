@@ -64,6 +64,7 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
   setObjectName(QStringLiteral("MainFrame"));
   setCentralWidget(workspace_);
   BuildStatusBar();
+  busy_ = std::make_unique<BusyIndicator>(statusBar());
   BuildMenus();
   BuildAccelerators();
   ShowMenuBar(false);

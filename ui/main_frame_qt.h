@@ -9,6 +9,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
+
+#include "ui/busy_indicator_qt.h"
 
 class CChildFrame;
 class CTilvaxDoc;
@@ -42,6 +45,7 @@ class CMainFrame : public QMainWindow {
   // A line over the status bar's message pane until the next one (camera progress, failures).
   void ShowStatus(const QString& text);
   QString StatusText() const;
+  BusyIndicator& Busy() { return *busy_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -76,4 +80,5 @@ class CMainFrame : public QMainWindow {
   QAction* docRecentEnd_ = nullptr;
   QAction* statusBarAction_ = nullptr;
   bool documentMenuShown_ = false;
+  std::unique_ptr<BusyIndicator> busy_;
 };

@@ -3,6 +3,7 @@
 #include "ui/display_options_panel_qt.h"
 #include "ui/distance_panel_qt.h"
 #include "ui/inspect_panel_qt.h"
+#include "ui/message_panel_qt.h"
 #include "ui/mouse_panel_qt.h"
 #include "ui/properties_panel_qt.h"
 #include "ui/segment_panel_qt.h"
@@ -22,6 +23,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
     case PanelKind::Inspect: return new CInspectPanel(owner);
     case PanelKind::Properties: return new CPropertiesPanel(owner);
+    case PanelKind::Message: return new CMessagePanel(owner);
     case PanelKind::SetUnit: return new CSetUnitPanel(owner);
     default: return nullptr;  // Connect, Trans: not yet
   }

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "model/settings.h"
+#include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
 #include "ui/panel_controls_qt.h"
 
@@ -21,7 +22,6 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
     methods_->addButton(radio, method);
     layout->addWidget(radio, row++, 0);
   }
-  methods_->button(MethodGroup)->setEnabled(false);  // there are no colour groups to assign
   passes_ = new QLineEdit(this);
   passes_->setObjectName(QStringLiteral("WatershedPasses"));
   passes_->setMaximumWidth(40);
@@ -31,6 +31,8 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
 }
 
 void CSegmentPanel::Refresh() {
+  // Group assigns colour groups; without any it has nothing to do.
+  methods_->button(MethodGroup)->setEnabled(GroupMethodAvailable());
   CheckRadio(methods_, AppSettings().SegmentMethod);
   const QSignalBlocker quiet(passes_);
   passes_->setText(QString::number(AppSettings().WatershedPasses));

@@ -1,6 +1,9 @@
 // The Qt implementation of the shell hooks, installed by StartUp.
 #include <QMessageBox>
+#include <QStatusBar>
 
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
 #include "ui/child_frame_qt.h"
 #include "ui/clipboard_qt.h"
 #include "ui/main_frame_qt.h"
@@ -36,8 +39,22 @@ void InstallQtShell(CTilvaxApp& app) {
   hooks.SetTrackbarPosition = [&app](int position) {
     if (auto* panel = dynamic_cast<CSliderActionPanel*>(app.Panel(PanelKind::SliderAction))) panel->SetPosition(position);
   };
+  hooks.ClosePanel = [&app](PanelKind kind) { app.ClosePanel(kind); };
   hooks.ShowStatus = [&app](const std::string& text) {
     if (app.MainFrame()) app.MainFrame()->ShowStatus(QString::fromStdString(text));
+  };
+  hooks.AnalysisProgress = [&app](AnalysisPhase phase) {
+    if (!app.MainFrame()) return;
+    BusyIndicator& busy = app.MainFrame()->Busy();
+    if (phase == AnalysisPhase::Begin) {
+      const Segmenter* s = CurrentSegmenter();
+      const Settings& set = AppSettings();
+      busy.Begin(2 * set.SegmentMethod + (set.DragPreview ? 1 : 0), s ? s->PixelCount : 0);
+    } else if (phase == AnalysisPhase::Step) {
+      busy.Step();
+    } else {
+      busy.End();
+    }
   };
   InstallShell(std::move(hooks));
 }

@@ -1,5 +1,6 @@
 #include "ui/tilvax_app_qt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,17 +11,18 @@
 #include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "document/tilvax_doc.h"
 #include "model/panel_registry.h"
 #include "model/settings.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
+#include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
-#include "operations/acquire.h"
 
 namespace {
 
@@ -74,6 +76,10 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
   // Without a file New would be issued, which does nothing.
   if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
   mainFrame_->showMaximized();
+  // Panels the first image opened wait for the main window: shown before it, a window manager
+  // puts the maximised main window over them.
+  for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))
+    if (panel) ShowPanel(panel);
   mainFrame_->setAcceptDrops(true);
   return true;
 }
@@ -137,12 +143,25 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   CPanel* panel = CreatePanelWindow(kind, owner);
   if (!panel) return;
   slots_[std::size_t(kind)] = panel;
-  panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
-  panel->PlaceRelativeTo(owner);
+  panel->OnClosed = [this, kind] {
+    slots_[std::size_t(kind)] = nullptr;
+    // Closing the instructions is one of the ways to finish picking.
+    if (kind == PanelKind::Message) EndPickGroups();
+  };
   panel->Opened();
   panel->Refresh();
-  panel->show();
+  if (mainFrame_->isVisible())
+    ShowPanel(panel);
+  else
+    waitingPanels_.push_back(panel);
   if (kind == PanelKind::Segment) SegmentPanelInitialised();
+}
+
+// A tool window of its owner (the main window, or Inspect for Properties), so window managers
+// keep it above that owner.
+void CTilvaxApp::ShowPanel(CPanel* panel) {
+  panel->PlaceRelativeTo(panel->parentWidget());
+  panel->show();
 }
 
 void CTilvaxApp::OpenToolPanels() {
@@ -152,6 +171,10 @@ void CTilvaxApp::OpenToolPanels() {
 void CTilvaxApp::ShowAllPanels(bool visible) {
   for (PanelKind kind : ShowAllOrder)
     if (CPanel* panel = Panel(kind)) panel->setVisible(visible);
+}
+
+void CTilvaxApp::ClosePanel(PanelKind kind) {
+  if (CPanel* panel = Panel(kind)) panel->close();
 }
 
 void CTilvaxApp::RefreshPanel(PanelKind kind) {
@@ -164,7 +187,9 @@ void CTilvaxApp::ShowAbout() {
   about.setObjectName(QStringLiteral("About Tilvax"));
   auto* layout = new QVBoxLayout(&about);
   auto* icon = new QLabel(&about);
-  icon->setPixmap(about.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  const QIcon programIcon = QApplication::windowIcon();
+  icon->setPixmap((programIcon.isNull() ? about.style()->standardIcon(QStyle::SP_MessageBoxInformation) : programIcon)
+                      .pixmap(32, 32));
   layout->addWidget(icon);
   layout->addWidget(new QLabel(QStringLiteral("Version 0"), &about));
   auto* ok = new QPushButton(QStringLiteral("OK"), &about);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "model/shell.h"
 #include "ui/panel_qt.h"
@@ -43,6 +44,7 @@ class CTilvaxApp {
   void OpenPanel(PanelKind kind);
   void OpenToolPanels();
   void ShowAllPanels(bool visible);
+  void ClosePanel(PanelKind kind);
   CPanel* Panel(PanelKind kind) const { return slots_[std::size_t(kind)]; }
   bool IsPanelOpen(PanelKind kind) const { return Panel(kind) != nullptr; }
   void RefreshPanel(PanelKind kind);
@@ -53,10 +55,12 @@ class CTilvaxApp {
   void RemoveFromRecentFiles(int index);
 
  private:
+  void ShowPanel(CPanel* panel);
   void LoadRecentFiles();
   void SaveRecentFiles() const;
 
   std::array<QPointer<CPanel>, std::size_t(PanelKind::Count)> slots_;
+  std::vector<QPointer<CPanel>> waitingPanels_;  // opened before the main window was shown
   std::unique_ptr<CMainFrame> mainFrame_;
   QStringList recentFiles_;
 };

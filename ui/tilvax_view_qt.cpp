@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "display/render.h"
 #include "document/tilvax_doc.h"
@@ -16,6 +17,7 @@
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
+#include "operations/pick_groups.h"
 #include "operations/session.h"
 #include "ui/acquire_repeat_qt.h"
 #include "ui/command_ids.h"
@@ -153,8 +155,25 @@ void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
+// A notch is 120 eighths of a degree; finer wheels and touchpads add up to whole notches.
+void CTilvaxView::wheelEvent(QWheelEvent* event) {
+  constexpr int Notch = 120;
+  wheelEighths_ += event->angleDelta().y();
+  const QPoint at = event->position().toPoint();
+  while (wheelEighths_ >= Notch || wheelEighths_ <= -Notch) {
+    const bool zoomIn = wheelEighths_ > 0;
+    wheelEighths_ += zoomIn ? -Notch : Notch;
+    EnsureInitialised();
+    ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn);
+  }
+  event->accept();
+}
+
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) HandleKey(event->key());
+  if (!event->isAutoRepeat()) {
+    if (event->key() == Qt::Key_Escape) EndPickGroups();
+    else HandleKey(event->key());
+  }
   QWidget::keyReleaseEvent(event);
 }
 

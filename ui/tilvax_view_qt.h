@@ -37,6 +37,7 @@ class CTilvaxView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -53,4 +54,5 @@ class CTilvaxView : public QWidget {
 
   CTilvaxDoc* doc_;
   ViewState state_;
+  int wheelEighths_ = 0;  // wheel turn not yet a whole notch
 };

@@ -56,6 +56,16 @@ void GuiTest::SetUp() {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
 }
 
+bool GuiTest::StartAgain(const QStringList& files) {
+  app_.reset();
+  QApplication::processEvents();
+  ResetSettings();
+  app_ = std::make_unique<CTilvaxApp>();
+  const bool started = app_->StartUp(files);
+  Shell().ShowMessage = [this](const std::string& text, const std::string& caption) { Messages.push_back({text, caption}); };
+  return started;
+}
+
 void GuiTest::TearDown() {
   app_.reset();
   QApplication::processEvents();

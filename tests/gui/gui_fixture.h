@@ -37,6 +37,8 @@ class GuiTest : public ::testing::Test {
   CTilvaxApp& App() const { return *app_; }
   int WindowCount() const { return int(Frame()->DocumentWindows().size()); }
   CChildFrame* Open(const std::string& path);
+  // Ends the application and starts a new one as the program does with these arguments.
+  bool StartAgain(const QStringList& files);
   // Dark background with bright squares: a handful of segments at any threshold in between.
   std::string SquaresImage(const std::string& name, int width, int height);
 

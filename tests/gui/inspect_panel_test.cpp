@@ -13,9 +13,9 @@
 #include "operations/inspect_panel.h"
 #include "operations/mouse_modes.h"
 #include "operations/select_panel.h"
-#include "ui/slider_action_panel_qt.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
+#include "ui/slider_action_panel_qt.h"
 
 namespace {
 
@@ -96,10 +96,10 @@ TEST_F(InspectPanelTest, ReadoutsFollowASelectStrokeTheCurrentSegmentAndATrackba
   ASSERT_NE(slider, nullptr);
   QSlider* bar = slider->Trackbar();
   bar->setSliderDown(true);
-  for (int position : {30, 60, 95}) bar->setSliderPosition(position);
+  for (int position : {30, 60, 100}) bar->setSliderPosition(position);
   bar->setSliderDown(false);
   QApplication::processEvents();
-  ASSERT_NE(s.SegmentCount, 26u) << "above the squares' level everything is one segment";
+  ASSERT_NE(s.SegmentCount, 26u) << "at the top of the range no pixel lies above it: one segment";
   EXPECT_EQ(Readout("Total").toStdString(), std::to_string(s.SegmentCount));
   EXPECT_EQ(Readout("Selected").toStdString(), std::to_string(s.SelectedCount));
   EXPECT_EQ(ListLines(), FeatureListLines(s, s.CurrentSegment));

@@ -15,7 +15,9 @@ int Usage() {
              "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n"
              "  devices              the capture devices found\n"
              "  grab OUT.bmp [--device N] [--frames K]\n"
-             "                       write the last of K camera frames as a 24-bit BMP\n",
+             "                       write the last of K camera frames as a 24-bit BMP\n"
+             "  --version            the program's name and version\n"
+             "see also: man tilvax-cli\n",
              stderr);
   return 1;
 }
@@ -25,6 +27,10 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--version" && argc == 2) {
+    std::puts("tilvax-cli " TILVAX_VERSION);
+    return 0;
+  }
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const CliCommand& c : CliCommands())
     if (command == c.Name) return c.Run(args);

@@ -14,7 +14,6 @@
 #include "analysis/features.h"
 #include "analysis/number_text.h"
 #include "codegen/code_generator.h"
-#include "operations/statistics_output.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
@@ -22,10 +21,14 @@
 #include "model/shell.h"
 #include "operations/code_output.h"
 #include "operations/document_commands.h"
+#include "operations/group_keys.h"
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
+#include "operations/pick_groups.h"
 #include "operations/pipeline.h"
+#include "operations/selection_operations.h"
 #include "operations/set_unit_panel.h"
+#include "operations/statistics_output.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
@@ -101,6 +104,17 @@ bool WriteRender(const Segmenter& s, const std::string& path) {
   return s.DisplayBuffer && WriteBmp24(path, s.DisplayBuffer, s.Width, s.Height);
 }
 
+void ApplyCriteria(const std::vector<CriterionChoice>& criteria) {
+  Settings& set = AppSettings();
+  set.SelectCriteria = Settings::DefaultCriteria();
+  for (const CriterionChoice& c : criteria) {
+    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
+    criterion.Enabled = true;
+    criterion.Over = c.Over;
+    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  }
+}
+
 void ApplySettings(const SegmentOptions& o) {
   ResetSettings();
   Settings& set = AppSettings();
@@ -111,12 +125,44 @@ void ApplySettings(const SegmentOptions& o) {
   set.ThresholdFraction = o.Fraction;
   set.BlurSigma = o.Blur;
   set.WatershedPasses = std::uint8_t(o.Passes);
-  for (const CriterionChoice& c : o.Criteria) {
-    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
-    criterion.Enabled = true;
-    criterion.Over = c.Over;
-    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  ApplyCriteria(o.Criteria);
+}
+
+// Each point's segment becomes the next colour group, picked as the mouse picks them.
+bool PickColourGroups(Segmenter& s, const std::vector<ImagePoint2>& points) {
+  StartPickGroups();
+  for (const ImagePoint2& point : points) {
+    const std::uint32_t segment =
+        point.X < s.Width && point.Y < s.Height ? LabelAt(s, std::uint64_t(point.Y) * s.Width + point.X) : s.PixelCount;
+    if (!PickColourGroup(s, segment)) {
+      EndPickGroups();
+      std::fprintf(stderr, "segment: --colour-group %u,%u is %s\n", point.X, point.Y,
+                   segment >= s.SegmentCount ? "on no segment of the image" : "one more than 20 groups");
+      return false;
+    }
   }
+  EndPickGroups();
+  return true;
+}
+
+// The example-group actions in the order given. An --add-group selects with its own criteria,
+// adds the group (which clears the selection) and puts back the criteria of the last set.
+bool RunGroupSteps(Segmenter& s, const SegmentOptions& o) {
+  bool ok = true;
+  for (const GroupStep& step : o.GroupSteps) {
+    switch (step.Action) {
+      case GroupStep::Add:
+        ApplyCriteria(step.Criteria);
+        SelectByCriteria(s);
+        AddGroup();
+        ApplyCriteria(o.Criteria);
+        break;
+      case GroupStep::Save: ok = SaveGroups(step.Path) && ok; break;
+      case GroupStep::Load: ok = LoadGroups(step.Path) && ok; break;
+      case GroupStep::Select: SelectGroup(step.Group); break;
+    }
+  }
+  return ok;
 }
 
 // Runs a method as its Segment panel radio does.
@@ -144,14 +190,14 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
 
 // Two Info-mode picks, as the view makes them: the pixel, the segment under it, the measurement.
 bool Measure(Segmenter& s, const MeasurePicks& picks) {
-  for (int k = 0; k < 2; ++k)
-    if (picks.X[k] >= s.Width || picks.Y[k] >= s.Height) {
-      std::fprintf(stderr, "segment: --measure position %lu,%lu is outside the %u x %u image\n", picks.X[k], picks.Y[k],
-                   s.Width, s.Height);
+  for (const ImagePoint2& pick : {picks.From, picks.To})
+    if (pick.X >= s.Width || pick.Y >= s.Height) {
+      std::fprintf(stderr, "segment: --measure position %u,%u is outside the %u x %u image\n", pick.X, pick.Y, s.Width,
+                   s.Height);
       return false;
     }
-  for (int k = 0; k < 2; ++k) {
-    s.PickedPixel = std::uint32_t(picks.Y[k] * s.Width + picks.X[k]);
+  for (const ImagePoint2& pick : {picks.From, picks.To}) {
+    s.PickedPixel = pick.Y * s.Width + pick.X;
     s.CurrentSegment = LabelAt(s, s.PickedPixel);
     MeasureDistances(s);
   }
@@ -173,8 +219,12 @@ int RunSegment(const std::vector<std::string>& args) {
     s.FeatureShown.assign(FeatureCount, 0);
     for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
   }
-  Segment(s, options.Method);
+  // Colour groups come from a segmentation, so Group as the first method follows a Threshold.
+  Segment(s, options.Method == MethodGroup ? MethodThreshold : options.Method);
+  if (!options.ColourGroupPoints.empty() && !PickColourGroups(s, options.ColourGroupPoints)) return 1;
+  if (options.Method == MethodGroup) Segment(s, MethodGroup);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  const bool groupsOk = RunGroupSteps(s, options);
   // As the Set Unit panel's Accept applies a typed scale.
   if (options.UnitLength || options.PixelsPerUnit) {
     s.UnitLength = options.UnitLength ? *options.UnitLength : float(1.0 / double(*options.PixelsPerUnit));
@@ -202,7 +252,7 @@ int RunSegment(const std::vector<std::string>& args) {
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
   if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
-  return written ? 0 : 2;
+  return written && groupsOk ? 0 : 2;
 }
 
 }  // namespace

@@ -12,8 +12,15 @@
 
 const char* const SegmentUsage =
     "usage: tilvax-cli segment IMAGE.bmp [options]\n"
-    "  --method threshold|label|watershed|binarize|edgedif   (threshold)\n"
+    "  --method threshold|label|watershed|binarize|edgedif|group   (threshold)\n"
     "  --then METHOD          run a second method on the result\n"
+    "  --colour-group X,Y     repeatable; the segment under column X, row Y (from the bottom)\n"
+    "                         of the first segmentation becomes the next colour group; group\n"
+    "                         as --method first segments with threshold to pick them\n"
+    "  --add-group            the segments the --select options since the last --add-group\n"
+    "                         select become the next example group; repeatable\n"
+    "  --save-groups FILE  --load-groups FILE   the example groups, in the group-file format\n"
+    "  --select-group G       select the segments whose nearest example group is G (0..20)\n"
     "  --distance rgb|gray|huesat                            (rgb)\n"
     "  --threshold-type intensity|onegroup|twogroups         (intensity)\n"
     "  --pixels on|off        (on)\n"
@@ -49,7 +56,7 @@ bool ParseWord(std::string_view text, std::initializer_list<Word> words, int& va
 
 bool ParseMethod(std::string_view text, int& method) {
   return ParseWord(text, {{"threshold", MethodThreshold}, {"label", MethodLabel}, {"watershed", MethodWatershed},
-                          {"binarize", MethodBinarize}, {"edgedif", MethodEdgeDif}},
+                          {"binarize", MethodBinarize}, {"edgedif", MethodEdgeDif}, {"group", MethodGroup}},
                    method);
 }
 
@@ -114,21 +121,6 @@ bool ParseCriterion(const std::string& text, CriterionChoice& choice) {
   return true;
 }
 
-// "X,Y/X,Y", whole numbers.
-bool ParseMeasure(const std::string& text, MeasurePicks& picks) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string::npos) return false;
-  const std::string halves[2] = {text.substr(0, slash), text.substr(slash + 1)};
-  for (int k = 0; k < 2; ++k) {
-    const std::size_t comma = halves[k].find(',');
-    if (comma == std::string::npos) return false;
-    if (!ParseCount(halves[k].substr(0, comma), picks.X[k], 0xFFFFFFFFul) ||
-        !ParseCount(halves[k].substr(comma + 1), picks.Y[k], 0xFFFFFFFFul))
-      return false;
-  }
-  return true;
-}
-
 // A scale: finite and above 0, as the Set Unit panel applies it.
 bool ParseScale(const std::string& text, std::optional<float>& scale) {
   float v = 0;
@@ -137,23 +129,38 @@ bool ParseScale(const std::string& text, std::optional<float>& scale) {
   return true;
 }
 
-// Options without a value.
-struct FlagRule {
-  const char* Name;
-  void (*Set)(SegmentOptions& o);
-};
-
-const FlagRule FlagRules[] = {
-    {"--calibrated", [](SegmentOptions& o) { o.Calibrated = true; }},
-};
-
 using Apply = bool (*)(SegmentOptions& o, const std::string& v);
 
 struct OptionRule {
   const char* Name;
   const char* Meaning;  // for the error message
   Apply Parse;
+  bool Flag = false;    // takes no value
 };
+
+// "X,Y" with two whole numbers.
+bool ParsePoint(const std::string& text, ImagePoint2& point) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  unsigned long x = 0, y = 0;
+  if (!ParseCount(text.substr(0, comma), x, 0xFFFFFFFFul) || !ParseCount(text.substr(comma + 1), y, 0xFFFFFFFFul)) return false;
+  point = {unsigned(x), unsigned(y)};
+  return true;
+}
+
+// "X,Y/X,Y": two points.
+bool ParseMeasure(const std::string& text, MeasurePicks& picks) {
+  const std::size_t slash = text.find('/');
+  return slash != std::string::npos && ParsePoint(text.substr(0, slash), picks.From) &&
+         ParsePoint(text.substr(slash + 1), picks.To);
+}
+
+GroupStep PathStep(GroupStep::Kind kind, const std::string& path) {
+  GroupStep step;
+  step.Action = kind;
+  step.Path = path;
+  return step;
+}
 
 bool SetPath(std::string& path, const std::string& v) {
   path = v;
@@ -161,9 +168,9 @@ bool SetPath(std::string& path, const std::string& v) {
 }
 
 const OptionRule OptionRules[] = {
-    {"--method", "threshold, label, watershed, binarize or edgedif",
+    {"--method", "threshold, label, watershed, binarize, edgedif or group",
      [](SegmentOptions& o, const std::string& v) { return ParseMethod(v, o.Method); }},
-    {"--then", "threshold, label, watershed, binarize or edgedif",
+    {"--then", "threshold, label, watershed, binarize, edgedif or group",
      [](SegmentOptions& o, const std::string& v) {
        int m = 0;
        if (!ParseMethod(v, m)) return false;
@@ -233,10 +240,52 @@ const OptionRule OptionRules[] = {
        o.Shown = shown;
        return true;
      }},
+    {"--add-group", "no value",
+     [](SegmentOptions& o, const std::string&) {
+       GroupStep step;
+       step.Criteria = std::move(o.Criteria);
+       o.Criteria.clear();
+       o.GroupSteps.push_back(std::move(step));
+       return true;
+     },
+     true},
+    {"--save-groups", "a file name",
+     [](SegmentOptions& o, const std::string& v) {
+       o.GroupSteps.push_back(PathStep(GroupStep::Save, v));
+       return !v.empty();
+     }},
+    {"--load-groups", "a file name",
+     [](SegmentOptions& o, const std::string& v) {
+       o.GroupSteps.push_back(PathStep(GroupStep::Load, v));
+       return !v.empty();
+     }},
+    {"--select-group", "a group number from 0 to 20",
+     [](SegmentOptions& o, const std::string& v) {
+       unsigned long g = 0;
+       if (!ParseCount(v, g, 20)) return false;
+       GroupStep step;
+       step.Action = GroupStep::Select;
+       step.Group = unsigned(g);
+       o.GroupSteps.push_back(step);
+       return true;
+     }},
+    {"--colour-group", "X,Y, a column and a row of the image",
+     [](SegmentOptions& o, const std::string& v) {
+       ImagePoint2 point;
+       if (!ParsePoint(v, point)) return false;
+       o.ColourGroupPoints.push_back(point);
+       return true;
+     }},
     {"--unit-length", "a number above 0",
      [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.UnitLength); }},
     {"--pixels-per-unit", "a number above 0",
      [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.PixelsPerUnit); }},
+    {"--calibrated", "no value",
+     [](SegmentOptions& o, const std::string&) {
+       o.Calibrated = true;
+       return true;
+     },
+     true},
     {"--measure", "two positions X,Y/X,Y",
      [](SegmentOptions& o, const std::string& v) {
        MeasurePicks picks;
@@ -261,17 +310,6 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const FlagRule* flag = nullptr;
-    for (const FlagRule& f : FlagRules)
-      if (name == f.Name) flag = &f;
-    if (flag) {
-      if (equals != std::string::npos) {
-        std::fprintf(stderr, "segment: %s takes no value\n", flag->Name);
-        return false;
-      }
-      flag->Set(options);
-      continue;
-    }
     const OptionRule* rule = nullptr;
     for (const OptionRule& r : OptionRules)
       if (name == r.Name) rule = &r;
@@ -280,7 +318,12 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
       return false;
     }
     std::string value;
-    if (equals != std::string::npos) {
+    if (rule->Flag) {
+      if (equals != std::string::npos) {
+        std::fprintf(stderr, "segment: %s takes no value\n", rule->Name);
+        return false;
+      }
+    } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
@@ -295,6 +338,11 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
   }
   if (options.ImagePath.empty()) {
     std::fputs(SegmentUsage, stderr);
+    return false;
+  }
+  const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);
+  if (group && options.ColourGroupPoints.empty()) {
+    std::fputs("segment: the group method needs at least one --colour-group\n", stderr);
     return false;
   }
   if (options.UnitLength && options.PixelsPerUnit) {

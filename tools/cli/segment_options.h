@@ -14,9 +14,21 @@ struct CriterionChoice {
   std::optional<float> Threshold;  // the criterion's default when absent
 };
 
+// One example-group action, run in the order given after the segmentation.
+struct GroupStep {
+  enum Kind { Add, Save, Load, Select } Action = Add;
+  std::vector<CriterionChoice> Criteria;  // Add: the --select criteria given since the last one
+  std::string Path;                       // Save, Load
+  unsigned Group = 0;                     // Select
+};
+
+struct ImagePoint2 {
+  unsigned X = 0, Y = 0;  // column from the left, row from the bottom
+};
+
 // Two image positions, column and row (row 0 the bottom row), as two Info-mode clicks pick them.
 struct MeasurePicks {
-  unsigned long X[2] = {0, 0}, Y[2] = {0, 0};
+  ImagePoint2 From, To;
 };
 
 struct SegmentOptions {
@@ -41,6 +53,9 @@ struct SegmentOptions {
   std::optional<float> UnitLength, PixelsPerUnit;
   bool Calibrated = false;
   std::optional<MeasurePicks> Measure;
+  std::vector<GroupStep> GroupSteps;
+  // The segments under these pixels of the first segmentation become the colour groups.
+  std::vector<ImagePoint2> ColourGroupPoints;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error
