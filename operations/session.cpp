@@ -8,6 +8,7 @@
 #include "operations/measurement.h"
 #include "operations/set_unit_panel.h"
 #include "operations/trackbar.h"
+#include "operations/trans_panel.h"
 
 SessionState& Session() {
   static SessionState state;
@@ -20,6 +21,7 @@ void ResetSession() {
   Session() = SessionState{};
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
+  TransValues() = Perspective{};
   ResetInspectState();
   ResetGroups();
   ResetMeasurement();

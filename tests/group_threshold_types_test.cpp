@@ -1,6 +1,5 @@
 // One Group and Two groups with colour groups picked: the decision values follow the groups.
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "model/segmenter.h"

@@ -11,6 +11,7 @@
 #include "ui/set_unit_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
+#include "ui/trans_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {
@@ -25,6 +26,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::Properties: return new CPropertiesPanel(owner);
     case PanelKind::Message: return new CMessagePanel(owner);
     case PanelKind::SetUnit: return new CSetUnitPanel(owner);
-    default: return nullptr;  // Connect, Trans: not yet
+    case PanelKind::Trans: return new CTransPanel(owner);
+    default: return nullptr;  // Connect: not yet
   }
 }

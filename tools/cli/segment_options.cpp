@@ -36,7 +36,11 @@ const char* const SegmentUsage =
     "  --unit-length S        length units per pixel side for the report  (1)\n"
     "  --pixels-per-unit P    the same scale as 1/P\n"
     "  --calibrated           the feature table in units too (else in pixels)\n"
-    "  --measure X,Y/X,Y      two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units\n";
+    "  --measure X,Y/X,Y      two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units\n"
+    "  --rotate DEGREES  --crop X,Y,W,H  --warp X,Y,K  --unwarp X,Y,K\n"
+    "                         transforms, in the order given, before segmenting\n"
+    "  --write-image FILE.bmp the transformed image\n"
+    "  --estimate-horizon X,Y print \"horizon X Y K\" for the segment under that pixel\n";
 
 namespace {
 
@@ -126,6 +130,35 @@ bool ParseScale(const std::string& text, std::optional<float>& scale) {
   float v = 0;
   if (!ParseFloat(text, v, std::numeric_limits<float>::min(), std::numeric_limits<float>::max())) return false;
   scale = v;
+  return true;
+}
+
+// Exactly `count` finite numbers separated by commas.
+bool ParseNumbers(const std::string& text, std::size_t count, std::vector<double>& values) {
+  values.clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(part.c_str(), &end);
+    if (part.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    values.push_back(v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return values.size() == count;
+}
+
+bool AddTransform(SegmentOptions& o, TransformStep::Kind kind, std::size_t count, const std::string& v) {
+  TransformStep step;
+  step.Type = kind;
+  if (!ParseNumbers(v, count, step.Values)) return false;
+  if (kind == TransformStep::Crop)
+    for (const double n : step.Values)
+      if (n != std::trunc(n) || std::fabs(n) > 1e9) return false;
+  o.Transforms.push_back(std::move(step));
   return true;
 }
 
@@ -230,6 +263,23 @@ const OptionRule OptionRules[] = {
        unsigned long n = 0;
        if (!ParseCount(v, n, MaxPolyReduction)) return false;
        o.PolyReduction = unsigned(n);
+       return true;
+     }},
+    {"--rotate", "an angle in degrees",
+     [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Rotate, 1, v); }},
+    {"--crop", "X,Y,W,H in whole image pixels",
+     [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Crop, 4, v); }},
+    {"--warp", "X,Y,K", [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Warp, 3, v); }},
+    {"--unwarp", "X,Y,K",
+     [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Unwarp, 3, v); }},
+    {"--write-image", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.WriteImagePath, v); }},
+    {"--estimate-horizon", "X,Y of a pixel",
+     [](SegmentOptions& o, const std::string& v) {
+       std::vector<double> at;
+       if (!ParseNumbers(v, 2, at)) return false;
+       for (const double n : at)
+         if (n != std::trunc(n) || std::fabs(n) > 1e9) return false;
+       o.HorizonPixel = std::array<std::int64_t, 2>{std::int64_t(at[0]), std::int64_t(at[1])};
        return true;
      }},
     {"--report", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.ReportPath, v); }},
