@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "analysis/number_text.h"
+#include "document/bmp_writer.h"
 #include "operations/document_commands.h"
 #include "operations/edit_decimal.h"
 #include "operations/image_setup.h"
@@ -195,8 +198,14 @@ TEST_F(SetUnit, TheUnitNameIsKeptPerDocumentAndShownBesideTheReadouts) {
 
 TEST(UnitScale, EveryNewImageAndReloadMeasureInPixelsAndACameraFrameKeepsTheScale) {
   RecordingShell shell;
-  TestImage img(8, 4, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 4 ? 30 : 200); });
-  Segmenter& s = img.Doc.Seg;
+  const std::string path = TempPath("unit_scale.bmp");
+  std::vector<std::uint8_t> rows(3 * 8 * 4, 30);
+  std::fill(rows.begin(), rows.begin() + 3 * 4, 200);
+  ASSERT_TRUE(WriteBmp24(path, rows.data(), 8, 4));
+  CurrentDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, path));
+  Segmenter& s = doc.Seg;
+  ASSERT_GT(s.SegmentCount, 0u);
   const auto calibrate = [&s] {
     s.UnitLength = 3;
     s.UnitName = "mm";
@@ -207,15 +216,16 @@ TEST(UnitScale, EveryNewImageAndReloadMeasureInPixelsAndACameraFrameKeepsTheScal
   EXPECT_EQ(s.UnitLength, 3) << "a camera frame keeps the calibration";
   EXPECT_EQ(s.FeatureUnitFactors[FeatureArea], 9);
   EXPECT_EQ(s.UnitName, "mm");
-  ReloadDocument(img.Doc);
+  ASSERT_TRUE(ReloadDocument(doc));
   EXPECT_EQ(s.UnitLength, 1);
   EXPECT_EQ(s.FeatureUnitFactors[FeatureArea], 1);
   EXPECT_EQ(s.UnitName, "");
   calibrate();
-  AttachImage(s);
+  ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(s.UnitLength, 1);
   EXPECT_EQ(s.FeatureUnitFactors[FeatureMomentXXX], 1);
   EXPECT_EQ(s.UnitName, "");
+  std::remove(path.c_str());
 }
 
 TEST(ParseLeadingDecimal, ReadsTheNumberAtTheStartOfTheText) {
