@@ -10,6 +10,7 @@
 #include "operations/group_keys.h"
 #include "operations/image_transforms.h"
 #include "operations/inspect_panel.h"
+#include "operations/measurement.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -29,6 +30,7 @@ void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  MeasureDistances(s);
   ShowPosition(m.At.X, m.At.Y);
   ShowDistances();
   if (m.Segment != Session().HoverSegment) {
@@ -159,7 +161,8 @@ MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
   MousePoint m;
   m.At = ImagePos(v, s.Width, s.Height, cx, cy);
   const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
-  if (m.At.Inside) s.PickedPixel = std::uint32_t(pixel);
+  // Off the image no pixel is picked: a measurement from or to there is 0.
+  s.PickedPixel = std::uint32_t(pixel);
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
   if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;

@@ -62,7 +62,18 @@ void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   }
 }
 
+// Tracing renumbers the segments: whatever was remembered by number belongs to the old ones.
+void Trace(Segmenter& s, const AnalysisOptions& options) {
+  TraceSegmentation(s, options);
+  StampNewSegmentation(s);
+}
+
 }  // namespace
+
+void StampNewSegmentation(Segmenter& s) {
+  static std::uint64_t lastSerial = 0;
+  s.SegmentationSerial = ++lastSerial;
+}
 
 void RunSegmentation() {
   Segmenter* s = CurrentSegmenter();
@@ -76,7 +87,7 @@ void RunSegmentation() {
   Step();
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
-    TraceSegmentation(*s, options);
+    Trace(*s, options);
     Publish(*s, PublishDisplay);
   } else {
     Analyse(*s);
@@ -91,7 +102,7 @@ void RunSegmentation() {
 void Analyse(Segmenter& s) {
   const AnalysisReport report;
   const AnalysisOptions options = CurrentAnalysisOptions();
-  TraceSegmentation(s, options);
+  Trace(s, options);
   Step();
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);

@@ -9,6 +9,7 @@
 #include "ui/properties_panel_qt.h"
 #include "ui/segment_panel_qt.h"
 #include "ui/select_panel_qt.h"
+#include "ui/set_unit_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/trans_panel_qt.h"
@@ -26,7 +27,8 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::Inspect: return new CInspectPanel(owner);
     case PanelKind::Properties: return new CPropertiesPanel(owner);
     case PanelKind::Message: return new CMessagePanel(owner);
+    case PanelKind::SetUnit: return new CSetUnitPanel(owner);
     case PanelKind::Trans: return new CTransPanel(owner);
-    default: return nullptr;  // Set Unit: not yet
+    default: return nullptr;
   }
 }

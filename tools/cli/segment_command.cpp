@@ -5,7 +5,9 @@
 // "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
 // steps have joined segments. Optional files: the feature table, the label map, the
 // topology rows, the rendered display as a BMP, the HTML or SVG code, and the statistics
-// report of the selected segments with the features --shown names.
+// report of the selected segments with the features --shown names. A scale (--unit-length
+// or --pixels-per-unit) calibrates the report, and with --calibrated the feature table;
+// --measure prints the three mouse distances of two picks in units.
 // Before segmenting, the transform options turn, crop or change the perspective of the
 // image in the order given; --write-image keeps the transformed image.
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "analysis/features.h"
+#include "analysis/number_text.h"
 #include "codegen/code_generator.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
@@ -26,10 +29,13 @@
 #include "operations/document_commands.h"
 #include "operations/group_keys.h"
 #include "operations/image_transforms.h"
+#include "operations/inspect_panel.h"
+#include "operations/measurement.h"
 #include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/selection_operations.h"
+#include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
 #include "operations/trans_panel.h"
 #include "segment/channels.h"
@@ -38,8 +44,9 @@
 
 namespace {
 
-// Header "index" and the labels without their trailing blanks, then one row per segment.
-bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
+// Header "index" and the labels without their trailing blanks, then one row per segment, in
+// pixels or, calibrated, times each feature's unit factor.
+bool WriteFeatureTable(const Segmenter& s, const std::string& path, bool calibrated) {
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (!out) return false;
   std::fputs("index", out);
@@ -51,11 +58,17 @@ bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
   std::fputc('\n', out);
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     std::fprintf(out, "%u", seg);
-    for (const float value : s.Features[seg]) std::fprintf(out, "\t%.9g", double(value));
+    for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
+      const double factor = calibrated && k < s.FeatureUnitFactors.size() ? double(s.FeatureUnitFactors[k]) : 1.0;
+      std::fprintf(out, "\t%.9g", double(s.Features[seg][k]) * factor);
+    }
     std::fputc('\n', out);
   }
   return std::fclose(out) == 0;
 }
+
+bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, false); }
+bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, true); }
 
 // The label map as little-endian unsigned 32-bit values, pixel 0 first.
 bool WriteLabels(const Segmenter& s, const std::string& path) {
@@ -281,6 +294,26 @@ void ApplyJoins(Segmenter& s, const std::vector<JoinStep>& joins) {
   }
 }
 
+// Two Info-mode picks, as the view makes them: the pixel, the segment under it, the measurement.
+bool Measure(Segmenter& s, const MeasurePicks& picks) {
+  for (const ImagePoint2& pick : {picks.From, picks.To})
+    if (pick.X >= s.Width || pick.Y >= s.Height) {
+      std::fprintf(stderr, "segment: --measure position %u,%u is outside the %u x %u image\n", pick.X, pick.Y, s.Width,
+                   s.Height);
+      return false;
+    }
+  for (const ImagePoint2& pick : {picks.From, picks.To}) {
+    s.PickedPixel = pick.Y * s.Width + pick.X;
+    s.CurrentSegment = LabelAt(s, s.PickedPixel);
+    MeasureDistances(s);
+  }
+  const MouseDistances& d = LastMouseDistances();
+  const double u = s.UnitLength;
+  std::printf("point2point %s\nseg2seg-c %s\nseg2seg-max %s\n", SignificantText(d.Point2Point * u, 10).c_str(),
+              SignificantText(d.Seg2SegC * u, 10).c_str(), SignificantText(d.Seg2SegMax * u, 10).c_str());
+  return true;
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseSegmentOptions(args, options)) return 1;
@@ -305,14 +338,20 @@ int RunSegment(const std::vector<std::string>& args) {
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
   ApplyJoins(s, options.Joins);
   const bool groupsOk = RunGroupSteps(s, options);
+  // As the Set Unit panel's Accept applies a typed scale.
+  if (options.UnitLength || options.PixelsPerUnit) {
+    s.UnitLength = options.UnitLength ? *options.UnitLength : float(1.0 / double(*options.PixelsPerUnit));
+    RefreshSetUnit();
+  }
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
+  if (options.Measure && !Measure(s, *options.Measure)) return 1;
   if (options.HorizonPixel && !PrintHorizon(s, *options.HorizonPixel)) return 2;
 
   const struct {
     const std::string& Path;
     bool (*Write)(const Segmenter&, const std::string&);
-  } tables[] = {{options.FeaturesPath, WriteFeatureTable},
+  } tables[] = {{options.FeaturesPath, options.Calibrated ? WriteCalibratedFeatureTable : WritePixelFeatureTable},
                 {options.LabelsPath, WriteLabels},
                 {options.TopologyPath, WriteTopology},
                 {options.RenderPath, WriteRender}};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "analysis/connect.h"
@@ -36,6 +37,10 @@ const char* const SegmentUsage =
     "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
     "  --report FILE          the statistics report of the selected segments\n"
     "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n"
+    "  --unit-length S        length units per pixel side for the report  (1)\n"
+    "  --pixels-per-unit P    the same scale as 1/P\n"
+    "  --calibrated           the feature table in units too (else in pixels)\n"
+    "  --measure X,Y/X,Y      two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units\n"
     "  --rotate DEGREES  --crop X,Y,W,H  --warp X,Y,K  --unwarp X,Y,K\n"
     "                         transforms, in the order given, before segmenting\n"
     "  --write-image FILE.bmp the transformed image\n"
@@ -124,6 +129,14 @@ bool ParseCriterion(const std::string& text, CriterionChoice& choice) {
   return true;
 }
 
+// A scale: finite and above 0, as the Set Unit panel applies it.
+bool ParseScale(const std::string& text, std::optional<float>& scale) {
+  float v = 0;
+  if (!ParseFloat(text, v, std::numeric_limits<float>::min(), std::numeric_limits<float>::max())) return false;
+  scale = v;
+  return true;
+}
+
 // Exactly `count` finite numbers separated by commas.
 bool ParseNumbers(const std::string& text, std::size_t count, std::vector<double>& values) {
   values.clear();
@@ -201,6 +214,13 @@ bool ParsePoint(const std::string& text, ImagePoint2& point) {
   if (!ParseCount(text.substr(0, comma), x, 0xFFFFFFFFul) || !ParseCount(text.substr(comma + 1), y, 0xFFFFFFFFul)) return false;
   point = {unsigned(x), unsigned(y)};
   return true;
+}
+
+// "X,Y/X,Y": two points.
+bool ParseMeasure(const std::string& text, MeasurePicks& picks) {
+  const std::size_t slash = text.find('/');
+  return slash != std::string::npos && ParsePoint(text.substr(0, slash), picks.From) &&
+         ParsePoint(text.substr(slash + 1), picks.To);
 }
 
 GroupStep PathStep(GroupStep::Kind kind, const std::string& path) {
@@ -358,6 +378,23 @@ const OptionRule OptionRules[] = {
        o.ColourGroupPoints.push_back(point);
        return true;
      }},
+    {"--unit-length", "a number above 0",
+     [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.UnitLength); }},
+    {"--pixels-per-unit", "a number above 0",
+     [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.PixelsPerUnit); }},
+    {"--calibrated", "no value",
+     [](SegmentOptions& o, const std::string&) {
+       o.Calibrated = true;
+       return true;
+     },
+     true},
+    {"--measure", "two positions X,Y/X,Y",
+     [](SegmentOptions& o, const std::string& v) {
+       MeasurePicks picks;
+       if (!ParseMeasure(v, picks)) return false;
+       o.Measure = picks;
+       return true;
+     }},
 };
 
 }  // namespace
@@ -408,6 +445,10 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
   const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);
   if (group && options.ColourGroupPoints.empty()) {
     std::fputs("segment: the group method needs at least one --colour-group\n", stderr);
+    return false;
+  }
+  if (options.UnitLength && options.PixelsPerUnit) {
+    std::fputs("segment: --unit-length and --pixels-per-unit both set the scale; give one\n", stderr);
     return false;
   }
   return true;

@@ -37,6 +37,11 @@ struct ImagePoint2 {
   unsigned X = 0, Y = 0;  // column from the left, row from the bottom
 };
 
+// Two image positions, column and row (row 0 the bottom row), as two Info-mode clicks pick them.
+struct MeasurePicks {
+  ImagePoint2 From, To;
+};
+
 // One transform option, applied in the order given, before the segmentation.
 struct TransformStep {
   enum Kind { Rotate, Crop, Warp, Unwarp } Type = Rotate;
@@ -63,6 +68,11 @@ struct SegmentOptions {
   // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
   std::optional<std::vector<int>> Shown;
   std::vector<JoinStep> Joins;
+  // The scale, length units per pixel side, from --unit-length or 1 / --pixels-per-unit; the
+  // report is written in these units, the feature table too with Calibrated.
+  std::optional<float> UnitLength, PixelsPerUnit;
+  bool Calibrated = false;
+  std::optional<MeasurePicks> Measure;
   std::vector<GroupStep> GroupSteps;
   // The segments under these pixels of the first segmentation become the colour groups.
   std::vector<ImagePoint2> ColourGroupPoints;
