@@ -1,0 +1,116 @@
+#include "model/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool StartsWithFolder(const std::string& path, const std::string& folder) {
+  return path == folder || path.rfind(folder + "/", 0) == 0;
+}
+
+// /dev/stdout and /dev/fd/N name an already open stream even when it leads to a regular file
+// (a redirection): replacing that file would cut it off from the shell that opened it.
+bool NamesOpenStream(const std::string& path) {
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  char resolved[PATH_MAX];
+  if (realpath(ParentOf(path).c_str(), resolved) == nullptr) return false;
+  return StartsWithFolder(resolved, "/dev") || StartsWithFolder(resolved, "/proc");
+}
+
+// Runs the body and counts the write as done only once the stream is flushed and closed
+// without error: a full disk often shows only at the last buffer.
+bool WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& body, bool sync) {
+  bool ok = false;
+  try {
+    ok = body(out);
+  } catch (...) {
+    std::fclose(out);
+    throw;
+  }
+  ok = ok && std::fflush(out) == 0 && !std::ferror(out);
+  if (ok && sync) ok = fsync(fileno(out)) == 0;
+  return std::fclose(out) == 0 && ok;
+}
+
+WriteOutcome WriteInPlace(const std::string& path, bool regular, const std::function<bool(std::FILE*)>& body) {
+  // A stream that leads to a regular file continues after what was written to it already.
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (regular ? O_APPEND : 0));
+  if (fd < 0) return WriteOutcome::NotOpened;
+  std::FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) {
+    close(fd);
+    return WriteOutcome::NotOpened;
+  }
+  return WriteAndClose(out, body, false) ? WriteOutcome::Written : WriteOutcome::NotWritten;
+}
+
+// A new name beside the target, created exclusively so no other file is ever opened.
+int CreateTemporary(const std::string& target, std::string& temporary) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = ParentOf(target) + "/." + NameOf(target) + "." + std::to_string(getpid()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = stem + std::to_string(counter++) + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+WriteOutcome WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& body) {
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && (!S_ISREG(existing.st_mode) || NamesOpenStream(path)))
+    return WriteInPlace(path, S_ISREG(existing.st_mode), body);
+
+  // Through a symlink the file it names is replaced, and the link stays.
+  std::string target = path;
+  char resolved[PATH_MAX];
+  if (exists && realpath(path.c_str(), resolved) != nullptr) target = resolved;
+  std::string temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0) return WriteOutcome::NotOpened;
+  if (exists) fchmod(fd, existing.st_mode & 07777);
+  std::FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) {
+    close(fd);
+    unlink(temporary.c_str());
+    return WriteOutcome::NotOpened;
+  }
+  bool ok = false;
+  try {
+    ok = WriteAndClose(out, body, true);
+  } catch (...) {
+    unlink(temporary.c_str());
+    throw;
+  }
+  if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return WriteOutcome::Written;
+  unlink(temporary.c_str());
+  return WriteOutcome::NotWritten;
+}
+
+WriteOutcome WriteFileSafely(const std::string& path, std::string_view bytes) {
+  return WriteFileSafely(path, [bytes](std::FILE* out) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  });
+}
