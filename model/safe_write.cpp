@@ -22,18 +22,28 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool StartsWithFolder(const std::string& path, const std::string& folder) {
-  return path == folder || path.rfind(folder + "/", 0) == 0;
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// /dev/stdout and /dev/fd/N name an already open stream even when it leads to a regular file
-// (a redirection): replacing that file would cut it off from the shell that opened it.
-bool NamesOpenStream(const std::string& path) {
-  struct stat link {};
-  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-  char resolved[PATH_MAX];
-  if (realpath(ParentOf(path).c_str(), resolved) == nullptr) return false;
-  return StartsWithFolder(resolved, "/dev") || StartsWithFolder(resolved, "/proc");
+// The descriptor of this process that a name such as /dev/stdout, /dev/fd/3 or
+// /proc/self/fd/1 stands for, or -1. Such a stream may lead to a regular file (a redirection);
+// replacing that file would cut it off from the shell that opened it, and opening it anew
+// would start a second write position at its beginning.
+int OpenStreamDescriptor(const std::string& path) {
+  const std::string ownFolder = "/proc/" + std::to_string(getpid()) + "/fd";
+  std::string p = path;
+  for (int hop = 0; hop < 8; ++hop) {
+    const std::string folder = ParentOf(p), name = NameOf(p);
+    if ((folder == "/dev/fd" || folder == "/proc/self/fd" || folder == ownFolder) && IsNumber(name) && name.size() < 9)
+      return std::stoi(name);
+    char link[PATH_MAX];
+    const ssize_t length = readlink(p.c_str(), link, sizeof link - 1);
+    if (length <= 0) return -1;
+    const std::string next(link, std::size_t(length));
+    p = next[0] == '/' ? next : folder + "/" + next;
+  }
+  return -1;
 }
 
 // Runs the body and counts the write as done only once the stream is flushed and closed
@@ -51,9 +61,10 @@ bool WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& body, 
   return std::fclose(out) == 0 && ok;
 }
 
-WriteOutcome WriteInPlace(const std::string& path, bool regular, const std::function<bool(std::FILE*)>& body) {
-  // A stream that leads to a regular file continues after what was written to it already.
-  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (regular ? O_APPEND : 0));
+// Our own stream is written through its descriptor, after what was printed to it already.
+WriteOutcome WriteInPlace(const std::string& path, int stream, const std::function<bool(std::FILE*)>& body) {
+  if (stream == fileno(stdout)) std::fflush(stdout);
+  const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return WriteOutcome::NotOpened;
   std::FILE* out = fdopen(fd, "wb");
   if (out == nullptr) {
@@ -80,8 +91,8 @@ int CreateTemporary(const std::string& target, std::string& temporary) {
 WriteOutcome WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& body) {
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && (!S_ISREG(existing.st_mode) || NamesOpenStream(path)))
-    return WriteInPlace(path, S_ISREG(existing.st_mode), body);
+  const int stream = exists ? OpenStreamDescriptor(path) : -1;
+  if (exists && (!S_ISREG(existing.st_mode) || stream >= 0)) return WriteInPlace(path, stream, body);
 
   // Through a symlink the file it names is replaced, and the link stays.
   std::string target = path;

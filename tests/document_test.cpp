@@ -220,7 +220,7 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     EXPECT_EQ(s.Height, p.Height) << p.Name;
     EXPECT_EQ(s.PixelCount, p.Width * p.Height) << p.Name;
 
-    // Cross-check with the file's own row offset, which the loader does not consult.
+    // Cross-check with the file's own row offset.
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     const std::size_t offBits = file[10] | file[11] << 8 | file[12] << 16;
