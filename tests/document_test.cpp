@@ -23,7 +23,10 @@ namespace {
 class DocumentTest : public testing::Test {
  protected:
   void SetUp() override { ResetSettings(); }
-  void TearDown() override { InstallCameraGrabber({}); }
+  void TearDown() override {
+    InstallCameraGrabber({});
+    ResetSettings();
+  }
   RecordingShell shell;
 };
 

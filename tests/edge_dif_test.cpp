@@ -18,6 +18,7 @@ class EdgeDif : public ::testing::Test {
     ResetSettings();
     AppSettings().SegmentMethod = MethodEdgeDif;
   }
+  void TearDown() override { ResetSettings(); }
 };
 
 // A Segmenter with the given channel planes (rows from row 0) and no classes.
