@@ -11,8 +11,9 @@
 #include "document/bmp_reader.h"
 
 // The peak of the live allocations per pixel of a noise image (the most segments) analysed
-// with every output, as the memory benchmark measures it, rounded up.
-inline constexpr std::uint64_t AnalysisBytesPerPixel = 176;
+// with both kinds of code, as tilvax-bench-memory measures it (123), plus room for what the
+// allocator keeps back and for the output files' buffers.
+inline constexpr std::uint64_t AnalysisBytesPerPixel = 144;
 
 // The installed physical memory in bytes, or 0 when it cannot be read.
 std::uint64_t PhysicalMemoryBytes();
