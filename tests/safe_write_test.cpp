@@ -133,18 +133,22 @@ TEST(SafeWrite, AFifoWhoseReaderLeavesStaysAFifo) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-TEST(SafeWrite, TheCliLeavesADeviceNodeAndReportsTheFailure) {
-  const std::string image = TempPath("safe_write_cli.bmp");
+// Through a link, so that a writer that removes its target on failure takes the link and
+// never the machine's device node.
+TEST(SafeWrite, TheCliLeavesADeviceAndReportsTheFailureOfEveryOutput) {
+  ScratchDir dir("safe_write_cli");
+  const std::string image = dir / "in.bmp", device = dir / "full";
   ASSERT_TRUE(WriteBmp24(image, Rows.data(), 10, 10));
+  ASSERT_EQ(symlink("/dev/full", device.c_str()), 0);
   for (const char* option : {"--render", "--features", "--labels", "--topology", "--html", "--svg"}) {
-    const CliRun run = RunCli("segment " + image + " " + option + " /dev/full");
+    const CliRun run = RunCli("segment " + image + " " + option + " " + device);
     EXPECT_EQ(run.Status, 2) << option;
-    EXPECT_NE(run.Err.find("cannot write /dev/full"), std::string::npos) << option << ": " << run.Err;
+    EXPECT_NE(run.Err.find("cannot write " + device), std::string::npos) << option << ": " << run.Err;
     struct stat st {};
-    ASSERT_EQ(stat("/dev/full", &st), 0) << option;
+    ASSERT_EQ(lstat(device.c_str(), &st), 0) << option << ": the link was removed";
+    ASSERT_EQ(stat(device.c_str(), &st), 0) << option;
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << option;
   }
-  std::remove(image.c_str());
 }
 
 // A stream that leads to a regular file is continued, not replaced: the shell's redirection
