@@ -1,9 +1,27 @@
-// The tab-separated statistics file of the selected segments, named as the image file
-// with ".txt" appended. Rewritten with the Inspect panel's "Output File" option on.
+// The tab-separated statistics report of the selected segments and the Inspect panel's
+// feature lines: pure text, written out by operations/statistics_output.h.
+//
+// Report layout, K = the shown features in increasing order, n = the selected segments:
+//   "#\t\t" then each label of K followed by "\t", then "\n";
+//   only when n > 1: "\n\t\tMEANVALUES\n\t\t" and "%e\t" per mean, "\n",
+//                    "\t\tVARIANCES\n\t\t" and "%e\t" per variance, "\n\n";
+//   per selected segment s, in increasing order: "s\t\t" and "%e\t" per value, "\n".
+// Every value, mean and variance is multiplied by its feature's unit factor (the variance by
+// the same factor, not its square).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "model/segmenter.h"
 
-// Writes the report of s's selected segments; does nothing while none is selected.
-// Not built yet: the version linked now (statistics_report_placeholder.cpp) writes nothing.
-void WriteStatisticsReport(Segmenter& s);
+// The report file of an image: its path with ".txt" appended.
+std::string StatisticsReportPath(const std::string& imagePath);
+// The whole report text. With more than one segment selected it reads SelectionMean and
+// SelectionVariance, which ComputeSelectionStatistics must have brought up to date.
+std::string StatisticsReportText(const Segmenter& s);
+// The number of segments the report lists.
+std::uint32_t ReportedSegmentCount(const Segmenter& s);
+// The Inspect list of one segment: per shown feature, its calibrated value with 3 significant
+// digits, three blanks, then the 18-character label.
+std::vector<std::string> FeatureListLines(const Segmenter& s, std::uint32_t segment);

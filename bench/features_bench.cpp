@@ -1,9 +1,8 @@
 // Features and topology after tracing, at 1920x1080: a photograph (astronaut, scaled up
 // with nearest-neighbour sampling) thresholded at 0.3 and 0.6 of its grey range, and
 // uniform noise thresholded at 0.5. Tracing runs outside the timed region.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,13 +10,13 @@
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
+#include "operations/image_setup.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
-#include "document/tilvax_doc.h"
-#include "operations/document_commands.h"
-#include "operations/image_setup.h"
 
 namespace {
 

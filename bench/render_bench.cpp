@@ -2,14 +2,13 @@
 // (32400 segments, each outlined by its 28 border pixels), the per-movement cost of a
 // trackbar drag apart from thresholding and tracing.
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
-#include "operations/publish.h"
 #include "analysis/selection.h"
-#include "operations/selection_operations.h"
-#include "model/settings.h"
 #include "display/render.h"
+#include "model/settings.h"
+#include "operations/publish.h"
+#include "operations/selection_operations.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // The class map is restored outside the timed region before every run, since tracing
 // overwrites LabelMap with the segment indices.
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <string>
 

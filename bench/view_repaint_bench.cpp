@@ -5,14 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 
-#include "ui/child_frame_qt.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "ui/tilvax_app_qt.h"
 #include "operations/segment_panels.h"
-#include "ui/tilvax_view_qt.h"
+#include "ui/child_frame_qt.h"
 #include "ui/clipboard_qt.h"
-#include "document/tilvax_doc.h"
+#include "ui/tilvax_app_qt.h"
+#include "ui/tilvax_view_qt.h"
 
 namespace {
 

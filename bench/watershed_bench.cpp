@@ -1,19 +1,18 @@
 // Watershed, Label and the comb sort at full-HD size.
 // The image is the 24-bit BMP named by TILVAX_BENCH_IMAGE, or a generated 1920x1080 picture
 // (smooth shading, a few flat discs and uniform noise) when the variable is not set.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
 #include "segment/comb_sort.h"
 #include "segment/label_by_colour.h"
 #include "segment/watershed.h"
-#include "document/tilvax_doc.h"
-#include "operations/document_commands.h"
 
 namespace {
 

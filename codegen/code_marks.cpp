@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "codegen/polygon_reduction.h"
+#include "display/render.h"
 #include "model/segmenter.h"
 
 namespace {
@@ -24,19 +25,8 @@ constexpr float MarkPi = 3.1415925f;
 // enough for the curve itself to pass near them.
 constexpr double CurveBend = 3.14;
 
-// A filled disc, clipped to the picture.
 void PaintMarkDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t radius, MarkColour colour) {
-  if (s.DisplayBuffer == nullptr || s.Width == 0 || s.Height == 0) return;
-  const std::int64_t x0 = std::max<std::int64_t>(0, cx - radius), x1 = std::min<std::int64_t>(cx + radius, s.Width - 1);
-  const std::int64_t y0 = std::max<std::int64_t>(0, cy - radius), y1 = std::min<std::int64_t>(cy + radius, s.Height - 1);
-  for (std::int64_t y = y0; y <= y1; ++y)
-    for (std::int64_t x = x0; x <= x1; ++x) {
-      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
-      const std::size_t at = DisplayOffset(s, 3 * std::size_t(y * s.Width + x));
-      s.DisplayBuffer[at] = colour.Blue;
-      s.DisplayBuffer[at + 1] = colour.Green;
-      s.DisplayBuffer[at + 2] = colour.Red;
-    }
+  PaintDisc(s, cx, cy, radius, colour.Blue, colour.Green, colour.Red);
 }
 
 struct ControlPoint {

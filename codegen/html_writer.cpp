@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsSelected(const Segmenter& s, std::uint32_t seg) { return seg < s.Selected.size() && s.Selected[seg] != 0; }
-
 std::int32_t ResolvedAreaType(const CodeGenerator& g, const Segmenter& s, std::uint32_t seg) {
   const std::int32_t type = g.AreaType[seg];
   return type == AreaAutoChoice ? ResolveAutoChoice(s.Features[seg]) : type;

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsSelected(const Segmenter& s, std::uint32_t seg) { return seg < s.Selected.size() && s.Selected[seg] != 0; }
-
 // A colour mean as two lowercase hex digits.
 std::string HexByte(float mean) {
   const auto value = unsigned(std::clamp<std::int64_t>(TruncateCoordinate(mean), 0, 255));

@@ -73,14 +73,15 @@ void MarkCorners(Segmenter& s, std::uint32_t segment) {
   }
 }
 
-void PaintDisc(Segmenter& s, int cx, int cy, int r, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t blue, std::uint8_t green,
+               std::uint8_t red) {
   if (!s.DisplayBuffer || s.Width == 0 || s.Height == 0) return;
   // 64-bit so that centres far outside the image cannot overflow the bounds or the squares.
-  const std::int64_t x0 = std::max<std::int64_t>(0, std::int64_t(cx) - r);
-  const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(cx) + r, std::int64_t(s.Width) - 1);
-  const std::int64_t y0 = std::max<std::int64_t>(0, std::int64_t(cy) - r);
-  const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(cy) + r, std::int64_t(s.Height) - 1);
-  const std::int64_t r2 = std::int64_t(r) * r;
+  const std::int64_t x0 = std::max<std::int64_t>(0, cx - r);
+  const std::int64_t x1 = std::min<std::int64_t>(cx + r, std::int64_t(s.Width) - 1);
+  const std::int64_t y0 = std::max<std::int64_t>(0, cy - r);
+  const std::int64_t y1 = std::min<std::int64_t>(cy + r, std::int64_t(s.Height) - 1);
+  const std::int64_t r2 = r * r;
   for (std::int64_t x = x0; x <= x1; ++x)
     for (std::int64_t y = y0; y <= y1; ++y) {
       const std::int64_t dx = x - cx, dy = y - cy;

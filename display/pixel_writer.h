@@ -8,17 +8,12 @@
 
 #include "model/segmenter.h"
 
-struct Bgr {
+struct DisplayColour {
   std::uint8_t Blue, Green, Red;
 };
 
-// DisplayOffset(s, 3p), from the pixel number: the row is p / Width in 32 bits, and rows
-// without padding need no division at all. The 64-bit division of the general mapping cost
-// about two thirds of a full render at 1920 x 1080.
 inline std::size_t PixelOffset(const Segmenter& s, std::uint32_t p) {
-  const std::size_t o = 3 * std::size_t(p);
-  if (s.RowPadding == 0) return o;
-  return o + std::size_t(p / s.Width) * std::size_t(s.RowPadding);
+  return DisplayPixelOffset(p, s.Width, std::size_t(s.RowPadding));
 }
 
 // The buffer's geometry copied out of the Segmenter: byte stores may alias any field, so a
@@ -31,18 +26,16 @@ struct PixelSink {
   explicit PixelSink(const Segmenter& s)
       : Buffer(s.DisplayBuffer), Width(s.Width), PixelCount(s.PixelCount), Padding(std::size_t(s.RowPadding)) {}
 
-  void Write(std::uint32_t p, Bgr colour) const {
+  void Write(std::uint32_t p, DisplayColour colour) const {
     if (p >= PixelCount) return;
-    std::size_t o = 3 * std::size_t(p);
-    if (Padding != 0) o += std::size_t(p / Width) * Padding;  // DisplayOffset(s, 3p)
-    std::uint8_t* out = Buffer + o;
+    std::uint8_t* out = Buffer + DisplayPixelOffset(p, Width, Padding);
     out[0] = colour.Blue;
     out[1] = colour.Green;
     out[2] = colour.Red;
   }
 };
 
-inline void WritePixel(Segmenter& s, std::uint32_t p, Bgr colour) {
+inline void WritePixel(Segmenter& s, std::uint32_t p, DisplayColour colour) {
   if (p >= s.PixelCount) return;
   std::uint8_t* out = s.DisplayBuffer + PixelOffset(s, p);
   out[0] = colour.Blue;

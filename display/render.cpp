@@ -30,7 +30,7 @@ PassStyles StylesForThisPass(const RenderOptions& o) {
 }
 
 // The contour colour table; false for the codes that paint nothing (0, 6 and any other).
-bool ContourColour(int code, Bgr& colour) {
+bool ContourColour(int code, DisplayColour& colour) {
   switch (code) {
     case 1: colour = {255, 255, 255}; return true;  // white
     case 2: colour = {0, 0, 0}; return true;        // black
@@ -58,7 +58,7 @@ enum class Fill { Keep, Original, Flat, Reddish, GreyScale };
 
 struct InsidePlan {
   Fill Kind = Fill::Keep;
-  Bgr Colour{};  // for Flat
+  DisplayColour Colour{};  // for Flat
 };
 
 InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, int style, bool selected) {
@@ -165,7 +165,7 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {
-  Bgr colour;
+  DisplayColour colour;
   if (!ContourColour(code, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
   const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());

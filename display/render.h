@@ -39,4 +39,5 @@ void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed = f
 // Marks the sharp turns of segment i's outer contour with small cyan or yellow discs.
 void MarkCorners(Segmenter& s, std::uint32_t segment);
 // A filled disc of radius r around (cx, cy), clipped to the image.
-void PaintDisc(Segmenter& s, int cx, int cy, int r, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t blue, std::uint8_t green,
+               std::uint8_t red);

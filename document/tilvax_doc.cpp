@@ -13,7 +13,6 @@ Segmenter* CurrentSegmenter() { return CurrentDocument ? &CurrentDocument->Seg :
 CTilvaxDoc::CTilvaxDoc() {
   Clear(Seg);
   Seg.OwnerDocument = this;
-  CurrentDocument = this;
 }
 
 // Whichever document was current, none is until a view is drawn or used again: the panels

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/bmp_reader.h"
+#include "model/segmenter.h"
 
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait
 // for the user, so opening a big photograph does not block.

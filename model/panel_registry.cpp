@@ -18,6 +18,7 @@ constexpr std::array<PanelInfo, std::size_t(PanelKind::Count)> Registry = {{
     {"Set Unit", 360, 260, 211, 129, false},
     {"HTML/SVG Code", 400, 200, 370, 260, false},
     {"Trans", 600, 0, 80, 100, false},
+    {"Message", 300, 0, 160, 60, false},
 }};
 
 }  // namespace

@@ -48,7 +48,9 @@ int OpenStreamDescriptor(const std::string& path) {
 
 // Runs the body and counts the write as done only once the stream is flushed and closed
 // without error: a full disk often shows only at the last buffer.
+// errno is left at the first error's value.
 bool WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& body, bool sync) {
+  errno = 0;
   bool ok = false;
   try {
     ok = body(out);
@@ -58,7 +60,17 @@ bool WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& body, 
   }
   ok = ok && std::fflush(out) == 0 && !std::ferror(out);
   if (ok && sync) ok = fsync(fileno(out)) == 0;
-  return std::fclose(out) == 0 && ok;
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(out) != 0 && ok) ok = false, error = errno;
+  errno = error;
+  return ok;
+}
+
+// Removes a temporary file without losing the errno of the failure that made it useless.
+void Discard(const std::string& temporary) {
+  const int error = errno;
+  unlink(temporary.c_str());
+  errno = error;
 }
 
 // Our own stream is written through its descriptor, after what was printed to it already.
@@ -68,7 +80,9 @@ WriteOutcome WriteInPlace(const std::string& path, int stream, const std::functi
   if (fd < 0) return WriteOutcome::NotOpened;
   std::FILE* out = fdopen(fd, "wb");
   if (out == nullptr) {
+    const int error = errno;
     close(fd);
+    errno = error;
     return WriteOutcome::NotOpened;
   }
   return WriteAndClose(out, body, false) ? WriteOutcome::Written : WriteOutcome::NotWritten;
@@ -91,8 +105,10 @@ int CreateTemporary(const std::string& target, std::string& temporary) {
 WriteOutcome WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& body) {
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
+  // A directory takes the rename route too: the rename fails, and the directory stays.
   const int stream = exists ? OpenStreamDescriptor(path) : -1;
-  if (exists && (!S_ISREG(existing.st_mode) || stream >= 0)) return WriteInPlace(path, stream, body);
+  const bool replaceable = S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode);
+  if (exists && (!replaceable || stream >= 0)) return WriteInPlace(path, stream, body);
 
   // Through a symlink the file it names is replaced, and the link stays.
   std::string target = path;
@@ -101,22 +117,22 @@ WriteOutcome WriteFileSafely(const std::string& path, const std::function<bool(s
   std::string temporary;
   const int fd = CreateTemporary(target, temporary);
   if (fd < 0) return WriteOutcome::NotOpened;
-  if (exists) fchmod(fd, existing.st_mode & 07777);
+  if (exists && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
   std::FILE* out = fdopen(fd, "wb");
   if (out == nullptr) {
     close(fd);
-    unlink(temporary.c_str());
+    Discard(temporary);
     return WriteOutcome::NotOpened;
   }
   bool ok = false;
   try {
     ok = WriteAndClose(out, body, true);
   } catch (...) {
-    unlink(temporary.c_str());
+    Discard(temporary);
     throw;
   }
   if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return WriteOutcome::Written;
-  unlink(temporary.c_str());
+  Discard(temporary);
   return WriteOutcome::NotWritten;
 }
 

@@ -21,5 +21,6 @@ enum class WriteOutcome {
 
 // Calls `body` with an open stream on which it writes the whole content; `body` returns false
 // when it gave up. Errors of the stream itself (a short write, a failed flush) are caught here.
+// After a failure errno says why (EIO when the body gave up without a system error).
 WriteOutcome WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& body);
 WriteOutcome WriteFileSafely(const std::string& path, std::string_view bytes);

@@ -97,7 +97,18 @@ void ResetForRetrace(Segmenter& s);
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
 // Feature k's factor from pixel units to calibrated units, from the current UnitLength.
 void ComputeFeatureUnitFactors(Segmenter& s);
+// Whether segment seg is selected; a number beyond the flags is not.
+inline bool IsSelected(const Segmenter& s, std::uint32_t seg) {
+  return seg < s.Selected.size() && s.Selected[seg] != 0;
+}
+// Byte offset in DisplayBuffer of pixel p's blue byte, for rows of `width` pixels each
+// followed by `padding` bytes. The row is p / width in 32 bits, and rows without padding need
+// no division at all: a 64-bit division per pixel cost about two thirds of a full render.
+inline std::size_t DisplayPixelOffset(std::uint32_t p, std::uint32_t width, std::size_t padding) {
+  const std::size_t o = 3 * std::size_t(p);
+  return padding == 0 ? o : o + std::size_t(p / width) * padding;
+}
 // Byte offset in DisplayBuffer of byte o of PackedImage.
 inline std::size_t DisplayOffset(const Segmenter& s, std::size_t o) {
-  return o + (o / (3 * std::size_t{s.Width})) * std::size_t(s.RowPadding);
+  return DisplayPixelOffset(std::uint32_t(o / 3), s.Width, std::size_t(s.RowPadding)) + o % 3;
 }

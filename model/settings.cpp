@@ -1,5 +1,7 @@
 #include "model/settings.h"
 
+#include "model/example_groups.h"
+
 namespace {
 Settings TheSettings;
 }
@@ -18,5 +20,9 @@ AnalysisOptions CurrentAnalysisOptions() {
   o.WatershedPasses = set.WatershedPasses;
   o.BlurSigma = set.BlurSigma;
   o.ThresholdFraction = set.ThresholdFraction;
+  const ColourGroupList& groups = ColourGroups();
+  for (const SegmentFeatures& g : groups.Groups)
+    o.ColourGroupMeans.push_back({g[FeatureBlueMean], g[FeatureGreenMean], g[FeatureRedMean]});
+  o.GroupColourDifference = groups.GroupColourDifference;
   return o;
 }

@@ -1,10 +1,12 @@
 // Every process-wide setting of Tilvax with its start value, in one plain struct.
-// Panels write these; the analysis reads them at the moment it runs. Nothing here is
-// saved between runs. Tests call ResetSettings() before each case.
+// Panels write these through operations; the operations read them once per run and hand the
+// stages what they need (AnalysisOptions, RenderOptions). Nothing here is saved between runs.
+// Each test starts from ResetSession(), which puts these back to their start values.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The single-precision pi the feature computation uses (a fixed constant, not M_PI).
 inline constexpr float Pi = 3.141592f;
@@ -79,6 +81,9 @@ struct AnalysisOptions {
   std::uint8_t WatershedPasses = 1;
   float BlurSigma = 0.0f;
   float ThresholdFraction = 0.0f;
+  // Blue, green, red mean of each colour group, and their normalised difference (first two).
+  std::vector<std::array<float, 3>> ColourGroupMeans;
+  std::array<float, 3> GroupColourDifference{};
 };
 
 // How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.

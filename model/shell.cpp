@@ -37,3 +37,19 @@ void OpenPanel(PanelKind kind) {
 void SetTrackbarPosition(int position) {
   if (Installed.SetTrackbarPosition) Installed.SetTrackbarPosition(position);
 }
+
+void ShowAllPanels(bool visible) {
+  if (Installed.ShowAllPanels) Installed.ShowAllPanels(visible);
+}
+
+void ShowStatus(const std::string& text) {
+  if (Installed.ShowStatus) Installed.ShowStatus(text);
+}
+
+void ReportAnalysis(AnalysisPhase phase) {
+  if (Installed.AnalysisProgress) Installed.AnalysisProgress(phase);
+}
+
+void ClosePanel(PanelKind kind) {
+  if (Installed.ClosePanel) Installed.ClosePanel(kind);
+}

@@ -1,6 +1,7 @@
-// How the headless analysis reaches the windows. The Qt application installs real hooks at
-// start-up; tests and tilvax-cli install recording ones. Every hook has a harmless default,
-// so the library runs with nothing installed.
+// How the operations reach the windows. Only operations call these; stages compute and
+// return. The Qt application installs real hooks at start-up; tests and tilvax-cli install
+// recording ones. Every hook has a harmless default, so the library runs with nothing
+// installed.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,12 @@ class CTilvaxDoc;
 
 enum class PanelKind : int {
   Mouse, Segment, SliderAction, Connect, Select, Inspect, Properties,
-  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans,
+  DisplayOptions, Distance, SetUnit, HtmlSvgCode, Trans, Message,
   Count
 };
+
+// The course of one analysis, so that the window can show that it is busy.
+enum class AnalysisPhase { Begin, Step, End };
 
 struct ShellHooks {
   // A modal message box with only an OK button.
@@ -34,6 +38,16 @@ struct ShellHooks {
   std::function<void(PanelKind kind)> OpenPanel;
   // Moves the Slider Action trackbar's thumb without notifying anything.
   std::function<void(int position)> SetTrackbarPosition;
+  // Hides or shows again every open panel that steps aside while groups are picked; the
+  // panels keep their slots.
+  std::function<void(bool visible)> ShowAllPanels;
+  // A line in the main window's status bar (no message box): camera progress and failures.
+  std::function<void(const std::string& text)> ShowStatus;
+  // Begin and End bracket every segmentation or analysis (nested ones too); Step follows each
+  // of its parts.
+  std::function<void(AnalysisPhase phase)> AnalysisProgress;
+  // Closes one panel if it is open.
+  std::function<void(PanelKind kind)> ClosePanel;
 };
 
 // The installed hooks; members left empty behave as no-ops (IsPanelOpen answers false).
@@ -50,3 +64,7 @@ void RepaintViews(CTilvaxDoc* doc);
 void OpenPanel(PanelKind kind);
 void OpenToolPanels();
 void SetTrackbarPosition(int position);
+void ShowAllPanels(bool visible);
+void ShowStatus(const std::string& text);
+void ReportAnalysis(AnalysisPhase phase);
+void ClosePanel(PanelKind kind);

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/shell.h"
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/shell.h"
 #include "operations/code_output.h"
 #include "operations/publish.h"
 
@@ -34,7 +34,6 @@ void CopyToClipboard(const std::string& text) {
   if (Shell().WriteClipboardText) Shell().WriteClipboardText(text);
 }
 
-bool IsSelected(const Segmenter& s, std::uint32_t seg) { return seg < s.Selected.size() && s.Selected[seg] != 0; }
 
 // The Trans panel estimates a horizon from a quadrilateral; only an outline reduced to
 // exactly four corners is one.

@@ -1,8 +1,8 @@
 #include "operations/display_options.h"
 
 #include "document/tilvax_doc.h"
-#include "model/settings.h"
 #include "model/segmenter.h"
+#include "model/settings.h"
 #include "operations/publish.h"
 
 int& StyleSettingValue(StyleSetting setting) {

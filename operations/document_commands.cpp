@@ -60,18 +60,22 @@ bool LoadImage(CTilvaxDoc& doc) {
 }
 
 bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
+  // The panels act on the document whose image is coming in, from its first segmentation on.
+  CurrentDocument = &doc;
   doc.SetSourcePath(path);
   if (!LoadImage(doc)) return false;
+  // Before the first segmentation: its render writes the statistics report beside the image.
+  doc.PathName = path;
+  doc.Title = std::filesystem::path(path).filename().string();
   AttachImage(doc.Seg);
   // The code is saved next to the image; its extension follows when the code panel opens.
   TheCodeGenerator().OutputFileName = path;
   SegmentSmallImage(doc);
-  doc.PathName = path;
-  doc.Title = std::filesystem::path(path).filename().string();
   return true;
 }
 
 bool PasteIntoDocument(CTilvaxDoc& doc) {
+  CurrentDocument = &doc;
   AppSettings().ImageSource = SourceClipboard;
   const bool loaded = LoadImage(doc);
   AppSettings().ImageSource = SourceFile;

@@ -1,13 +1,16 @@
-#include "document/tilvax_doc.h"
 #include "operations/mouse_modes.h"
 
 #include "analysis/segments_along_line.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "segment/channels.h"
+#include "operations/group_keys.h"
+#include "operations/inspect_panel.h"
+#include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 
@@ -18,11 +21,15 @@ struct MousePoint {
 };
 
 void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
+  if (v.MiddleDown) SelectGroupOfSegment(s, m.Segment);
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  ShowPosition(m.At.X, m.At.Y);
+  ShowDistances();
   if (m.Segment != Session().HoverSegment) {
-    RefreshPanelIfOpen(PanelKind::Inspect);
+    ShowFeatureList();
+    ShowGroup();
     ShowDisplay(s);
     Session().HoverSegment = m.Segment;
   }
@@ -44,7 +51,8 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
   bool changed = false;
-  if ((v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment) {
+  const bool picked = (v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment;
+  if (picked) {
     s.CurrentSegment = m.Segment;
     changed = true;
   }
@@ -52,7 +60,9 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
   if (v.RightHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, DeselectSegment) || changed;
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  ShowSelectedCount();
+  ShowAreaSum();
+  if (picked) ShowFeatureList();
   if (!changed) return;
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   ShowDisplay(s);
@@ -62,7 +72,9 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftDown && !v.RightDown) return;  // the middle-button crop belongs to the transforms
   v.ZoomCentreX = m.At.X;
   v.ZoomCentreY = m.At.Y;
+  const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  if (picked) ShowFeatureList();
   v.ZoomLevel += v.LeftDown ? 1 : -1;
   ShowDisplay(s);
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
@@ -102,9 +114,10 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
   return true;
 }
 
-void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
-  const int mode = AppSettings().MouseMode;
-  if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
+namespace {
+
+// The common part of every mouse event: the image position, the picked pixel and segment.
+MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
   MousePoint m;
   m.At = ImagePos(v, s.Width, s.Height, cx, cy);
   const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
@@ -112,18 +125,56 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
   if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
+  return m;
+}
+
+}  // namespace
+
+void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
+  const int mode = AppSettings().MouseMode;
+  // Picking must end even in a view without segments, or the panels never come back.
+  if (mode == MousePickGroups && v.RightDown) {
+    EndPickGroups();
+    return;
+  }
+  if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
+  const MousePoint m = PointAt(v, s, cx, cy);
   switch (mode) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
     case MouseZoom: ZoomMode(v, s, m); break;
-    default: break;  // Rotate, Merge and Pick Groups come with their own work
+    case MousePickGroups:
+      if (v.LeftDown) PickColourGroup(s, m.Segment);
+      break;
+    default: break;  // Rotate and Merge come with their own work
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;
 }
 
+void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn) {
+  const MousePoint m = PointAt(v, s, cx, cy);
+  // A click that only this call sees: the buttons the user holds stay as they are.
+  const bool leftDown = v.LeftDown, rightDown = v.RightDown;
+  v.LeftDown = zoomIn;
+  v.RightDown = !zoomIn;
+  ZoomMode(v, s, m);
+  v.LeftDown = leftDown;
+  v.RightDown = rightDown;
+  v.LastX = m.At.X;
+  v.LastY = m.At.Y;
+}
+
 void HandleKey(int key) {
-  if (key != 'N') return;
+  switch (key) {
+    case 'A': AddGroup(); return;
+    case 'S': SaveGroups(); return;
+    case 'L': LoadGroups(); return;
+    case 'C': ClearGroups(); return;
+    case '1': case '2': case '3': SelectGroup(std::uint32_t(key - '1')); return;
+    case 'N': break;
+    default: return;
+  }
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   NormaliseColours(*s);
@@ -132,4 +183,12 @@ void HandleKey(int key) {
   BuildChannels(*s, CurrentAnalysisOptions());
   RunSegmentation();
   ShowDisplay(*s);
+}
+
+void ChooseMouseMode(int mode) {
+  if (mode == MousePickGroups) {
+    StartPickGroups();
+    return;
+  }
+  AppSettings().MouseMode = mode;
 }

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "model/segmenter.h"
 #include "display/view_layout.h"
+#include "model/segmenter.h"
 
 enum MouseModeKind : int {
   MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5
@@ -22,8 +22,15 @@ enum MouseModeKind : int {
 
 // One mouse event at client position (cx, cy), after the flags of the event are set.
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);
-// A key released in a view (the unshifted key code, 'N' for N).
+// One notch of the mouse wheel at client position (cx, cy), in any mouse mode: what a Zoom
+// mode left click (zoomIn) or right click there does.
+void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn);
+// A key released in a view (the unshifted key code, 'N' for N): A, S, L, C and 1, 2, 3 work
+// on the example groups, N normalises the colours.
 void HandleKey(int key);
+// A Mouse panel radio: the mode is stored; Pick Groups starts picking colour groups, which
+// happens on the image alone, so the tool panels step aside.
+void ChooseMouseMode(int mode);
 
 // Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
 // painting its contour in the selected or rejected style. False when nothing changed.

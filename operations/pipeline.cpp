@@ -3,17 +3,29 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
+#include "model/example_groups.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/publish.h"
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
+#include "segment/group_labels.h"
 #include "segment/label_by_colour.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "segment/watershed.h"
 
 namespace {
+
+// Begin now, End however the analysis is left.
+struct AnalysisReport {
+  AnalysisReport() { ReportAnalysis(AnalysisPhase::Begin); }
+  ~AnalysisReport() { ReportAnalysis(AnalysisPhase::End); }
+  AnalysisReport(const AnalysisReport&) = delete;
+  AnalysisReport& operator=(const AnalysisReport&) = delete;
+};
+
+void Step() { ReportAnalysis(AnalysisPhase::Step); }
 
 // Image -> planes -> classes: the selected method leaves one class number per pixel.
 void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
@@ -41,6 +53,9 @@ void RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
       // released them, and without planes every edge difference would be 0.
       if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, set);
       break;
+    case MethodGroup:
+      GroupLabels(s, set.ColourGroupMeans);
+      break;
     // A Grow drag prepared LabelMap itself.
     default:
       break;
@@ -53,10 +68,12 @@ void RunSegmentation() {
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
   if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
-  // Group has no colour groups to assign, so it stops before any tracing.
-  if (AppSettings().SegmentMethod == MethodGroup) return;
+  // Without colour groups Group has nothing to assign, so it stops before any tracing.
+  if (AppSettings().SegmentMethod == MethodGroup && ColourGroups().Groups.empty()) return;
+  const AnalysisReport report;
   const AnalysisOptions options = CurrentAnalysisOptions();
   RunSelectedMethod(*s, options);
+  Step();
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
     TraceSegmentation(*s, options);
@@ -72,13 +89,18 @@ void RunSegmentation() {
 
 // Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
+  const AnalysisReport report;
   const AnalysisOptions options = CurrentAnalysisOptions();
   TraceSegmentation(s, options);
+  Step();
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
-  ComputeSegmentValues(s);
+  ComputeSegmentValues(s, options);
+  Step();
   if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
   UpdateTopology(s, options.DistanceMeasure);
+  Step();
   SelectByCriteria(s);
+  Step();
   Publish(s, PublishSegments);
 }

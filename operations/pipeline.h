@@ -1,4 +1,8 @@
-// The segmentation dispatch and the fixed order of analysis steps after it.
+// The pipeline driver: the one place that states the order of the stages.
+//
+//   image -> channel planes -> classes (the selected method, into LabelMap)
+//         -> contours and segments (tracing) -> features -> topology -> selection
+//         -> Publish: code, display buffer, views, report, open panels
 //
 // A method leaves one class number per pixel in LabelMap; Analyse turns the classes into
 // traced segments and brings every per-segment table up to date. While the trackbar thumb

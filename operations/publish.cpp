@@ -1,16 +1,17 @@
 #include "operations/publish.h"
 
-#include "analysis/statistics_report.h"
 #include "codegen/code_generator.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_output.h"
+#include "operations/inspect_panel.h"
 #include "operations/session.h"
+#include "operations/statistics_output.h"
 
 void ShowDisplay(Segmenter& s) {
   RenderDisplay(s, CurrentRenderOptions());
   RepaintViews(s.OwnerDocument);
-  if (!DragInProgress() && AppSettings().OutputFile) WriteStatisticsReport(s);
+  RewriteReportAfterRender(s);
 }
 
 void Publish(Segmenter& s, unsigned what) {
@@ -18,7 +19,16 @@ void Publish(Segmenter& s, unsigned what) {
   // The HTML marks are drawn over the rendering, so the code comes after it.
   ShowDisplay(s);
   if (codeChanged && CodeOutputActive()) RegenerateCode();
-  if (what & (PublishSegments | PublishSelection | PublishCurrentSegment)) RefreshPanelIfOpen(PanelKind::Inspect);
+  // Each change shows only the Inspect read-outs it can have changed.
+  if (what & PublishSegments) {
+    RefreshInspect();
+  } else {
+    if (what & PublishSelection) {
+      ShowSelectedCount();
+      ShowAreaSum();
+    }
+    if (what & PublishCurrentSegment) ShowFeatureList();
+  }
   if (what & (PublishSegments | PublishSelection | PublishCodeSettings | PublishCurrentSegment))
     RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }

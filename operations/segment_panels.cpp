@@ -1,15 +1,16 @@
-#include "document/tilvax_doc.h"
 #include "operations/segment_panels.h"
 
 #include <cctype>
 #include <cstdint>
 
+#include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
-#include "segment/channels.h"
+#include "operations/edit_text.h"
 #include "operations/pipeline.h"
-#include "model/segmenter.h"
 #include "operations/trackbar.h"
+#include "segment/channels.h"
 
 namespace {
 
@@ -46,22 +47,20 @@ void ChooseSegmentMethod(int method) {
 }
 
 int ParseWatershedPasses(const std::string& text) {
-  const std::string line = text.substr(0, text.find_first_of("\r\n")).substr(0, 10);
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
-  std::uint64_t value = 0;
-  for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
-    value = value * 10 + std::uint64_t(line[i] - '0');
+  const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+  const LeadingInteger n = ParseLeadingInteger(line, 10);
   // The passes are kept in one byte, so the number wraps modulo 256, negatives included.
-  const auto wrapped = std::uint8_t(negative ? 256 - value % 256 : value % 256);
-  return wrapped;
+  return std::uint8_t(n.Negative ? 256 - n.Magnitude % 256 : n.Magnitude % 256);
 }
 
 void WatershedPassesEdited(const std::string& text) {
   AppSettings().WatershedPasses = std::uint8_t(ParseWatershedPasses(text));
   RunSegmentation();
+}
+
+void SegmentPanelInitialised() {
+  OpenPanel(PanelKind::SliderAction);
+  WatershedPassesEdited(std::to_string(AppSettings().WatershedPasses));
 }
 
 void ChooseSliderMode(int mode) {
@@ -77,7 +76,10 @@ void ChooseSliderMode(int mode) {
       break;
     case SliderThreshold:
       set.SegmentMethod = MethodThreshold;
-      RefreshPanelIfOpen(PanelKind::Segment);
+      if (IsPanelOpen(PanelKind::Segment)) {
+        RefreshPanel(PanelKind::Segment);
+        SegmentPanelInitialised();
+      }
       SetTrackbarPosition(30);
       if (Segmenter* s = CurrentSegmenter()) BuildChannels(*s, CurrentAnalysisOptions());
       ApplyTrackbar(30);

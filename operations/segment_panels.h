@@ -2,12 +2,15 @@
 // settings and call these. With no current document the settings are still stored.
 //
 // Segment panel initialisation (on opening, and whenever the Slider Action panel's Threshold
-// radio changes the method): set the radio of AppSettings().SegmentMethod, open the Slider
-// Action panel if it is not open, then write WatershedPasses into the edit box; the box's
-// change handler (WatershedPassesEdited) then segments once.
+// radio changes the method): the window shows the radio of AppSettings().SegmentMethod and
+// WatershedPasses in the edit box; then SegmentPanelInitialised opens the Slider Action panel
+// if it is not open and, as writing the box counts as an edit, segments once.
 #pragma once
 
 #include <string>
+
+// What follows the Segment panel's (re)initialisation, after the window has shown its state.
+void SegmentPanelInitialised();
 
 // A method radio of the Segment panel (Threshold, Watershed, Label, Binarize, Edge Dif).
 void ChooseSegmentMethod(int method);

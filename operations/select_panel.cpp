@@ -1,13 +1,14 @@
-#include "document/tilvax_doc.h"
 #include "operations/select_panel.h"
 
 #include <cstdint>
 #include <limits>
 
 #include "analysis/selection.h"
-#include "operations/selection_operations.h"
-#include "model/settings.h"
+#include "document/tilvax_doc.h"
 #include "model/segmenter.h"
+#include "model/settings.h"
+#include "operations/edit_text.h"
+#include "operations/selection_operations.h"
 
 namespace {
 
@@ -18,16 +19,10 @@ SelectCriterion& Criterion(int criterion) { return AppSettings().SelectCriteria.
 }  // namespace
 
 std::uint32_t ParseThresholdText(std::string_view text) {
-  text = text.substr(0, EditTextLimit);
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::int64_t value = 0;  // ten digits at most, so no overflow
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-  if (negative) return std::uint32_t(-value);  // wraps: "-1" is the largest threshold
-  return value > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                           : std::uint32_t(value);
+  const LeadingInteger n = ParseLeadingInteger(text, EditTextLimit);
+  if (n.Negative) return std::uint32_t(0 - n.Magnitude);  // wraps: "-1" is the largest threshold
+  return n.Magnitude > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                                 : std::uint32_t(n.Magnitude);
 }
 
 void SelectPanelToggle(int criterion) {

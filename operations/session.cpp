@@ -1,8 +1,10 @@
 #include "operations/session.h"
 
 #include "codegen/code_generator.h"
+#include "model/example_groups.h"
 #include "model/settings.h"
 #include "operations/code_panel.h"
+#include "operations/inspect_panel.h"
 #include "operations/trackbar.h"
 
 SessionState& Session() {
@@ -16,6 +18,8 @@ void ResetSession() {
   Session() = SessionState{};
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
+  ResetInspectState();
+  ResetGroups();
 }
 
 bool DragInProgress() { return Session().ViewLeftButtonHeld || AppSettings().DragPreview; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "display/render.h"
 
@@ -13,11 +14,16 @@ struct SessionState {
   bool ViewLeftButtonHeld = false;
   // The segment under the pointer the last time the view reported it (Select mode strokes).
   std::uint32_t HoverSegment = 0;
+  // From choosing Pick Groups until picking ends; the segments picked so far and the document
+  // they were picked in, to mark them in its view.
+  bool PickingGroups = false;
+  std::vector<std::uint32_t> PickedSegments;
+  const void* PickedDocument = nullptr;
 };
 
 SessionState& Session();
-// The settings, the code generator, the session state, the Grow drag and the horizon
-// hand-off back to their start values.
+// The settings, the code generator, the session state, the Grow drag, the horizon hand-off
+// and both group lists back to their start values.
 void ResetSession();
 
 // A drag is in progress: the left button is held in the view or the trackbar thumb is dragged.

@@ -1,17 +1,18 @@
-#include "document/tilvax_doc.h"
 #include "operations/trackbar.h"
 
 #include <cmath>
 
 #include "analysis/selection.h"
-#include "operations/selection_operations.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/inspect_panel.h"
+#include "operations/pipeline.h"
+#include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;
@@ -52,7 +53,7 @@ void ApplyTrackbar(int position) {
       break;
   }
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  RefreshPanelIfOpen(PanelKind::Inspect);
+  RefreshInspect();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "segment/channels.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -76,6 +77,84 @@ void FillDistancePlanes(Segmenter& s, int measure) {
   else FillHueSaturation(s);
 }
 
+bool ComparesPlanes(const AnalysisOptions& set) {
+  return set.SegmentMethod == MethodThreshold || set.SegmentMethod == MethodBinarize;
+}
+
+bool OneGroupWithGroups(const AnalysisOptions& set) {
+  return set.ThresholdType == ThresholdOneGroup && !set.ColourGroupMeans.empty();
+}
+
+bool TwoGroupsWithGroups(const AnalysisOptions& set) {
+  return set.ThresholdType == ThresholdTwoGroups && set.ColourGroupMeans.size() >= 2;
+}
+
+// A blue, green, red colour in the coordinates of the distance measure's planes.
+std::array<double, 3> TransformColour(const Segmenter& s, int measure, double b, double g, double r) {
+  if (measure == DistanceGray) return {(b + g + r) / 3.0, 0, 0};
+  if (measure == DistanceHueSat)
+    return {(b - g) * double(s.InvSqrt2), (b + g) * double(s.InvSqrt6) - r * double(s.SqrtTwoThirds), 0};
+  return {b, g, r};
+}
+
+std::array<double, 3> FirstGroupTarget(const Segmenter& s, const AnalysisOptions& set) {
+  const std::array<float, 3>& g = set.ColourGroupMeans[0];
+  return TransformColour(s, set.DistanceMeasure, g[0], g[1], g[2]);
+}
+
+double DistanceTo(const std::array<double, 3>& a, const std::array<double, 3>& target, int planes) {
+  double sum = 0;
+  for (int k = 0; k < planes; ++k) {
+    const double d = a[std::size_t(k)] - target[std::size_t(k)];
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+// The projection direction from the first two colour groups. For Hue + Saturation the
+// direction is projected into the hue/saturation plane and back, so brightness alone does not
+// count; it is then made unit length again. A direction of length 0 (equal groups, or groups
+// differing in brightness only) falls back to the grey axis.
+std::array<float, 3> GroupProjectionWeights(const Segmenter& s, const AnalysisOptions& set) {
+  std::array<double, 3> w = {set.GroupColourDifference[0], set.GroupColourDifference[1], set.GroupColourDifference[2]};
+  if (set.DistanceMeasure == DistanceHueSat) {
+    const double a = s.InvSqrt2, b = s.InvSqrt6, c = s.SqrtTwoThirds;
+    const double h = (w[0] - w[1]) * a, sat = (w[0] + w[1]) * b - w[2] * c;
+    w = {h * a + sat * b, -h * a + sat * b, -sat * c};
+  }
+  const double length = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  if (!(length > 1e-12)) {
+    const float g = float(std::sqrt(1.0 / 3.0));
+    return {g, g, g};
+  }
+  return {float(w[0] / length), float(w[1] / length), float(w[2] / length)};
+}
+
+// Channel 0 becomes each pixel's distance to the first colour group, measured in the
+// (blurred) planes of the distance measure; the other planes are no longer needed.
+void MakeGroupDistancePlane(Segmenter& s, const AnalysisOptions& set) {
+  const std::array<double, 3> target = FirstGroupTarget(s, set);
+  const int planes = DistancePlaneCount(set.DistanceMeasure);
+  std::vector<float> distance(s.PixelCount);
+  for (std::size_t p = 0; p < s.PixelCount; ++p) {
+    std::array<double, 3> v{};
+    for (int k = 0; k < planes; ++k) v[std::size_t(k)] = s.Channel[std::size_t(k)][p];
+    distance[p] = float(DistanceTo(v, target, planes));
+  }
+  s.Channel[0] = std::move(distance);
+  s.Channel[1] = {};
+  s.Channel[2] = {};
+}
+
+// Distances start at 0, so their range does too.
+void MeasureDistanceRange(Segmenter& s, const std::vector<float>& values) {
+  float hi = RangeStartMax;
+  for (const float v : values)
+    if (v > hi) hi = v;
+  s.DecisionMin = 0;
+  s.DecisionMax = hi;
+}
+
 // Group and the Grow drag fill nothing: their classes do not come from the planes.
 void FillChannels(Segmenter& s, const AnalysisOptions& set) {
   const int m = set.SegmentMethod;
@@ -118,14 +197,24 @@ void BuildChannels(Segmenter& s, const AnalysisOptions& set) {
   s.DecisionPlane = {};
   for (auto& plane : s.Channel) plane = {};
   AllocateChannels(s, set);
+  const bool withGroups = ComparesPlanes(set) && (OneGroupWithGroups(set) || TwoGroupsWithGroups(set));
+  if (ComparesPlanes(set) && TwoGroupsWithGroups(set)) s.ProjectionWeights = GroupProjectionWeights(s, set);
   FillChannels(s, set);
   PreBlurChannels(s, set.BlurSigma);
+  if (ComparesPlanes(set) && OneGroupWithGroups(set)) MakeGroupDistancePlane(s, set);
   if (set.SegmentMethod == MethodThreshold) {
-    if (set.PixelsMode) MakeDecisionPlane(s);
-    else PaintSegmentValues(s);
+    if (set.PixelsMode) {
+      MakeDecisionPlane(s);
+    } else {
+      // The values must follow the groups now, not at the next analysis.
+      if (withGroups) ComputeSegmentValues(s, set);
+      PaintSegmentValues(s);
+      if (OneGroupWithGroups(set) && s.DecisionPlane.size() == s.PixelCount) MeasureDistanceRange(s, s.DecisionPlane);
+    }
   } else if (set.SegmentMethod == MethodBinarize) {
     MakeDecisionPlane(s);
   }
+  if (set.PixelsMode && OneGroupWithGroups(set) && ComparesPlanes(set)) MeasureDistanceRange(s, s.DecisionPlane);
 }
 
 void ComputeProjection(Segmenter& s) {
@@ -163,12 +252,21 @@ void PaintSegmentValues(Segmenter& s) {
   s.DecisionPlane = std::move(plane);
 }
 
-void ComputeSegmentValues(Segmenter& s) {
+void ComputeSegmentValues(Segmenter& s, const AnalysisOptions& set) {
   if (s.Features.empty() || s.SegmentCount == 0 || s.Features.size() < s.SegmentCount) return;
   std::vector<float> values(s.SegmentCount);
+  const bool oneGroup = OneGroupWithGroups(set), twoGroups = TwoGroupsWithGroups(set);
+  const std::array<double, 3> target = oneGroup ? FirstGroupTarget(s, set) : std::array<double, 3>{};
+  const std::array<float, 3> w = twoGroups ? GroupProjectionWeights(s, set) : std::array<float, 3>{};
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     const SegmentFeatures& f = s.Features[seg];
-    values[seg] = float((double(f[6]) + double(f[7]) + double(f[8])) / 3.0);
+    const double b = f[6], g = f[7], r = f[8];
+    if (oneGroup)
+      values[seg] = float(DistanceTo(TransformColour(s, set.DistanceMeasure, b, g, r), target, DistancePlaneCount(set.DistanceMeasure)));
+    else if (twoGroups)
+      values[seg] = float((b * double(w[0]) + g * double(w[1]) + r * double(w[2])) / 3.0);
+    else
+      values[seg] = float((b + g + r) / 3.0);
   }
   s.SegmentValue = std::move(values);
 }

@@ -23,6 +23,9 @@
 // Frees GradientPlane, DecisionPlane and the channels, builds the planes the current
 // method, threshold type and distance measure need, pre-blurs them when BlurSigma > 0.1,
 // and for Threshold (pixels mode) and Binarize hands Channel 0 over to DecisionPlane.
+// With colour groups in the options, One Group compares each pixel's distance to the first
+// group's colour (range from 0) and Two groups projects on the direction between the first
+// two groups.
 void BuildChannels(Segmenter& s, const AnalysisOptions& options);
 // Resets ProjectionWeights to sqrt(1/3) each and measures the range of
 // B*w0 + G*w1 + R*w2 over the packed image (note: not divided by 3).
@@ -37,8 +40,10 @@ void MakeDecisionPlane(Segmenter& s);
 // Does nothing unless a segmentation of the current image with its values exists.
 void PaintSegmentValues(Segmenter& s);
 // SegmentValue[s] = mean of the segment's blue, green and red means (features 6, 7, 8).
+// With colour groups, One Group gives the segment's colour distance to the first group and
+// Two groups its projection on the groups' colour direction, as the pixels get them.
 // Does nothing before the first segmentation with features.
-void ComputeSegmentValues(Segmenter& s);
+void ComputeSegmentValues(Segmenter& s, const AnalysisOptions& options = AnalysisOptions{});
 // Scales every pixel of PackedImage to the brightness sum 255, keeping its hue: each byte
 // becomes trunc(value * 255 / (B + G + R)). Black pixels stay black.
 void NormaliseColours(Segmenter& s);

@@ -134,7 +134,7 @@ void ComputeEdgeDifferences(Segmenter& s, int distanceMeasure) {
 void PruneDeadEnds(Segmenter& s) {
   const std::uint32_t w = s.Width, h = s.Height;
   const std::int64_t a = std::int64_t{w} + 1;
-  const std::int64_t step[9] = {0, 1, a, 0, -1, 0, 0, 0, -a};
+  const auto step = VertexSteps<std::int64_t>(a);
   std::uint8_t* grid = s.CrackGrid.data();
   // Frame vertices always keep two frame cracks, so dead ends are interior and a chain
   // that reaches the frame stops there.

@@ -24,7 +24,7 @@ static_assert(sizeof(Move) == 16, "a power of two keeps the look-up a shift");
 
 std::array<Move, 64> MakeMoves(std::uint32_t width) {
   const std::int32_t w = std::int32_t(width), a = w + 1;
-  const std::int32_t offset[9] = {0, 1, a, 0, -1, 0, 0, 0, -a};
+  const auto offset = VertexSteps<std::int32_t>(a);
   const std::int16_t dx[9] = {0, 1, 0, 0, -1, 0, 0, 0, 0}, dy[9] = {0, 0, 1, 0, 0, 0, 0, 0, -1};
   std::array<Move, 64> moves{};
   for (std::size_t i = 0; i < moves.size(); ++i) {

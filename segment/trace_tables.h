@@ -48,6 +48,14 @@ constexpr std::array<std::uint8_t, 16> MakeBitCount() {
 
 }  // namespace trace_tables
 
+// Vertex-index offset of a one-step move in each direction, on a grid whose rows hold
+// rowLength (Width + 1) vertices. Derived from the width at each use, so it always fits the
+// grid being walked.
+template <class Index>
+constexpr std::array<Index, 9> VertexSteps(Index rowLength) {
+  return {0, 1, rowLength, 0, -1, 0, 0, 0, Index(-rowLength)};
+}
+
 inline constexpr std::array<std::uint8_t, 64> TurnOrder = trace_tables::MakeTurnOrder();
 inline constexpr std::array<std::uint8_t, 9> TurnOrderRow = {0, 0, 16, 0, 32, 0, 0, 0, 48};
 inline constexpr std::array<std::uint8_t, 9> OppositeDirection = {0, 4, 8, 0, 1, 0, 0, 0, 2};
@@ -55,10 +63,10 @@ inline constexpr std::array<std::uint8_t, 16> BitCount = trace_tables::MakeBitCo
 
 // The pixel on the inner side of the crack just walked, relative to the vertex (x, y) the
 // step arrived at: pixel (x + Dx, y + Dy).
-struct PixelOffset {
+struct InsideOffset {
   std::int8_t Dx, Dy;
 };
-inline constexpr std::array<PixelOffset, 9> InsidePixel = {{
+inline constexpr std::array<InsideOffset, 9> InsidePixel = {{
     {0, 0}, {-1, 0}, {-1, -1}, {0, 0}, {0, -1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}};
 
 // Index of the inside pixel for an arrival at vertex (x, y) with direction d.

@@ -1,23 +1,22 @@
 // Features and topology on real photographs, checked against direct computations from the
 // final label map.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
-#include "document/tilvax_doc.h"
 #include "tests/test_support.h"
-#include "operations/document_commands.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
     ASSERT_GT(S.SegmentCount, 10u);
   }
   RecordingShell Shell;
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   Segmenter& S = Doc.Seg;
 };
 

@@ -2,15 +2,14 @@
 // whose bytes tell their stored row, column and channel apart, padding bytes 0xEE.
 #pragma once
 
-#include "tests/test_support.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "tests/test_support.h"
 
 struct BmpSpec {
   std::int32_t Width = 2;

@@ -1,15 +1,13 @@
-#include "segment/channels.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/distance_panel.h"
-#include "document/tilvax_doc.h"
-#include "tests/test_support.h"
 #include "operations/image_setup.h"
+#include "segment/channels.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -26,6 +24,7 @@ void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const
 class ChannelsTest : public testing::Test {
  protected:
   void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
   RecordingShell shell;
 };
 
@@ -93,14 +92,27 @@ TEST_F(ChannelsTest, EachMethodAndSettingBuildsItsPlanes) {
   }
 }
 
-TEST_F(ChannelsTest, RangeAfterAttachingIsTheProjectionsUntilTheNextBuild) {
-  Segmenter s;
-  AttachPixels(s, 3, 1, ThreePixels);
-  EXPECT_NEAR(s.DecisionMin, 15 / std::sqrt(3.0), 1e-4);   // (10 + 4 + 1) * sqrt(1/3)
-  EXPECT_NEAR(s.DecisionMax, 765 / std::sqrt(3.0), 1e-3);  // white
-  BuildChannels(s, CurrentAnalysisOptions());
-  EXPECT_FLOAT_EQ(s.DecisionMin, 5);
-  EXPECT_FLOAT_EQ(s.DecisionMax, 255);
+TEST_F(ChannelsTest, RangeAfterAttachingIsTheDecisionPlanesForThresholdAndBinarize) {
+  struct Case { const char* Name; int Method; bool Pixels; double Min, Max; };
+  const Case cases[] = {
+      {"Threshold", MethodThreshold, true, 5, 255},
+      {"Binarize", MethodBinarize, false, 5, 255},
+      // No segments yet, so no decision plane: the projection's range, (B+G+R)*sqrt(1/3).
+      {"Threshold without pixels", MethodThreshold, false, 15 / std::sqrt(3.0), 765 / std::sqrt(3.0)},
+      {"Label", MethodLabel, true, 15 / std::sqrt(3.0), 765 / std::sqrt(3.0)},
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    AppSettings().SegmentMethod = c.Method, AppSettings().PixelsMode = c.Pixels;
+    Segmenter s;
+    AttachPixels(s, 3, 1, ThreePixels);
+    EXPECT_NEAR(s.DecisionMin, c.Min, 1e-4) << c.Name;
+    EXPECT_NEAR(s.DecisionMax, c.Max, 1e-3) << c.Name;
+    const float min = s.DecisionMin, max = s.DecisionMax;
+    BuildChannels(s, CurrentAnalysisOptions());
+    EXPECT_EQ(s.DecisionMin, min) << c.Name << ": a later build keeps the range it found";
+    EXPECT_EQ(s.DecisionMax, max) << c.Name;
+  }
 }
 
 TEST_F(ChannelsTest, RangeStartsAtItsSentinels) {
@@ -122,7 +134,7 @@ TEST_F(ChannelsTest, RangeStartsAtItsSentinels) {
   Segmenter black;
   AttachPixels(black, 2, 2, std::vector<Bgr>(4, Bgr{0, 0, 0}));
   EXPECT_EQ(black.DecisionMin, 0.0f);
-  EXPECT_EQ(black.DecisionMax, 1e-35f) << "projection range of a black image";
+  EXPECT_EQ(black.DecisionMax, 1e-35f) << "range of a black image";
 }
 
 TEST_F(ChannelsTest, BlurStartsAboveATenth) {
@@ -277,7 +289,7 @@ TEST_F(ChannelsTest, DistanceRadiosStoreTheSettingAndRebuildTheCurrentDocument) 
   EXPECT_FALSE(IsDistanceRadioChecked(DistanceRadio::Intensity));
 
   ResetSettings();
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   AttachPixels(doc.Seg, 3, 1, ThreePixels);
   ChooseDistanceSetting(DistanceRadio::OneGroup);
   ExpectPlane(doc.Seg.DecisionPlane, Blue, "One Group with RGB (Full)");

@@ -1,8 +1,7 @@
 // Runs the real tilvax-cli binary.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -21,7 +20,7 @@ std::map<std::string, std::string> Pairs(const std::string& text) {
   return pairs;
 }
 
-TEST(CliInfo, PrintsTheSizeAndTheProjectionRangeOfAPhotograph) {
+TEST(CliInfo, PrintsTheSizeAndTheThresholdRangeOfAPhotograph) {
   const CliRun run = RunCli("info '" + TestDataPath("chelsea.bmp") + "'");
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
@@ -33,7 +32,8 @@ TEST(CliInfo, PrintsTheSizeAndTheProjectionRangeOfAPhotograph) {
   const float lo = std::stof(pairs["decision-min"]), hi = std::stof(pairs["decision-max"]);
   EXPECT_GE(lo, 0.0f);
   EXPECT_LT(lo, hi);
-  EXPECT_LE(hi, 765 / std::sqrt(3.0f) + 0.01f) << "the range of (B+G+R)*sqrt(1/3)";
+  EXPECT_LE(hi, 255.0f) << "the range of the grey plane (B+G+R)/3 that Threshold cuts";
+  EXPECT_GT(hi, 150.0f) << "the cat's light fur";
 }
 
 TEST(CliInfo, ARefusedFileExitsWithTwoAndTheMessageText) {
@@ -59,6 +59,14 @@ TEST(CliInfo, ARefusedFileExitsWithTwoAndTheMessageText) {
   run = RunCli("info '" + testing::TempDir() + "tilvax_cli_missing.bmp'");
   EXPECT_EQ(run.Status, 2);
   EXPECT_NE(run.Err.find("cannot read"), std::string::npos) << run.Err;
+}
+
+TEST(CliVersion, PrintsTheNameAndVersionAndExits) {
+  const CliRun run = RunCli("--version");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, std::string("tilvax-cli ") + TILVAX_VERSION + "\n");
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(RunCli("--version extra").Status, 1);
 }
 
 TEST(CliInfo, UsageErrorsExitWithOne) {

@@ -1,17 +1,17 @@
 // Areas fitted from features the analysis really computes: a drawn rectangle and disc must
 // come out as image-map areas that cover them.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
-#include "operations/code_output.h"
-#include "model/settings.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class FittedAreas : public ::testing::Test {
     return lines[std::size_t(g.CodeLine[seg]) + 2];
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 // The rectangle's RECT lies within a pixel of its bounding box of pixel centres (columns
@@ -101,7 +101,7 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
         if (std::fabs(u) <= 18 && std::fabs(v) <= 5) rows[std::size_t(y)][std::size_t(x)] = '#';
       }
     ResetCodeGenerator();
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     doc.Seg = Analysed(rows);
     doc.Seg.OwnerDocument = &doc;
     doc.PathName = "/pictures/bar.bmp";

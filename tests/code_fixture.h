@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "tests/test_support.h"
 
 struct CodeFixture {
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   std::vector<std::uint8_t> Pixels;
 
   CodeFixture(std::uint32_t width, std::uint32_t height) {

@@ -1,20 +1,17 @@
 // The generator object: per-segment settings, when code is produced, file names and saving,
 // and the marks it leaves in the display buffer.
-#include "codegen/code_generator.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
 #include <unistd.h>
 
+#include "codegen/code_generator.h"
 #include "codegen/code_marks.h"
 #include "codegen/polygon_reduction.h"
+#include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/code_output.h"
 
 namespace {
 

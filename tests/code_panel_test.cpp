@@ -1,17 +1,15 @@
 // The code panel's controls and refresh, without a window: the selection limits, what the
 // controls store, the file rewritten while a link is typed, and the highlighted block.
-#include "operations/code_panel.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "codegen/code_generator.h"
+#include "operations/code_output.h"
+#include "operations/code_panel.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/code_output.h"
 
 namespace {
 

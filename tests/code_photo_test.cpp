@@ -1,21 +1,20 @@
 // The code written for real segmentations of a photograph: every outline written into the
 // HTML map and the SVG drawing, with no reduction, must enclose exactly its segment's pixels
 // and the whole segments lying in its holes when laid over the picture.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "analysis/features.h"
 #include "codegen/code_generator.h"
-#include "segment/trace.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "segment/trace.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/document_commands.h"
-#include "operations/code_output.h"
-#include "model/settings.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ class PhotoCode : public ::testing::Test {
         ASSERT_TRUE(inside(p)) << code << " segment " << seg << " cuts through segment " << t << " at pixel " << p % s.Width << ", " << p / s.Width;
   }
 
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
 };
 
 TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {

@@ -1,11 +1,10 @@
 // The SVG and HTML texts, checked against code worked out by hand.
+#include <cctype>
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "codegen/code_generator.h"
-#include "tests/code_fixture.h"
 #include "operations/code_output.h"
+#include "tests/code_fixture.h"
 
 namespace {
 

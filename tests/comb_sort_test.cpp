@@ -1,10 +1,9 @@
-#include "segment/comb_sort.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
+
+#include "segment/comb_sort.h"
 
 namespace {
 

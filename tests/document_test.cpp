@@ -1,22 +1,20 @@
-#include "document/tilvax_doc.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 
-#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
 #include "document/camera_source.h"
 #include "document/memory_check.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "segment/channels.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
-#include "operations/document_commands.h"
 
 namespace {
 
@@ -45,7 +43,7 @@ void ExpectPackedPattern(const Segmenter& s, bool turnedOver, const std::string&
 TEST_F(DocumentTest, RowsArePackedWithoutTheirPadding) {
   struct Case { std::int32_t Width; std::int32_t Stride; };
   for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}, Case{5, 16}}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = c.Width, bmp.Height = 3;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("rows.bmp", MakeBmpFile(bmp)))) << "width " << c.Width;
@@ -67,7 +65,7 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
   for (const Case& c : cases) {
     const std::string what = "header " + std::to_string(c.HeaderSize) + " compression " +
                              std::to_string(c.Compression) + " colours " + std::to_string(c.ColoursUsed);
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = 5, bmp.Height = 2, bmp.HeaderSize = c.HeaderSize;
     bmp.Compression = c.Compression, bmp.ColoursUsed = c.ColoursUsed;
@@ -79,7 +77,7 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
 
 TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
   for (const std::int32_t height : {-1, -2, -5}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     BmpSpec bmp;
     bmp.Width = 3, bmp.Height = height;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("topdown.bmp", MakeBmpFile(bmp)))) << height;
@@ -92,7 +90,7 @@ TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
 }
 
 TEST_F(DocumentTest, DataAfterTheLastRowIsIgnored) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   BmpSpec bmp;
   bmp.Width = 4, bmp.Height = 2, bmp.TrailingBytes = 3000;  // an appended colour profile
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("trailer.bmp", MakeBmpFile(bmp))));
@@ -163,7 +161,7 @@ std::vector<RefusalCase> RefusalCases() {
 }
 
 TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   BmpSpec good;
   good.Width = 3, good.Height = 2;
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(good))));
@@ -187,7 +185,7 @@ TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
 }
 
 TEST_F(DocumentTest, UnreadableFilesFailSilently) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(BmpSpec{}))));
   const std::vector<std::uint8_t> block = doc.BitmapBlock;
   const std::vector<std::uint8_t> shortFile = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // 13 bytes
@@ -200,7 +198,7 @@ TEST_F(DocumentTest, UnreadableFilesFailSilently) {
 }
 
 TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   doc.Seg.FeatureShown.assign(FeatureCount, 1);
   const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}));
   ASSERT_TRUE(OpenDocumentFile(doc, path));
@@ -215,7 +213,7 @@ TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
 TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
   struct Photo { const char* Name; std::uint32_t Width, Height; };
   for (const Photo p : {Photo{"astronaut.bmp", 512, 512}, Photo{"coffee.bmp", 600, 400}, Photo{"chelsea.bmp", 451, 300}}) {
-    CTilvaxDoc doc;
+    CurrentDoc doc;
     const std::string path = TestDataPath(p.Name);
     ASSERT_TRUE(OpenDocumentFile(doc, path)) << p.Name;
     const Segmenter& s = doc.Seg;
@@ -232,14 +230,17 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     EXPECT_EQ(0, std::memcmp(&s.PackedImage[0], &file[offBits], 3 * p.Width)) << p.Name;
     EXPECT_EQ(0, std::memcmp(&s.PackedImage[3 * p.Width * (p.Height - 1)], &file[lastRow], 3 * p.Width)) << p.Name;
 
-    // Right after loading the range is the projection's, (B+G+R)*sqrt(1/3); the next build
-    // of the Threshold planes measures the grey plane, (B+G+R)/3: sqrt(3) times smaller.
-    const float projMin = s.DecisionMin, projMax = s.DecisionMax;
-    EXPECT_LE(projMax, 765 / std::sqrt(3.0f) + 0.01f) << p.Name;
+    // Right after loading, Threshold's range is the grey plane's, (B+G+R)/3, already the one
+    // the next build of its planes measures; the projection (B+G+R)*sqrt(1/3) would be
+    // sqrt(3) times wider.
+    const float loadedMin = s.DecisionMin, loadedMax = s.DecisionMax;
+    EXPECT_LE(loadedMax, 255.0f) << p.Name;
     BuildChannels(doc.Seg, CurrentAnalysisOptions());
-    EXPECT_LE(s.DecisionMax, 255.0f) << p.Name;
-    EXPECT_NEAR(s.DecisionMax * std::sqrt(3.0f), projMax, 1e-3f) << p.Name;
-    EXPECT_NEAR(s.DecisionMin * std::sqrt(3.0f), projMin, 1e-3f) << p.Name;
+    EXPECT_EQ(s.DecisionMax, loadedMax) << p.Name;
+    EXPECT_EQ(s.DecisionMin, loadedMin) << p.Name;
+    ComputeProjection(doc.Seg);
+    EXPECT_NEAR(loadedMax * std::sqrt(3.0f), s.DecisionMax, 1e-3f) << p.Name;
+    EXPECT_NEAR(loadedMin * std::sqrt(3.0f), s.DecisionMin, 1e-3f) << p.Name;
     EXPECT_LT(s.DecisionMin, s.DecisionMax) << p.Name;
   }
   EXPECT_TRUE(shell.Messages.empty());
@@ -261,7 +262,7 @@ class PasteTest : public DocumentTest {
     EXPECT_EQ(shell.ToolPanelOpenings, 0) << what;
     EXPECT_EQ(AppSettings().ImageSource, 0) << what;
   }
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   std::vector<std::uint8_t> block;
 };
 
@@ -330,16 +331,16 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
 }
 
 TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
-  CTilvaxDoc first;
+  CurrentDoc first;
   {
-    CTilvaxDoc second;
+    CurrentDoc second;
     CurrentDocument = &first;
   }
   EXPECT_EQ(CurrentDocument, nullptr) << "even when the closed document was not current";
 }
 
 TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpSpec{}));
   TheCodeGenerator().OutputFileName = "old.htm";
   ASSERT_TRUE(OpenDocumentFile(doc, path));

@@ -1,6 +1,5 @@
 // The Edge Dif crack graph: cracks where neighbouring colours differ, dead ends pruned.
 #include <gtest/gtest.h>
-
 #include <random>
 
 #include "model/settings.h"
@@ -18,6 +17,7 @@ class EdgeDif : public ::testing::Test {
     ResetSettings();
     AppSettings().SegmentMethod = MethodEdgeDif;
   }
+  // Tests that trace without setting a method must not trace colour edges after these.
   void TearDown() override { ResetSettings(); }
 };
 

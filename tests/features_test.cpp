@@ -1,12 +1,10 @@
-#include "analysis/features.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "analysis/features.h"
 #include "model/settings.h"
 #include "tests/segment_fixture.h"
 

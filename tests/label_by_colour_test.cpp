@@ -1,8 +1,7 @@
-#include "segment/label_by_colour.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
+
+#include "segment/label_by_colour.h"
 
 namespace {
 

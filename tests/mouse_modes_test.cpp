@@ -1,10 +1,9 @@
-#include "operations/mouse_modes.h"
-
 #include <gtest/gtest.h>
 
 #include "model/settings.h"
-#include "segment/channels.h"
+#include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
+#include "segment/channels.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -23,6 +22,18 @@ TEST(HandleKey, NSegmentsTheNormalisedColours) {
   EXPECT_EQ(img.Doc.Seg.PackedImage[3 * 7], 85);
   EXPECT_EQ(img.Doc.Seg.SegmentCount, 1u) << "the segmentation follows the normalised image";
   ResetSettings();
+}
+
+TEST(ChooseMouseMode, OnlyPickGroupsSendsThePanelsAside) {
+  RecordingShell shell;
+  for (int mode : {MouseInfo, MouseZoom, MouseRotate, MouseSelect, MouseMerge}) {
+    ChooseMouseMode(mode);
+    EXPECT_EQ(AppSettings().MouseMode, mode);
+  }
+  EXPECT_TRUE(shell.PanelVisibility.empty());
+  ChooseMouseMode(MousePickGroups);
+  EXPECT_EQ(AppSettings().MouseMode, MousePickGroups);
+  EXPECT_EQ(shell.PanelVisibility, std::vector<bool>{false});
 }
 
 }  // namespace

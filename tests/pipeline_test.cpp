@@ -1,20 +1,18 @@
-#include "operations/pipeline.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "segment/methods.h"
+#include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
 #include "operations/segment_panels.h"
 #include "operations/trackbar.h"
-#include "operations/mouse_modes.h"
-#include "document/tilvax_doc.h"
+#include "segment/methods.h"
 #include "tests/test_support.h"
-#include "operations/image_setup.h"
 
 namespace {
 
@@ -46,6 +44,31 @@ TEST_F(Pipeline, ThresholdAtTheEndsOfTheTrackbar) {
   RunSegmentation();
   EXPECT_EQ(s.SegmentCount, 1u) << "nothing lies above the maximum";
   EXPECT_EQ(s.CurrentSegment, 0u);
+}
+
+// The window's busy indication relies on one Begin and one End around each segmentation, with
+// steps between them, the nested full analysis included.
+TEST_F(Pipeline, EverySegmentationReportsItsCourse) {
+  TestImage img(16, 8, HalvesWithDot);
+  for (const bool preview : {false, true}) {
+    AppSettings().DragPreview = preview;
+    Shell.Phases.clear();
+    RunSegmentation();
+    ASSERT_GE(Shell.Phases.size(), 3u) << preview;
+    EXPECT_EQ(Shell.Phases.front(), AnalysisPhase::Begin) << preview;
+    EXPECT_EQ(Shell.Phases.back(), AnalysisPhase::End) << preview;
+    int depth = 0, steps = 0;
+    for (const AnalysisPhase phase : Shell.Phases) {
+      depth += phase == AnalysisPhase::Begin ? 1 : phase == AnalysisPhase::End ? -1 : 0;
+      steps += phase == AnalysisPhase::Step;
+      EXPECT_GE(depth, 0) << preview;
+      if (phase == AnalysisPhase::Step) {
+        EXPECT_GT(depth, 0) << "a step outside any analysis";
+      }
+    }
+    EXPECT_EQ(depth, 0) << preview;
+    EXPECT_GE(steps, preview ? 1 : 5) << preview;
+  }
 }
 
 TEST_F(Pipeline, ThresholdClassesAreStrictlyAboveTheLevel) {

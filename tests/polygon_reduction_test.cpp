@@ -1,7 +1,6 @@
-#include "codegen/polygon_reduction.h"
-
 #include <gtest/gtest.h>
 
+#include "codegen/polygon_reduction.h"
 #include "tests/code_fixture.h"
 
 namespace {

@@ -1,18 +1,16 @@
-#include "operations/session.h"
-#include "operations/publish.h"
-#include "display/render.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
+#include "display/label_palette.h"
+#include "display/render.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/display_options.h"
-#include "display/label_palette.h"
-#include "document/tilvax_doc.h"
+#include "operations/publish.h"
+#include "operations/session.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -77,7 +75,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   std::vector<std::uint8_t> buffer;
 };
 

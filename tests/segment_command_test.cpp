@@ -1,18 +1,17 @@
 // tilvax-cli segment, run as a separate process on a BMP written here.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/settings.h"
 #include "document/bmp_writer.h"
+#include "model/settings.h"
 #include "tests/test_support.h"
 
 namespace {

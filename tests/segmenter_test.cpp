@@ -1,9 +1,9 @@
-#include "model/segmenter.h"
-
 #include <gtest/gtest.h>
 
-#include "model/settings.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ TEST(Segmenter, UnitFactorsFollowThePowerOfEachFeature) {
 TEST(Segmenter, DocumentSetsAndClearsTheCurrentDocument) {
   {
     CTilvaxDoc doc;
-    EXPECT_EQ(CurrentDocument, &doc);
+    EXPECT_EQ(CurrentDocument, nullptr) << "a window or a document command makes a document current";
+    CurrentDocument = &doc;
     EXPECT_EQ(CurrentSegmenter(), &doc.Seg);
     EXPECT_EQ(doc.Seg.OwnerDocument, &doc);
   }

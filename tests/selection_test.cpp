@@ -1,15 +1,14 @@
-#include "analysis/selection.h"
-#include "operations/selection_operations.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
-#include "operations/select_panel.h"
-#include "model/settings.h"
+#include "analysis/selection.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/inspect_panel.h"
+#include "operations/select_panel.h"
+#include "operations/selection_operations.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -38,13 +37,17 @@ class Selection : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
+    ResetInspectState();
     MakeThreeSegments(doc.Seg);
   }
-  void TearDown() override { ResetSettings(); }
+  void TearDown() override {
+    ResetSettings();
+    ResetInspectState();
+  }
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
 };
 
 // Every criterion on A (test holds), B (test fails, at the threshold for the strict and
@@ -191,9 +194,17 @@ TEST_F(Selection, AllOnAnUnsegmentedImageSelectsNoArea) {
 TEST_F(Selection, ButtonsRefreshTheInspectPanelOnlyWhileItIsOpen) {
   SelectAll(Seg());
   EXPECT_TRUE(shell.Refreshes.empty());
+  EXPECT_EQ(InspectReadouts().Selected, "");
   shell.OpenPanels = {PanelKind::Inspect};
+  SelectAll(Seg());
+  EXPECT_FALSE(shell.Refreshes.empty());
+  EXPECT_EQ(InspectReadouts().Selected, "3");
+  EXPECT_EQ(InspectReadouts().AreaSum, "15");
+  EXPECT_EQ(InspectReadouts().Total, "") << "the buttons show only their own read-outs";
   SelectNone(Seg());
-  EXPECT_EQ(shell.Refreshes, std::vector<PanelKind>{PanelKind::Inspect});
+  EXPECT_EQ(InspectReadouts().Selected, "0");
+  EXPECT_EQ(InspectReadouts().AreaSum, "0");
+  for (PanelKind kind : shell.Refreshes) EXPECT_EQ(kind, PanelKind::Inspect);
 }
 
 TEST_F(Selection, RefreshSelectionRecomputesReadsOutRendersAndRefreshesTheCodePanel) {
@@ -202,7 +213,11 @@ TEST_F(Selection, RefreshSelectionRecomputesReadsOutRendersAndRefreshesTheCodePa
   RefreshSelection();
   EXPECT_EQ(Seg().Selected, Flags({0, 1, 1}));
   EXPECT_EQ(shell.Repaints, 1);
-  EXPECT_EQ(shell.Refreshes, (std::vector<PanelKind>{PanelKind::Inspect, PanelKind::HtmlSvgCode}));
+  EXPECT_EQ(InspectReadouts().Selected, "2");
+  EXPECT_EQ(InspectReadouts().AreaSum, "12");
+  ASSERT_FALSE(shell.Refreshes.empty());
+  EXPECT_EQ(shell.Refreshes.front(), PanelKind::Inspect) << "the read-outs before the code panel";
+  EXPECT_EQ(shell.Refreshes.back(), PanelKind::HtmlSvgCode);
 }
 
 TEST(SelectionWithoutDocument, PanelActionsOnlyStoreTheirSetting) {

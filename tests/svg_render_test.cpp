@@ -1,21 +1,19 @@
 // The SVG drawing as a real renderer shows it: rsvg-convert turns the code written for the
 // sample photograph into a picture, and every selected segment's inner pixels must come out
 // in that segment's mean colour.
-#include <gtest/gtest.h>
-
-#include <png.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
 
-#include "model/settings.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
 #include "document/tilvax_doc.h"
-#include "tests/test_support.h"
-#include "operations/document_commands.h"
+#include "model/settings.h"
 #include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -50,7 +48,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   RecordingShell shell;
   AppSettings().ThresholdFraction = 0.45f;
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 50.0f};
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, std::string(TILVAX_SAMPLES) + "/sample.bmp"));
   BuildChannels(doc.Seg, CurrentAnalysisOptions());
   RunSegmentation();

@@ -1,15 +1,15 @@
 #include "tests/test_support.h"
-#include "operations/image_setup.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "operations/image_setup.h"
+#include "operations/session.h"
 
 RecordingShell::RecordingShell() {
   ShellHooks hooks;
@@ -18,6 +18,7 @@ RecordingShell::RecordingShell() {
   };
   hooks.OpenToolPanels = [this] { ++ToolPanelOpenings; };
   hooks.RepaintViews = [this](CTilvaxDoc*) { ++Repaints; };
+  hooks.AnalysisProgress = [this](AnalysisPhase phase) { Phases.push_back(phase); };
   hooks.IsPanelOpen = [this](PanelKind kind) {
     return std::find(OpenPanels.begin(), OpenPanels.end(), kind) != OpenPanels.end();
   };
@@ -28,6 +29,8 @@ RecordingShell::RecordingShell() {
     if (std::find(OpenPanels.begin(), OpenPanels.end(), kind) == OpenPanels.end()) OpenPanels.push_back(kind);
   };
   hooks.SetTrackbarPosition = [this](int position) { TrackbarPosition = position; };
+  hooks.ShowAllPanels = [this](bool visible) { PanelVisibility.push_back(visible); };
+  hooks.ShowStatus = [this](const std::string& text) { Statuses.push_back(text); };
   InstallShell(std::move(hooks));
 }
 
@@ -70,3 +73,18 @@ TestImage::TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::
   MakePackedImage(s);
   AttachImage(s);
 }
+
+namespace {
+
+// Every test starts from the start values of the whole session, whatever ran before it, so
+// the suite passes in any order.
+class FreshSessionPerTest : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { ResetSession(); }
+};
+
+const bool FreshSessionInstalled = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshSessionPerTest);
+  return true;
+}();
+
+}  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/shell.h"
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "model/shell.h"
 
 // Installs hooks that record every call; uninstalls them when it goes out of scope.
 struct RecordingShell {
@@ -20,11 +20,20 @@ struct RecordingShell {
   std::vector<std::uint8_t> Clipboard;
   std::string ClipboardText;
   int TrackbarPosition = -1;
+  std::vector<bool> PanelVisibility;  // each ShowAllPanels call
+  std::vector<std::string> Statuses;  // status-bar lines, in order
+  std::vector<AnalysisPhase> Phases;
 
   RecordingShell();
   ~RecordingShell();
   RecordingShell(const RecordingShell&) = delete;
   RecordingShell& operator=(const RecordingShell&) = delete;
+};
+
+// A document the panels act on from its creation, as a window's document is once the user
+// has touched it.
+struct CurrentDoc : CTilvaxDoc {
+  CurrentDoc() { CurrentDocument = this; }
 };
 
 std::string TestDataPath(const std::string& name);
@@ -43,7 +52,7 @@ std::string TempPath(const std::string& name);
 // A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
 // attached as a freshly loaded image is (not yet segmented).
 struct TestImage {
-  CTilvaxDoc Doc;
+  CurrentDoc Doc;
   std::vector<std::uint8_t> Rows;
 
   TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey);

@@ -1,13 +1,11 @@
-#include "analysis/topology.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
+#include "analysis/topology.h"
 #include "model/settings.h"
 #include "tests/segment_fixture.h"
 

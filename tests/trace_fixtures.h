@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/segmenter.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
 #include "operations/document_commands.h"
+#include "tests/test_support.h"
 
 namespace trace_fixtures {
 
@@ -48,7 +49,7 @@ struct GreyImage {
 // Reads a BMP as Open does; an empty image when it is refused.
 inline GreyImage ReadGreyBmp(const std::string& path) {
   GreyImage image;
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   if (!OpenDocumentFile(doc, path)) return image;
   const Segmenter& s = doc.Seg;
   image.Width = s.Width;

@@ -2,11 +2,10 @@
 // the partition with, and a checker that re-derives every contour step from the geometry.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 

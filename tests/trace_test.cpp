@@ -1,12 +1,10 @@
 // Crack tracing on hand-made class maps whose contours can be worked out on paper.
 // Vertex (x, y) has index x + (Width+1)*y; rows are listed from row 0.
-#include "segment/trace.h"
-
+#include <algorithm>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "model/settings.h"
+#include "segment/trace.h"
 #include "segment/trace_tables.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"

@@ -1,8 +1,7 @@
-#include "display/view_layout.h"
-
 #include <gtest/gtest.h>
 
 #include "analysis/segments_along_line.h"
+#include "display/view_layout.h"
 
 namespace {
 

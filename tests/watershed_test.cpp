@@ -1,17 +1,15 @@
-#include "segment/watershed.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <string>
 
-#include "model/settings.h"
 #include "document/tilvax_doc.h"
-#include "tests/test_support.h"
+#include "model/settings.h"
 #include "operations/document_commands.h"
+#include "segment/watershed.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ Segmenter MakeImage(std::uint32_t width, std::uint32_t height, int measure,
 
 // A photograph, read as Open reads it, as an RGB Segmenter.
 Segmenter LoadPhotograph(const std::string& name) {
-  CTilvaxDoc doc;
+  CurrentDoc doc;
   EXPECT_TRUE(OpenDocumentFile(doc, TestDataPath(name))) << name;
   const Segmenter& photo = doc.Seg;
   return MakeImage(photo.Width, photo.Height, DistanceRgb, [&](std::uint32_t x, std::uint32_t y) {

@@ -1,8 +1,8 @@
 #include "ui/child_frame_qt.h"
 
+#include "document/tilvax_doc.h"
 #include "ui/command_ids.h"
 #include "ui/tilvax_view_qt.h"
-#include "document/tilvax_doc.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CTilvaxDoc> doc)
     : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),

@@ -14,8 +14,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "ui/panel_controls_qt.h"
 #include "operations/code_output.h"
+#include "ui/panel_controls_qt.h"
 
 namespace {
 

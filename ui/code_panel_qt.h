@@ -7,8 +7,8 @@
 // Closing turns code output off; the registry clears the slot and the window is destroyed.
 #pragma once
 
-#include "ui/panel_qt.h"
 #include "operations/code_panel.h"
+#include "ui/panel_qt.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -13,11 +13,11 @@
 #include <QMimeData>
 #include <QStatusBar>
 
+#include "document/tilvax_doc.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "document/tilvax_doc.h"
 
 namespace {
 
@@ -64,18 +64,28 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
   setObjectName(QStringLiteral("MainFrame"));
   setCentralWidget(workspace_);
   BuildStatusBar();
+  busy_ = std::make_unique<BusyIndicator>(statusBar());
   BuildMenus();
   BuildAccelerators();
   ShowMenuBar(false);
   UpdateFrame();
   connect(workspace_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-    if (dynamic_cast<CChildFrame*>(window)) lastActive_ = window;
+    if (auto* child = dynamic_cast<CChildFrame*>(window)) {
+      lastActive_ = window;
+      // The panels act on the document the user last activated.
+      CurrentDocument = child->Document();
+    }
     UpdateFrame();
   });
   setWindowState(Qt::WindowMaximized);
 }
 
 CMainFrame::~CMainFrame() { CloseAllDocuments(); }
+
+void CMainFrame::MakeActiveDocumentCurrent() {
+  CChildFrame* child = ActiveChild();
+  CurrentDocument = child ? child->Document() : nullptr;
+}
 
 CChildFrame* CMainFrame::ActiveChild() const {
   if (auto* child = dynamic_cast<CChildFrame*>(workspace_->currentSubWindow())) return child;
@@ -265,6 +275,10 @@ void CMainFrame::BuildStatusBar() {
     bar->addPermanentWidget(label);
   }
 }
+
+void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QString CMainFrame::StatusText() const { return statusBar()->currentMessage(); }
 
 void CMainFrame::ShowMenuBar(bool withDocument) {
   if (withDocument == documentMenuShown_ && !menuBar()->actions().isEmpty()) return;

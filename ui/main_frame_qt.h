@@ -9,6 +9,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
+
+#include "ui/busy_indicator_qt.h"
 
 class CChildFrame;
 class CTilvaxDoc;
@@ -25,6 +28,8 @@ class CMainFrame : public QMainWindow {
   // The document window commands act on: the active one, or the last active while another
   // window of the program (a panel) has the focus.
   CChildFrame* ActiveChild() const;
+  // After a document that never got a window went away: the panels act on the active one.
+  void MakeActiveDocumentCurrent();
   CChildFrame* FindDocumentWindow(const QString& path) const;
   CChildFrame* FindDocumentWindow(const CTilvaxDoc* doc) const;
   QList<CChildFrame*> DocumentWindows() const;
@@ -37,6 +42,10 @@ class CMainFrame : public QMainWindow {
   QAction* CommandAction(int id) const;
   void UpdateRecentFileMenu();
   bool HasDocumentMenu() const { return documentMenuShown_; }
+  // A line over the status bar's message pane until the next one (camera progress, failures).
+  void ShowStatus(const QString& text);
+  QString StatusText() const;
+  BusyIndicator& Busy() { return *busy_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -71,4 +80,5 @@ class CMainFrame : public QMainWindow {
   QAction* docRecentEnd_ = nullptr;
   QAction* statusBarAction_ = nullptr;
   bool documentMenuShown_ = false;
+  std::unique_ptr<BusyIndicator> busy_;
 };

@@ -1,12 +1,15 @@
 // The window of each kind of tool panel this program has.
+#include "ui/code_panel_qt.h"
 #include "ui/display_options_panel_qt.h"
 #include "ui/distance_panel_qt.h"
+#include "ui/inspect_panel_qt.h"
+#include "ui/message_panel_qt.h"
 #include "ui/mouse_panel_qt.h"
+#include "ui/properties_panel_qt.h"
 #include "ui/segment_panel_qt.h"
 #include "ui/select_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
-#include "ui/code_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {
@@ -17,6 +20,9 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::DisplayOptions: return new CDisplayOptionsPanel(owner);
     case PanelKind::Distance: return new CDistancePanel(owner);
     case PanelKind::HtmlSvgCode: return new CCodePanel(owner);
-    default: return nullptr;  // Connect, Inspect, Properties, Set Unit, Trans: not yet
+    case PanelKind::Inspect: return new CInspectPanel(owner);
+    case PanelKind::Properties: return new CPropertiesPanel(owner);
+    case PanelKind::Message: return new CMessagePanel(owner);
+    default: return nullptr;  // Connect, Set Unit, Trans: not yet
   }
 }

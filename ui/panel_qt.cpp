@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <utility>
-#include <QFontMetrics>
 
 #include "model/panel_registry.h"
 
@@ -23,6 +26,29 @@ CPanel::CPanel(PanelKind kind, QWidget* owner)
   setObjectName(windowTitle());
 }
 
+QRect KeepInside(QRect frame, const QRect& area) {
+  if (frame.right() > area.right()) frame.moveRight(area.right());
+  if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+  if (frame.left() < area.left()) frame.moveLeft(area.left());
+  if (frame.top() < area.top()) frame.moveTop(area.top());
+  return frame;
+}
+
+namespace {
+
+QMargins FrameMarginsOf(const QWidget* window) {
+  const QRect frame = window->frameGeometry(), client = window->geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+QMargins Larger(const QMargins& a, const QMargins& b) {
+  return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+          std::max(a.bottom(), b.bottom())};
+}
+
+}  // namespace
+
 void CPanel::PlaceRelativeTo(QWidget* owner) {
   const PanelInfo& info = PanelRegistry(kind_);
   const QPoint offset = DialogUnitsToPixels(info.X, info.Y);
@@ -30,6 +56,32 @@ void CPanel::PlaceRelativeTo(QWidget* owner) {
   const QPoint origin = owner ? owner->geometry().topLeft() : QPoint(0, 0);
   resize(size.x(), size.y());
   move(origin + offset);
+  if (isVisible()) KeepFrameOnScreen();  // otherwise once it is shown, when its size is final
+}
+
+// Until the window manager has framed a panel its frame is unknown; then the owner's frame,
+// or a title bar of the style's height and borders a quarter of that (what common window
+// managers add), whichever is larger, stands in for it. The client rectangle is what the
+// platform has placed already, so the frame is worked out around it.
+void CPanel::KeepFrameOnScreen() {
+  QWidget* owner = parentWidget();
+  QScreen* screen = owner ? owner->screen() : this->screen();
+  if (!screen) return;
+  QMargins margins = FrameMarginsOf(this);
+  if (margins.isNull()) {
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight), border = title / 4;
+    margins = QMargins(border, title, border, border);
+    if (owner) margins = Larger(margins, FrameMarginsOf(owner->window()));
+  }
+  const QRect frame = geometry().marginsAdded(margins);
+  const QRect placed = KeepInside(frame, screen->availableGeometry());
+  if (placed != frame) move(pos() + (placed.topLeft() - frame.topLeft()));
+}
+
+// The layout may have grown the panel beyond its registry size as it was shown.
+void CPanel::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  KeepFrameOnScreen();
 }
 
 // Not QDialog's close handling, which would only reject (hide) the dialog.

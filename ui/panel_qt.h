@@ -15,7 +15,10 @@ class CPanel : public QDialog {
   PanelKind Kind() const { return kind_; }
   // Shows the current settings again (the panel's initialisation).
   virtual void Refresh() {}
-  // Moves to the registry placement, converted from dialog units with the font's metrics.
+  // Run once the panel holds its slot, before its first Refresh: the panel's own start work.
+  virtual void Opened() {}
+  // Moves to the registry placement, converted from dialog units with the font's metrics,
+  // and from there only as far as needed to keep the whole frame on the available screen.
   void PlaceRelativeTo(QWidget* owner);
   // Run once when the panel closes, before it is destroyed: the application clears its slot.
   std::function<void()> OnClosed;
@@ -23,14 +26,21 @@ class CPanel : public QDialog {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // For panels whose hidden OK makes Enter close them like Escape.
   void CloseOnEnter() { closeOnEnter_ = true; }
 
  private:
+  void KeepFrameOnScreen();
+
   PanelKind kind_;
   bool closeOnEnter_ = false;
 };
+
+// `frame` moved by the least amount that puts it inside `area`; one larger than the area keeps
+// its top-left corner on the area's, so its title bar stays reachable.
+QRect KeepInside(QRect frame, const QRect& area);
 
 // Dialog units to pixels with the application font's average character size.
 QPoint DialogUnitsToPixels(int x, int y);

@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "ui/panel_controls_qt.h"
-
 #include "model/settings.h"
+#include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
+#include "ui/panel_controls_qt.h"
 
 CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner) {
   auto* layout = new QGridLayout(this);
@@ -22,7 +22,6 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
     methods_->addButton(radio, method);
     layout->addWidget(radio, row++, 0);
   }
-  methods_->button(MethodGroup)->setEnabled(false);  // there are no colour groups to assign
   passes_ = new QLineEdit(this);
   passes_->setObjectName(QStringLiteral("WatershedPasses"));
   passes_->setMaximumWidth(40);
@@ -32,13 +31,9 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
 }
 
 void CSegmentPanel::Refresh() {
+  // Group assigns colour groups; without any it has nothing to do.
+  methods_->button(MethodGroup)->setEnabled(GroupMethodAvailable());
   CheckRadio(methods_, AppSettings().SegmentMethod);
-  OpenPanel(PanelKind::SliderAction);
-  const QString passes = QString::number(AppSettings().WatershedPasses);
-  {
-    const QSignalBlocker quiet(passes_);
-    passes_->setText(passes);
-  }
-  // Writing the box is a change of the box even when the text stays the same.
-  WatershedPassesEdited(passes.toStdString());
+  const QSignalBlocker quiet(passes_);
+  passes_->setText(QString::number(AppSettings().WatershedPasses));
 }

@@ -13,8 +13,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "ui/panel_controls_qt.h"
 #include "model/settings.h"
+#include "ui/panel_controls_qt.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "ui/panel_controls_qt.h"
 #include "model/settings.h"
 #include "operations/segment_panels.h"
+#include "ui/panel_controls_qt.h"
 
 CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::SliderAction, owner) {
   auto* layout = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "ui/tilvax_app_qt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,14 +11,18 @@
 #include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "document/tilvax_doc.h"
+#include "model/panel_registry.h"
+#include "model/settings.h"
+#include "operations/acquire.h"
+#include "operations/document_commands.h"
+#include "operations/pick_groups.h"
+#include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
-#include "model/panel_registry.h"
-#include "model/settings.h"
-#include "document/tilvax_doc.h"
-#include "operations/document_commands.h"
 
 namespace {
 
@@ -54,6 +59,8 @@ CTilvaxApp::CTilvaxApp() {
 CTilvaxApp::~CTilvaxApp() {
   if (mainFrame_) mainFrame_->CloseAllDocuments();
   mainFrame_.reset();
+  // Only a camera that was ever made is shut down; this waits at most a few seconds.
+  ShutdownCameraAtExit();
   InstallShell(ShellHooks{});
   if (TheApp == this) TheApp = nullptr;
 }
@@ -69,6 +76,10 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
   // Without a file New would be issued, which does nothing.
   if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
   mainFrame_->showMaximized();
+  // Panels the first image opened wait for the main window: shown before it, a window manager
+  // puts the maximised main window over them.
+  for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))
+    if (panel) ShowPanel(panel);
   mainFrame_->setAcceptDrops(true);
   return true;
 }
@@ -116,6 +127,7 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
   if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
+    mainFrame_->MakeActiveDocumentCurrent();
     return nullptr;
   }
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
@@ -131,9 +143,24 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
   CPanel* panel = CreatePanelWindow(kind, owner);
   if (!panel) return;
   slots_[std::size_t(kind)] = panel;
-  panel->OnClosed = [this, kind] { slots_[std::size_t(kind)] = nullptr; };
-  panel->PlaceRelativeTo(owner);
+  panel->OnClosed = [this, kind] {
+    slots_[std::size_t(kind)] = nullptr;
+    // Closing the instructions is one of the ways to finish picking.
+    if (kind == PanelKind::Message) EndPickGroups();
+  };
+  panel->Opened();
   panel->Refresh();
+  if (mainFrame_->isVisible())
+    ShowPanel(panel);
+  else
+    waitingPanels_.push_back(panel);
+  if (kind == PanelKind::Segment) SegmentPanelInitialised();
+}
+
+// A tool window of its owner (the main window, or Inspect for Properties), so window managers
+// keep it above that owner.
+void CTilvaxApp::ShowPanel(CPanel* panel) {
+  panel->PlaceRelativeTo(panel->parentWidget());
   panel->show();
 }
 
@@ -146,6 +173,10 @@ void CTilvaxApp::ShowAllPanels(bool visible) {
     if (CPanel* panel = Panel(kind)) panel->setVisible(visible);
 }
 
+void CTilvaxApp::ClosePanel(PanelKind kind) {
+  if (CPanel* panel = Panel(kind)) panel->close();
+}
+
 void CTilvaxApp::RefreshPanel(PanelKind kind) {
   if (CPanel* panel = Panel(kind)) panel->Refresh();
 }
@@ -156,7 +187,9 @@ void CTilvaxApp::ShowAbout() {
   about.setObjectName(QStringLiteral("About Tilvax"));
   auto* layout = new QVBoxLayout(&about);
   auto* icon = new QLabel(&about);
-  icon->setPixmap(about.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  const QIcon programIcon = QApplication::windowIcon();
+  icon->setPixmap((programIcon.isNull() ? about.style()->standardIcon(QStyle::SP_MessageBoxInformation) : programIcon)
+                      .pixmap(32, 32));
   layout->addWidget(icon);
   layout->addWidget(new QLabel(QStringLiteral("Version 0"), &about));
   auto* ok = new QPushButton(QStringLiteral("OK"), &about);

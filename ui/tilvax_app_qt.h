@@ -1,4 +1,4 @@
-// The single application object: every setting at its start value (app/settings.h), one slot
+// The single application object: every setting at its start value (model/settings.h), one slot
 // per kind of tool panel, the recent-file list, and the commands handled at application level
 // (New, Open, recent files, Exit, About, the panel commands).
 //
@@ -11,9 +11,10 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
-#include "ui/panel_qt.h"
 #include "model/shell.h"
+#include "ui/panel_qt.h"
 
 class CMainFrame;
 class CChildFrame;
@@ -43,6 +44,7 @@ class CTilvaxApp {
   void OpenPanel(PanelKind kind);
   void OpenToolPanels();
   void ShowAllPanels(bool visible);
+  void ClosePanel(PanelKind kind);
   CPanel* Panel(PanelKind kind) const { return slots_[std::size_t(kind)]; }
   bool IsPanelOpen(PanelKind kind) const { return Panel(kind) != nullptr; }
   void RefreshPanel(PanelKind kind);
@@ -53,10 +55,12 @@ class CTilvaxApp {
   void RemoveFromRecentFiles(int index);
 
  private:
+  void ShowPanel(CPanel* panel);
   void LoadRecentFiles();
   void SaveRecentFiles() const;
 
   std::array<QPointer<CPanel>, std::size_t(PanelKind::Count)> slots_;
+  std::vector<QPointer<CPanel>> waitingPanels_;  // opened before the main window was shown
   std::unique_ptr<CMainFrame> mainFrame_;
   QStringList recentFiles_;
 };

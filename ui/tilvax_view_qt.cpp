@@ -8,15 +8,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
-#include "ui/command_ids.h"
-#include "model/segmenter.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
-#include "operations/document_commands.h"
 #include "document/tilvax_doc.h"
+#include "model/segmenter.h"
+#include "operations/acquire.h"
+#include "operations/document_commands.h"
 #include "operations/image_setup.h"
+#include "operations/mouse_modes.h"
+#include "operations/pick_groups.h"
 #include "operations/session.h"
+#include "ui/acquire_repeat_qt.h"
+#include "ui/command_ids.h"
 
 namespace {
 
@@ -45,7 +49,6 @@ void CTilvaxView::EnsureInitialised() {
 }
 
 void CTilvaxView::InitView() {
-  CurrentDocument = doc_;
   ResetViewState(state_, doc_->Seg.Width, doc_->Seg.Height);
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->move(0, 0);
   Layout();
@@ -82,7 +85,6 @@ void CTilvaxView::Refresh() {
 }
 
 void CTilvaxView::paintEvent(QPaintEvent*) {
-  CurrentDocument = doc_;
   EnsureInitialised();
   if (!doc_->Seg.DisplayBuffer) return;
   Layout();
@@ -122,6 +124,8 @@ void CTilvaxView::Mouse(const QPoint& position) {
 }
 
 void CTilvaxView::mousePressEvent(QMouseEvent* event) {
+  // The panels act on the document the user last touched.
+  CurrentDocument = doc_;
   switch (event->button()) {
     case Qt::LeftButton: state_.LeftHeld = state_.LeftDown = Session().ViewLeftButtonHeld = true; break;
     case Qt::RightButton: state_.RightHeld = state_.RightDown = true; break;
@@ -151,8 +155,25 @@ void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
+// A notch is 120 eighths of a degree; finer wheels and touchpads add up to whole notches.
+void CTilvaxView::wheelEvent(QWheelEvent* event) {
+  constexpr int Notch = 120;
+  wheelEighths_ += event->angleDelta().y();
+  const QPoint at = event->position().toPoint();
+  while (wheelEighths_ >= Notch || wheelEighths_ <= -Notch) {
+    const bool zoomIn = wheelEighths_ > 0;
+    wheelEighths_ += zoomIn ? -Notch : Notch;
+    EnsureInitialised();
+    ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn);
+  }
+  event->accept();
+}
+
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) HandleKey(event->key());
+  if (!event->isAutoRepeat()) {
+    if (event->key() == Qt::Key_Escape) EndPickGroups();
+    else HandleKey(event->key());
+  }
   QWidget::keyReleaseEvent(event);
 }
 
@@ -161,6 +182,8 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdCopy: Copy(); return true;
     case CmdPaste: Paste(); return true;
     case CmdReload: Reload(); return true;
+    case CmdAquire: Acquire(); return true;
+    case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
     default: return false;
   }
 }
@@ -168,9 +191,16 @@ bool CTilvaxView::OnCommand(int id) {
 void CTilvaxView::Copy() { QGuiApplication::clipboard()->setImage(Picture()); }
 
 void CTilvaxView::Paste() {
-  CurrentDocument = doc_;  // the command acts on this view's document
   if (!PasteIntoDocument(*doc_)) return;
   InitView();
+}
+
+void CTilvaxView::Acquire() {
+  switch (::Acquire(*doc_)) {
+    case AcquireOutcome::NewSize: InitView(); break;
+    case AcquireOutcome::SameSize: Refresh(); break;
+    case AcquireOutcome::NoFrame: break;
+  }
 }
 
 void CTilvaxView::Reload() {

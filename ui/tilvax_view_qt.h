@@ -1,6 +1,7 @@
 // The image view of one document: draws the document's display buffer (bottom-up BGR rows)
 // stretched with smooth scaling to the zoomed size, and turns mouse buttons, moves and key
-// releases into the mouse-mode operations. It owns Copy, Paste and Reload.
+// releases into the mouse-mode operations. It owns Copy, Paste, Reload, Acquire and
+// Acquire Repeat.
 //
 // The first draw or mouse event (and every Paste and Reload) resets the view: the document
 // becomes current, the zoom starts at its initial level, and the window moves to the
@@ -26,7 +27,7 @@ class CTilvaxView : public QWidget {
   void InitView();
   // Recomputes the layout, fits the window to it and schedules a repaint.
   void Refresh();
-  // The view's commands (Copy, Paste, Reload); false for any other.
+  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat); false for any other.
   bool OnCommand(int id);
   // What the view shows, as an image of its client size on the window's background.
   QImage Picture();
@@ -36,6 +37,7 @@ class CTilvaxView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -48,7 +50,9 @@ class CTilvaxView : public QWidget {
   void Copy();
   void Paste();
   void Reload();
+  void Acquire();
 
   CTilvaxDoc* doc_;
   ViewState state_;
+  int wheelEighths_ = 0;  // wheel turn not yet a whole notch
 };

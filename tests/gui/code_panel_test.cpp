@@ -11,14 +11,14 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "operations/select_panel.h"
-#include "ui/command_ids.h"
-#include "ui/slider_action_panel_qt.h"
-#include "operations/mouse_modes.h"
 #include "codegen/code_generator.h"
-#include "ui/code_panel_qt.h"
+#include "operations/mouse_modes.h"
+#include "operations/select_panel.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
+#include "ui/code_panel_qt.h"
+#include "ui/command_ids.h"
+#include "ui/slider_action_panel_qt.h"
 
 namespace {
 

@@ -4,13 +4,23 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "document/bmp_writer.h"
 
 namespace {
 
-// Window titles show these names, so they carry no process number.
-std::string GuiTempPath(const std::string& name) { return testing::TempDir() + "tilvax_gui_" + name; }
+// Window titles show the file names, so the process number goes into a folder of its own:
+// ctest runs the tests in parallel processes that would otherwise write the same files.
+std::string GuiTempPath(const std::string& name) {
+  static const std::string folder = [] {
+    const std::string dir = testing::TempDir() + "tilvax_gui_" + std::to_string(getpid()) + "/";
+    QDir().mkpath(QString::fromStdString(dir));
+    return dir;
+  }();
+  return folder + "tilvax_gui_" + name;
+}
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -44,6 +54,16 @@ void GuiTest::SetUp() {
   ASSERT_TRUE(app_->StartUp({}));
   Shell().ShowMessage = [this](const std::string& text, const std::string& caption) { Messages.push_back({text, caption}); };
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+}
+
+bool GuiTest::StartAgain(const QStringList& files) {
+  app_.reset();
+  QApplication::processEvents();
+  ResetSettings();
+  app_ = std::make_unique<CTilvaxApp>();
+  const bool started = app_->StartUp(files);
+  Shell().ShowMessage = [this](const std::string& text, const std::string& caption) { Messages.push_back({text, caption}); };
+  return started;
 }
 
 void GuiTest::TearDown() {

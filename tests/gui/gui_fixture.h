@@ -6,18 +6,17 @@
 #include <QMdiArea>
 #include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
 #include "ui/child_frame_qt.h"
 #include "ui/main_frame_qt.h"
-#include "model/settings.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
-#include "document/tilvax_doc.h"
 
 // A 24-bit bottom-up bitmap file of width x height whose pixel (x, y) (y from the bottom) has
 // the grey level `grey(x, y)`.
@@ -38,6 +37,8 @@ class GuiTest : public ::testing::Test {
   CTilvaxApp& App() const { return *app_; }
   int WindowCount() const { return int(Frame()->DocumentWindows().size()); }
   CChildFrame* Open(const std::string& path);
+  // Ends the application and starts a new one as the program does with these arguments.
+  bool StartAgain(const QStringList& files);
   // Dark background with bright squares: a handful of segments at any threshold in between.
   std::string SquaresImage(const std::string& name, int width, int height);
 

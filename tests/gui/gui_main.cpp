@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

@@ -6,9 +6,10 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 
+#include "tests/gui/gui_fixture.h"
+#include "tests/test_support.h"
 #include "ui/command_ids.h"
 #include "ui/slider_action_panel_qt.h"
-#include "tests/gui/gui_fixture.h"
 
 namespace {
 
@@ -94,6 +95,24 @@ TEST_F(PanelTest, DraggingTheTrackbarRetracesLiveAndCompletesTheAnalysisOnReleas
   EXPECT_NEAR(AppSettings().ThresholdFraction, float(Slider()->Trackbar()->value()) / 100.0f, 1e-6);
   EXPECT_EQ(s.SegmentCount, counts.back());
   EXPECT_EQ(s.Features.size(), s.SegmentCount) << "the release completed the analysis";
+}
+
+// The window's open-and-drag and tilvax-cli must cut the same range: above about 58 % of the
+// trackbar a range wider than the grey plane leaves every pixel on one side.
+TEST_F(PanelTest, ThePhotographDraggedInTheWindowHasTheSegmentsTheCliFinds) {
+  CChildFrame* frame = Open(TestDataPath("coffee.bmp"));
+  ASSERT_NE(frame, nullptr);
+  const Segmenter& s = frame->Document()->Seg;
+  for (const int target : {65, 99}) {
+    DragTrackbar(target);
+    const int position = Slider()->Trackbar()->value();
+    ASSERT_NEAR(position, target, 1);
+    const std::string fraction = QString::number(position / 100.0, 'f', 2).toStdString();
+    const CliRun run = RunCli("segment '" + TestDataPath("coffee.bmp") + "' --fraction " + fraction);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "segments " + std::to_string(s.SegmentCount)) << "at " << fraction;
+    EXPECT_GT(s.SegmentCount, 1u) << "at " << fraction;
+  }
 }
 
 TEST_F(PanelTest, PageStepsOfTheTrackbarDoNothing) {

@@ -5,13 +5,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStatusBar>
+#include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QUrl>
 
-#include "ui/command_ids.h"
 #include "model/panel_registry.h"
 #include "tests/gui/gui_fixture.h"
+#include "ui/command_ids.h"
 
 namespace {
 
@@ -91,8 +92,13 @@ TEST_F(GuiTest, OpeningAnImageOpensTheStandardPanelsAtTheirPlacements) {
     EXPECT_EQ(panel->windowTitle().toStdString(), PanelRegistry(kind).Caption);
   }
   for (PanelKind kind : {PanelKind::Distance, PanelKind::Inspect}) EXPECT_EQ(App().Panel(kind), nullptr);
-  const QPoint offset = DialogUnitsToPixels(500, 0);
-  EXPECT_EQ(App().Panel(PanelKind::Mouse)->pos(), Frame()->geometry().topLeft() + offset);
+  // At its registry position, moved only as far as the screen's edge asks.
+  CPanel* mouse = App().Panel(PanelKind::Mouse);
+  const QRect registry(Frame()->geometry().topLeft() + DialogUnitsToPixels(500, 0), mouse->frameGeometry().size());
+  const QRect available = mouse->screen()->availableGeometry();
+  EXPECT_EQ(mouse->pos(), KeepInside(registry, available).topLeft());
+  EXPECT_EQ(mouse->pos().y(), registry.y());
+  EXPECT_EQ(mouse->frameGeometry().right() == available.right(), registry.right() > available.right());
 }
 
 TEST_F(GuiTest, ASecondImageLeavesMovedPanelsWhereTheyAre) {

@@ -6,15 +6,16 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScreen>
+#include <QWheelEvent>
 #include <functional>
 
-#include "operations/session.h"
-#include "operations/publish.h"
-#include "ui/command_ids.h"
-#include "operations/mouse_modes.h"
 #include "display/render.h"
 #include "display/view_layout.h"
+#include "operations/mouse_modes.h"
+#include "operations/publish.h"
+#include "operations/session.h"
 #include "tests/gui/gui_fixture.h"
+#include "ui/command_ids.h"
 
 namespace {
 
@@ -93,6 +94,37 @@ TEST_F(ViewTest, ZoomClicksChangeTheMagnificationButTheScreenFitCapsTheSize) {
   Click(view, Qt::RightButton);
   EXPECT_EQ(view->State().ZoomLevel, 0);
   EXPECT_EQ(view->size(), QSize(300, 200));
+}
+
+// Turns the wheel over the view by `eighths` of a degree (120 to a notch, up positive).
+void Wheel(CTilvaxView* view, QPoint at, int eighths) {
+  QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &event);
+  QApplication::processEvents();
+}
+
+TEST_F(ViewTest, TheWheelZoomsAtTheCursorAsZoomClicksDoInEveryMouseMode) {
+  for (const int mode : {MouseInfo, MouseSelect, MouseZoom, MouseRotate, MouseMerge, MousePickGroups}) {
+    AppSettings().MouseMode = mode;
+    CTilvaxView* view = OpenView("wheel" + std::to_string(mode) + ".bmp", 300, 200);
+    ASSERT_NE(view, nullptr);
+    Segmenter& s = view->Document()->Seg;
+    const std::uint32_t selected = s.SelectedCount;
+    Wheel(view, Over(view, 250, 150), 120);
+    EXPECT_EQ(view->State().ZoomLevel, 2) << "mode " << mode;
+    EXPECT_EQ(view->State().SourceRect.X, 100) << "centred on x 250, pushed inside at the right; mode " << mode;
+    EXPECT_EQ(s.CurrentSegment, LabelAt(s, 150 * 300 + 250)) << "mode " << mode;
+    EXPECT_FALSE(view->State().LeftHeld) << "no button is left held; mode " << mode;
+    Wheel(view, Over(view, 10, 10), -60);
+    EXPECT_EQ(view->State().ZoomLevel, 2) << "half a notch waits for the rest; mode " << mode;
+    Wheel(view, Over(view, 10, 10), -60);
+    EXPECT_EQ(view->State().ZoomLevel, 1) << "mode " << mode;
+    Wheel(view, Over(view, 10, 10), -240);
+    EXPECT_EQ(view->State().ZoomLevel, -1) << "two notches, two steps; mode " << mode;
+    EXPECT_EQ(s.SelectedCount, selected) << "the wheel selects nothing; mode " << mode;
+    Frame()->CloseAllDocuments();
+  }
 }
 
 TEST_F(ViewTest, A600By500ImageOpensAtHalfSizeAndZoomOutStopsAtAHundredPixels) {

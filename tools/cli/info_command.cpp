@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "model/shell.h"
 #include "document/tilvax_doc.h"
-#include "tools/cli/commands.h"
+#include "model/shell.h"
 #include "operations/document_commands.h"
+#include "tools/cli/commands.h"
 
 namespace {
 

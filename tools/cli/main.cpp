@@ -13,7 +13,12 @@ int Usage() {
   std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
              "commands:\n"
              "  info IMAGE.bmp       image size and decision range\n"
-             "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n",
+             "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n"
+             "  devices              the capture devices found\n"
+             "  grab OUT.bmp [--device N] [--frames K]\n"
+             "                       write the last of K camera frames as a 24-bit BMP\n"
+             "  --version            the program's name and version\n"
+             "see also: man tilvax-cli\n",
              stderr);
   return 1;
 }
@@ -31,6 +36,10 @@ int CheckedStatus(int status) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--version" && argc == 2) {
+    std::puts("tilvax-cli " TILVAX_VERSION);
+    return 0;
+  }
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const CliCommand& c : CliCommands())
     if (command == c.Name) return CheckedStatus(c.Run(args));

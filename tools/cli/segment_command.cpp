@@ -3,25 +3,30 @@
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, and the HTML or SVG code.
+// the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
+// the statistics report of the selected segments with the features --shown names.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/features.h"
-#include "model/safe_write.h"
-#include "model/settings.h"
-#include "model/shell.h"
 #include "codegen/code_generator.h"
-#include "segment/channels.h"
-#include "operations/pipeline.h"
-#include "model/segmenter.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/safe_write.h"
+#include "model/segmenter.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/document_commands.h"
+#include "operations/group_keys.h"
+#include "operations/pick_groups.h"
+#include "operations/pipeline.h"
+#include "operations/selection_operations.h"
+#include "operations/statistics_output.h"
+#include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
-#include "operations/document_commands.h"
-#include "operations/code_output.h"
 
 namespace {
 
@@ -84,6 +89,17 @@ bool WriteRender(const Segmenter& s, const std::string& path) {
   return s.DisplayBuffer && WriteBmp24(path, s.DisplayBuffer, s.Width, s.Height);
 }
 
+void ApplyCriteria(const std::vector<CriterionChoice>& criteria) {
+  Settings& set = AppSettings();
+  set.SelectCriteria = Settings::DefaultCriteria();
+  for (const CriterionChoice& c : criteria) {
+    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
+    criterion.Enabled = true;
+    criterion.Over = c.Over;
+    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  }
+}
+
 void ApplySettings(const SegmentOptions& o) {
   ResetSettings();
   Settings& set = AppSettings();
@@ -94,12 +110,44 @@ void ApplySettings(const SegmentOptions& o) {
   set.ThresholdFraction = o.Fraction;
   set.BlurSigma = o.Blur;
   set.WatershedPasses = std::uint8_t(o.Passes);
-  for (const CriterionChoice& c : o.Criteria) {
-    SelectCriterion& criterion = set.SelectCriteria[std::size_t(c.Criterion)];
-    criterion.Enabled = true;
-    criterion.Over = c.Over;
-    if (c.Threshold) criterion.Threshold = *c.Threshold;
+  ApplyCriteria(o.Criteria);
+}
+
+// Each point's segment becomes the next colour group, picked as the mouse picks them.
+bool PickColourGroups(Segmenter& s, const std::vector<ImagePoint2>& points) {
+  StartPickGroups();
+  for (const ImagePoint2& point : points) {
+    const std::uint32_t segment =
+        point.X < s.Width && point.Y < s.Height ? LabelAt(s, std::uint64_t(point.Y) * s.Width + point.X) : s.PixelCount;
+    if (!PickColourGroup(s, segment)) {
+      EndPickGroups();
+      std::fprintf(stderr, "segment: --colour-group %u,%u is %s\n", point.X, point.Y,
+                   segment >= s.SegmentCount ? "on no segment of the image" : "one more than 20 groups");
+      return false;
+    }
   }
+  EndPickGroups();
+  return true;
+}
+
+// The example-group actions in the order given. An --add-group selects with its own criteria,
+// adds the group (which clears the selection) and puts back the criteria of the last set.
+bool RunGroupSteps(Segmenter& s, const SegmentOptions& o) {
+  bool ok = true;
+  for (const GroupStep& step : o.GroupSteps) {
+    switch (step.Action) {
+      case GroupStep::Add:
+        ApplyCriteria(step.Criteria);
+        SelectByCriteria(s);
+        AddGroup();
+        ApplyCriteria(o.Criteria);
+        break;
+      case GroupStep::Save: ok = SaveGroups(step.Path) && ok; break;
+      case GroupStep::Load: ok = LoadGroups(step.Path) && ok; break;
+      case GroupStep::Select: SelectGroup(step.Group); break;
+    }
+  }
+  return ok;
 }
 
 // Runs a method as its Segment panel radio does.
@@ -129,8 +177,16 @@ int RunSegment(const std::vector<std::string>& args) {
   CTilvaxDoc doc;
   if (!OpenImage(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
-  Segment(s, options.Method);
+  if (options.Shown) {
+    s.FeatureShown.assign(FeatureCount, 0);
+    for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
+  }
+  // Colour groups come from a segmentation, so Group as the first method follows a Threshold.
+  Segment(s, options.Method == MethodGroup ? MethodThreshold : options.Method);
+  if (!options.ColourGroupPoints.empty() && !PickColourGroups(s, options.ColourGroupPoints)) return 1;
+  if (options.Method == MethodGroup) Segment(s, MethodGroup);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  const bool groupsOk = RunGroupSteps(s, options);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
 
@@ -151,7 +207,8 @@ int RunSegment(const std::vector<std::string>& args) {
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
-  return written ? 0 : 2;
+  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
+  return written && groupsOk ? 0 : 2;
 }
 
 }  // namespace

@@ -7,11 +7,19 @@
 #include <string_view>
 
 #include "codegen/code_generator.h"
+#include "model/segment_features.h"
 
 const char* const SegmentUsage =
     "usage: tilvax-cli segment IMAGE.bmp [options]\n"
-    "  --method threshold|label|watershed|binarize|edgedif   (threshold)\n"
+    "  --method threshold|label|watershed|binarize|edgedif|group   (threshold)\n"
     "  --then METHOD          run a second method on the result\n"
+    "  --colour-group X,Y     repeatable; the segment under column X, row Y (from the bottom)\n"
+    "                         of the first segmentation becomes the next colour group; group\n"
+    "                         as --method first segments with threshold to pick them\n"
+    "  --add-group            the segments the --select options since the last --add-group\n"
+    "                         select become the next example group; repeatable\n"
+    "  --save-groups FILE  --load-groups FILE   the example groups, in the group-file format\n"
+    "  --select-group G       select the segments whose nearest example group is G (0..20)\n"
     "  --distance rgb|gray|huesat                            (rgb)\n"
     "  --threshold-type intensity|onegroup|twogroups         (intensity)\n"
     "  --pixels on|off        (on)\n"
@@ -21,7 +29,9 @@ const char* const SegmentUsage =
     "  --select NAME:over|under[:VALUE]   repeatable; NAME ishole, hashole, aspect, elliptic,\n"
     "                         rect, area, length, width, tresh, border\n"
     "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
-    "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n";
+    "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
+    "  --report FILE          the statistics report of the selected segments\n"
+    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n";
 
 namespace {
 
@@ -41,7 +51,7 @@ bool ParseWord(std::string_view text, std::initializer_list<Word> words, int& va
 
 bool ParseMethod(std::string_view text, int& method) {
   return ParseWord(text, {{"threshold", MethodThreshold}, {"label", MethodLabel}, {"watershed", MethodWatershed},
-                          {"binarize", MethodBinarize}, {"edgedif", MethodEdgeDif}},
+                          {"binarize", MethodBinarize}, {"edgedif", MethodEdgeDif}, {"group", MethodGroup}},
                    method);
 }
 
@@ -65,6 +75,25 @@ bool ParseCount(const std::string& text, unsigned long& value, unsigned long hi)
   if (*end != '\0' || errno != 0 || v > hi) return false;
   value = v;
   return true;
+}
+
+// "all", or feature indices separated by commas.
+bool ParseShown(const std::string& text, std::vector<int>& shown) {
+  shown.clear();
+  if (text == "all") {
+    for (int k = 0; k < FeatureCount; ++k) shown.push_back(k);
+    return true;
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    unsigned long k = 0;
+    if (!ParseCount(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), k, FeatureCount - 1))
+      return false;
+    shown.push_back(int(k));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
 }
 
 // NAME:over|under[:VALUE]
@@ -96,7 +125,25 @@ struct OptionRule {
   const char* Name;
   const char* Meaning;  // for the error message
   Apply Parse;
+  bool Flag = false;    // takes no value
 };
+
+// "X,Y" with two whole numbers.
+bool ParsePoint(const std::string& text, ImagePoint2& point) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  unsigned long x = 0, y = 0;
+  if (!ParseCount(text.substr(0, comma), x, 0xFFFFFFFFul) || !ParseCount(text.substr(comma + 1), y, 0xFFFFFFFFul)) return false;
+  point = {unsigned(x), unsigned(y)};
+  return true;
+}
+
+GroupStep PathStep(GroupStep::Kind kind, const std::string& path) {
+  GroupStep step;
+  step.Action = kind;
+  step.Path = path;
+  return step;
+}
 
 bool SetPath(std::string& path, const std::string& v) {
   path = v;
@@ -104,9 +151,9 @@ bool SetPath(std::string& path, const std::string& v) {
 }
 
 const OptionRule OptionRules[] = {
-    {"--method", "threshold, label, watershed, binarize or edgedif",
+    {"--method", "threshold, label, watershed, binarize, edgedif or group",
      [](SegmentOptions& o, const std::string& v) { return ParseMethod(v, o.Method); }},
-    {"--then", "threshold, label, watershed, binarize or edgedif",
+    {"--then", "threshold, label, watershed, binarize, edgedif or group",
      [](SegmentOptions& o, const std::string& v) {
        int m = 0;
        if (!ParseMethod(v, m)) return false;
@@ -168,6 +215,50 @@ const OptionRule OptionRules[] = {
        o.PolyReduction = unsigned(n);
        return true;
      }},
+    {"--report", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.ReportPath, v); }},
+    {"--shown", "feature indices 0 to 33 separated by commas, or all",
+     [](SegmentOptions& o, const std::string& v) {
+       std::vector<int> shown;
+       if (!ParseShown(v, shown)) return false;
+       o.Shown = shown;
+       return true;
+     }},
+    {"--add-group", "no value",
+     [](SegmentOptions& o, const std::string&) {
+       GroupStep step;
+       step.Criteria = std::move(o.Criteria);
+       o.Criteria.clear();
+       o.GroupSteps.push_back(std::move(step));
+       return true;
+     },
+     true},
+    {"--save-groups", "a file name",
+     [](SegmentOptions& o, const std::string& v) {
+       o.GroupSteps.push_back(PathStep(GroupStep::Save, v));
+       return !v.empty();
+     }},
+    {"--load-groups", "a file name",
+     [](SegmentOptions& o, const std::string& v) {
+       o.GroupSteps.push_back(PathStep(GroupStep::Load, v));
+       return !v.empty();
+     }},
+    {"--select-group", "a group number from 0 to 20",
+     [](SegmentOptions& o, const std::string& v) {
+       unsigned long g = 0;
+       if (!ParseCount(v, g, 20)) return false;
+       GroupStep step;
+       step.Action = GroupStep::Select;
+       step.Group = unsigned(g);
+       o.GroupSteps.push_back(step);
+       return true;
+     }},
+    {"--colour-group", "X,Y, a column and a row of the image",
+     [](SegmentOptions& o, const std::string& v) {
+       ImagePoint2 point;
+       if (!ParsePoint(v, point)) return false;
+       o.ColourGroupPoints.push_back(point);
+       return true;
+     }},
 };
 
 }  // namespace
@@ -193,7 +284,12 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
       return false;
     }
     std::string value;
-    if (equals != std::string::npos) {
+    if (rule->Flag) {
+      if (equals != std::string::npos) {
+        std::fprintf(stderr, "segment: %s takes no value\n", rule->Name);
+        return false;
+      }
+    } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
       // A following option is never taken as the value: "--features --render" names no file.
@@ -209,6 +305,11 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
   }
   if (options.ImagePath.empty()) {
     std::fputs(SegmentUsage, stderr);
+    return false;
+  }
+  const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);
+  if (group && options.ColourGroupPoints.empty()) {
+    std::fputs("segment: the group method needs at least one --colour-group\n", stderr);
     return false;
   }
   return true;

@@ -14,6 +14,18 @@ struct CriterionChoice {
   std::optional<float> Threshold;  // the criterion's default when absent
 };
 
+// One example-group action, run in the order given after the segmentation.
+struct GroupStep {
+  enum Kind { Add, Save, Load, Select } Action = Add;
+  std::vector<CriterionChoice> Criteria;  // Add: the --select criteria given since the last one
+  std::string Path;                       // Save, Load
+  unsigned Group = 0;                     // Select
+};
+
+struct ImagePoint2 {
+  unsigned X = 0, Y = 0;  // column from the left, row from the bottom
+};
+
 struct SegmentOptions {
   std::string ImagePath;
   int Method = MethodThreshold;
@@ -28,6 +40,12 @@ struct SegmentOptions {
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
+  std::string ReportPath;
+  // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
+  std::optional<std::vector<int>> Shown;
+  std::vector<GroupStep> GroupSteps;
+  // The segments under these pixels of the first segmentation become the colour groups.
+  std::vector<ImagePoint2> ColourGroupPoints;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error

@@ -1,0 +1,71 @@
+#include "analysis/statistics_report.h"
+
+#include "analysis/features.h"
+#include "analysis/number_text.h"
+
+namespace {
+
+bool Shown(const Segmenter& s, int k) {
+  return std::size_t(k) < s.FeatureShown.size() && s.FeatureShown[std::size_t(k)] != 0;
+}
+
+// 1 before the first image sets the factors.
+double UnitFactor(const Segmenter& s, int k) {
+  return std::size_t(k) < s.FeatureUnitFactors.size() ? double(s.FeatureUnitFactors[std::size_t(k)]) : 1.0;
+}
+
+bool Listed(const Segmenter& s, std::uint32_t i) {
+  return i < s.Selected.size() && i < s.Features.size() && s.Selected[i] != 0;
+}
+
+// "%e\t" per shown feature of one row of 34 values.
+void AppendValues(std::string& text, const Segmenter& s, const float* values) {
+  for (int k = 0; k < FeatureCount; ++k) {
+    if (!Shown(s, k)) continue;
+    text += ExponentText(double(values[k]) * UnitFactor(s, k));
+    text += '\t';
+  }
+}
+
+}  // namespace
+
+std::string StatisticsReportPath(const std::string& imagePath) { return imagePath + ".txt"; }
+
+std::uint32_t ReportedSegmentCount(const Segmenter& s) {
+  std::uint32_t n = 0;
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i) n += Listed(s, i) ? 1 : 0;
+  return n;
+}
+
+std::string StatisticsReportText(const Segmenter& s) {
+  std::string text = "#\t\t";
+  for (int k = 0; k < FeatureCount; ++k)
+    if (Shown(s, k)) (text += FeatureNames[k]) += '\t';
+  text += '\n';
+  const bool statistics = s.SelectionMean.size() == std::size_t(FeatureCount) &&
+                          s.SelectionVariance.size() == std::size_t(FeatureCount);
+  if (ReportedSegmentCount(s) > 1 && statistics) {
+    text += "\n\t\tMEANVALUES\n\t\t";
+    AppendValues(text, s, s.SelectionMean.data());
+    text += "\n\t\tVARIANCES\n\t\t";
+    AppendValues(text, s, s.SelectionVariance.data());
+    text += "\n\n";
+  }
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
+    if (!Listed(s, i)) continue;
+    (text += std::to_string(i)) += "\t\t";
+    AppendValues(text, s, s.Features[i].data());
+    text += '\n';
+  }
+  return text;
+}
+
+std::vector<std::string> FeatureListLines(const Segmenter& s, std::uint32_t segment) {
+  std::vector<std::string> lines;
+  if (segment >= s.Features.size()) return lines;
+  for (int k = 0; k < FeatureCount; ++k)
+    if (Shown(s, k))
+      lines.push_back(SignificantText(double(s.Features[segment][std::size_t(k)]) * UnitFactor(s, k), 3) + "   " +
+                      FeatureNames[k]);
+  return lines;
+}

@@ -1,0 +1,48 @@
+#include "operations/statistics_output.h"
+
+#include "analysis/statistics.h"
+#include "analysis/statistics_report.h"
+#include "document/tilvax_doc.h"
+#include "model/safe_write.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/session.h"
+
+namespace {
+
+// Every report goes to disk through here; a failed write keeps the previous report.
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  return WriteFileSafely(path, text) == WriteOutcome::Written;
+}
+
+void ReportFailed() {
+  ShowMessage(ReportFailureText, ReportFailureCaption);
+  AppSettings().OutputFile = false;
+  RefreshPanelIfOpen(PanelKind::Inspect);
+}
+
+}  // namespace
+
+ReportOutcome WriteReportFile(Segmenter& s, const std::string& path) {
+  if (s.SelectedCount == 0 || ReportedSegmentCount(s) == 0) return ReportOutcome::NothingSelected;
+  if (ReportedSegmentCount(s) > 1) ComputeSelectionStatistics(s);
+  return WriteWholeFile(path, StatisticsReportText(s)) ? ReportOutcome::Written : ReportOutcome::Failed;
+}
+
+void WriteStatisticsReport(Segmenter& s) {
+  if (s.SelectedCount == 0) return;
+  // An image that came from the clipboard or a camera has no file to put the report beside;
+  // ".txt" in whatever directory the program runs in would be a file nobody asked for.
+  const std::string image = s.OwnerDocument ? s.OwnerDocument->PathName : std::string();
+  if (image.empty() || WriteReportFile(s, StatisticsReportPath(image)) == ReportOutcome::Failed) ReportFailed();
+}
+
+void RewriteReportAfterRender(Segmenter& s) {
+  if (!DragInProgress() && AppSettings().OutputFile) WriteStatisticsReport(s);
+}
+
+void SetOutputFile(bool on) {
+  AppSettings().OutputFile = on;
+  if (!on) return;
+  if (Segmenter* s = CurrentSegmenter()) WriteStatisticsReport(*s);
+}

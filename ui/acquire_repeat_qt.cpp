@@ -1,0 +1,59 @@
+#include "ui/acquire_repeat_qt.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "ui/tilvax_view_qt.h"
+
+namespace {
+QPointer<CAcquireRepeat> Current;
+}
+
+CAcquireRepeat* CAcquireRepeat::Running() { return Current.data(); }
+
+void CAcquireRepeat::Start(CTilvaxView* view) {
+  if (Current || !view) return;
+  // Parented to the view: closing the document destroys the run with it.
+  auto* repeat = new CAcquireRepeat(view);
+  Current = repeat;
+  if (!StartAcquireRepeat(*view->Document(), repeat->run_)) {
+    repeat->Stop();
+    return;
+  }
+  if (repeat->run_.NewSize) view->InitView();
+  qApp->installEventFilter(repeat);
+  repeat->timer_.start();
+}
+
+CAcquireRepeat::CAcquireRepeat(CTilvaxView* view) : QObject(view), view_(view) {
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, &CAcquireRepeat::NextFrame);
+}
+
+void CAcquireRepeat::NextFrame() {
+  if (!view_) return Stop();
+  const AcquireOutcome outcome = AcquireRepeatStep(*view_->Document(), run_);
+  if (outcome == AcquireOutcome::NewSize)
+    view_->InitView();
+  else if (outcome == AcquireOutcome::SameSize)
+    view_->Refresh();
+  if (run_.Finished) Stop();
+}
+
+void CAcquireRepeat::Stop() {
+  timer_.stop();
+  run_.Finished = true;
+  qApp->removeEventFilter(this);
+  if (Current == this) Current = nullptr;
+  deleteLater();
+}
+
+bool CAcquireRepeat::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    Stop();
+    return true;
+  }
+  // The document window is destroyed only later; its run ends as soon as it is closed.
+  if (event->type() == QEvent::Close && view_ && (watched == view_ || watched == view_->parentWidget())) Stop();
+  return QObject::eventFilter(watched, event);
+}
