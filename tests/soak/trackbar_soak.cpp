@@ -67,8 +67,17 @@ int main(int argc, char** argv) {
   InstallShell(std::move(hooks));
   ResetSettings();
   AppSettings().OutputFile = true;
+  // A copy in a folder of its own: the statistics report is written beside the image.
+  char folder[] = "/tmp/tilvax-soak-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 2;
+  const std::string image = std::string(folder) + "/astronaut.bmp";
+  {
+    std::ifstream in(std::string(TILVAX_TEST_DATA) + "/astronaut.bmp", std::ios::binary);
+    std::ofstream out(image, std::ios::binary);
+    out << in.rdbuf();
+  }
   CTilvaxDoc doc;
-  if (!OpenDocumentFile(doc, std::string(TILVAX_TEST_DATA) + "/astronaut.bmp")) return 2;
+  if (!OpenDocumentFile(doc, image)) return 2;
   ChooseSegmentMethod(MethodThreshold);
   OpenCodePanel();
 
@@ -90,5 +99,6 @@ int main(int argc, char** argv) {
               AllowedGrowthMB);
   CloseCodePanel();
   InstallShell(ShellHooks{});
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
   return passed ? 0 : 1;
 }
