@@ -2,7 +2,6 @@
 // 20 groups x 34 features. The segments are those of 1920x1080 uniform noise thresholded at
 // 0.5 (about 270,000), with every feature shown and 20 groups learnt from its segments.
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <random>
 #include <vector>

@@ -178,3 +178,7 @@ void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {
   const std::uint32_t* list = s.BoundaryPixels.data();
   for (; j < end; j += step) sink.Write(list[j], colour);
 }
+
+void FillDisplayFromImage(Segmenter& s) {
+  if (CanPaintPixels(s)) CopyImageRows(s);
+}

@@ -32,6 +32,8 @@ struct RenderOptions {
 // Repaints insides, contours, the highlight and the corner markers of the current segment
 // into the display buffer. Nothing else: the views and the report are the caller's.
 void RenderDisplay(Segmenter& s, const RenderOptions& options);
+// Every pixel in its own colours, row by row: the display of an image with no segments.
+void FillDisplayFromImage(Segmenter& s);
 // Paints segment i's BoundaryPixels in the colour of a contour code; dashed paints only the
 // entries at odd positions of the whole BoundaryPixels list. Ignores a segment number at or
 // above SegmentCount, a code that paints nothing and a missing DisplayBuffer.

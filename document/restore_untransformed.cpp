@@ -1,8 +1,18 @@
 #include "document/restore_untransformed.h"
 
+#include "display/render.h"
+#include "document/image_size.h"
 #include "document/tilvax_doc.h"
 
-// Empty on purpose: no operation saves an untransformed image yet, so there is never anything
-// to restore. When the geometric transforms are built, this becomes the real restoring of the
-// bitmap header, rows and size.
-void RestoreUntransformed(CTilvaxDoc&) {}
+bool RestoreUntransformed(CTilvaxDoc& doc) {
+  Segmenter& s = doc.Seg;
+  const std::size_t bytes = 3 * std::size_t(s.UntransformedWidth) * s.UntransformedHeight;
+  if (s.UntransformedImage.empty() || doc.BitmapBlock.empty() || s.UntransformedImage.size() != bytes) return false;
+  // The bitmap gets room for the uncropped size before any row of it is written.
+  ResizeDocumentImage(doc, s.UntransformedWidth, s.UntransformedHeight);
+  s.PackedImage = std::move(s.UntransformedImage);
+  ReleaseArrays(s);
+  s.UntransformedWidth = s.UntransformedHeight = 0;
+  FillDisplayFromImage(s);
+  return true;
+}

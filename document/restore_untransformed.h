@@ -3,7 +3,8 @@
 
 class CTilvaxDoc;
 
-// Meant to move UntransformedImage back into the image and re-attach it. A deliberate empty
-// seam for now: the geometric transforms (rotate, crop, perspective) that would save an
-// untransformed image are not built, so nothing is ever saved and this does nothing.
-void RestoreUntransformed(CTilvaxDoc& doc);
+// With a saved copy: the copy becomes the image again with its own size (bitmap header, rows
+// and the Segmenter's geometry), the display rows are refilled from it and every analysis
+// array is released, the copy with them, so the next transform saves the restored image
+// again. True when something was restored; without a copy nothing changes.
+bool RestoreUntransformed(CTilvaxDoc& doc);

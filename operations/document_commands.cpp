@@ -85,9 +85,11 @@ bool PasteIntoDocument(CTilvaxDoc& doc) {
   return true;
 }
 
-void ReloadDocument(CTilvaxDoc& doc) {
+bool ReloadDocument(CTilvaxDoc& doc) {
+  if (doc.BitmapBlock.empty()) return false;
   // The command acts on the document of the view it was given to.
   CurrentDocument = &doc;
-  RestoreUntransformed(doc);
+  if (RestoreUntransformed(doc)) AttachImage(doc.Seg);
   if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
+  return true;
 }

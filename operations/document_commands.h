@@ -20,6 +20,7 @@ bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path);
 // The document part of Paste: loads the clipboard's bitmap (ImageSource 2, back to 0
 // afterwards), attaches it and segments a small image at once.
 bool PasteIntoDocument(CTilvaxDoc& doc);
-// Restores the image from before any geometric transform and, for at most 65536 pixels,
-// segments it. The caller resets the view and then runs Retrace.
-void ReloadDocument(CTilvaxDoc& doc);
+// Restores the image from before any geometric transform (with its size) and, for at most
+// 65536 pixels, segments it. The caller then resets the view and runs Retrace. False, doing
+// nothing, for a document without an image.
+bool ReloadDocument(CTilvaxDoc& doc);

@@ -24,3 +24,9 @@ inline LeadingInteger ParseLeadingInteger(std::string_view text, std::size_t lim
     n.Magnitude = n.Magnitude > Cap ? UINT64_MAX : n.Magnitude * 10 + std::uint64_t(text[i] - '0');
   return n;
 }
+
+// Blanks, then the decimal number at the start of the first `limit` characters of text: an
+// optional sign, digits with an optional point, an optional exponent. No number, words such
+// as "inf" or "nan", and numbers too large for a double read as 0. The locale plays no part:
+// the point is always '.'.
+double ParseLeadingNumber(std::string_view text, std::size_t limit);

@@ -1,10 +1,13 @@
 #include "operations/mouse_modes.h"
 
+#include <cmath>
+
 #include "analysis/segments_along_line.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/group_keys.h"
+#include "operations/image_transforms.h"
 #include "operations/inspect_panel.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
@@ -69,7 +72,11 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
 }
 
 void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
-  if (!v.LeftDown && !v.RightDown) return;  // the middle-button crop belongs to the transforms
+  if (v.MiddleDown) {
+    CropInView(v, s, v.SourceRect);
+    return;
+  }
+  if (!v.LeftDown && !v.RightDown) return;
   v.ZoomCentreX = m.At.X;
   v.ZoomCentreY = m.At.Y;
   const bool picked = s.CurrentSegment != m.Segment;
@@ -80,6 +87,17 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
   Session().HoverSegment = m.Segment;
   RepaintViews(s.OwnerDocument);
+}
+
+// The right button pans a magnified view; the left one turns the image after the pointer.
+void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
+  if (v.RightHeld && v.Magnification > 1) {
+    const double d = v.Magnification - v.DisplayScale;
+    v.ZoomCentreX = int(std::trunc(cx * d));
+    v.ZoomCentreY = int(std::trunc(double(s.Height) - d * cy));
+    RepaintViews(s.OwnerDocument);
+  }
+  if (v.LeftHeld) RotateInView(v, s, DragAngle(cx, cy, v.DisplayWidth, v.DisplayHeight));
 }
 
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
@@ -146,7 +164,8 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MousePickGroups:
       if (v.LeftDown) PickColourGroup(s, m.Segment);
       break;
-    default: break;  // Rotate and Merge come with their own work
+    case MouseRotate: RotateMode(v, s, cx, cy); break;
+    default: break;  // Merge comes with its own work
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;

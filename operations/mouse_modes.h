@@ -1,7 +1,8 @@
 // What a mouse event or a key does in an image view, by the process-wide mouse mode
 // (AppSettings().MouseMode): Info picks the segment under the held left button, Select paints
 // (left) or erases (right) the selection along strokes, Zoom changes the zoom level around the
-// clicked point. The window layer records the button flags in the ViewState, makes sure the
+// clicked point and crops to the shown part on a middle click, Rotate turns the image after a
+// left drag and pans a magnified view with the right button. The window layer records the button flags in the ViewState, makes sure the
 // view has had its first-use reset, and calls these.
 //
 // Every segment looked up is LabelAt of the pixel under the mouse, PixelCount meaning none; a

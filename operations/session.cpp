@@ -6,6 +6,7 @@
 #include "operations/code_panel.h"
 #include "operations/inspect_panel.h"
 #include "operations/trackbar.h"
+#include "operations/trans_panel.h"
 
 SessionState& Session() {
   static SessionState state;
@@ -18,6 +19,7 @@ void ResetSession() {
   Session() = SessionState{};
   GrowDrag() = GrowDragState{};
   SetHorizonHandOff({});
+  TransValues() = Perspective{};
   ResetInspectState();
   ResetGroups();
 }

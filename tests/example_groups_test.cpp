@@ -1,11 +1,10 @@
 // The example-group table, its classifier, the group file and the group keys, on hand-made
 // segments whose feature k is 10 * segment + k.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
 

@@ -10,6 +10,7 @@
 #include "ui/select_panel_qt.h"
 #include "ui/slider_action_panel_qt.h"
 #include "ui/tilvax_app_qt.h"
+#include "ui/trans_panel_qt.h"
 
 CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
   switch (kind) {
@@ -23,6 +24,7 @@ CPanel* CreatePanelWindow(PanelKind kind, QWidget* owner) {
     case PanelKind::Inspect: return new CInspectPanel(owner);
     case PanelKind::Properties: return new CPropertiesPanel(owner);
     case PanelKind::Message: return new CMessagePanel(owner);
-    default: return nullptr;  // Connect, Set Unit, Trans: not yet
+    case PanelKind::Trans: return new CTransPanel(owner);
+    default: return nullptr;  // Connect, Set Unit: not yet
   }
 }

@@ -204,7 +204,7 @@ void CTilvaxView::Acquire() {
 }
 
 void CTilvaxView::Reload() {
-  ReloadDocument(*doc_);
+  if (!ReloadDocument(*doc_)) return;
   InitView();
   Retrace(doc_->Seg);
   Refresh();

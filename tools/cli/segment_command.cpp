@@ -5,6 +5,10 @@
 // "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
 // the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
 // the statistics report of the selected segments with the features --shown names.
+// Before segmenting, the transform options turn, crop or change the perspective of the
+// image in the order given; --write-image keeps the transformed image.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,10 +24,12 @@
 #include "operations/code_output.h"
 #include "operations/document_commands.h"
 #include "operations/group_keys.h"
+#include "operations/image_transforms.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/selection_operations.h"
 #include "operations/statistics_output.h"
+#include "operations/trans_panel.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
@@ -150,6 +156,76 @@ bool RunGroupSteps(Segmenter& s, const SegmentOptions& o) {
   return ok;
 }
 
+// The image's own colours (no segmentation drawn), a bottom-up 24-bit BMP.
+bool WriteImage(const Segmenter& s, const std::string& path) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width), stride = rowBytes + (s.Width & 3);
+  std::vector<std::uint8_t> rows(stride * s.Height, 0);
+  for (std::size_t y = 0; y < s.Height; ++y)
+    std::copy_n(s.PackedImage.begin() + std::ptrdiff_t(rowBytes * y), rowBytes, rows.begin() + std::ptrdiff_t(stride * y));
+  return WriteBmp24(path, rows.data(), s.Width, s.Height);
+}
+
+// The transform options in their order, by the view's rules: a rotation after a crop is
+// refused as the view refuses it. Every message box goes to stderr; false after a refusal.
+bool ApplyTransforms(Segmenter& s, const std::vector<TransformStep>& steps) {
+  std::vector<std::string> messages;
+  ShellHooks hooks;
+  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
+  InstallShell(std::move(hooks));
+  ViewState view;
+  bool applied = true;
+  for (const TransformStep& step : steps) {
+    const std::vector<double>& v = step.Values;
+    switch (step.Type) {
+      case TransformStep::Rotate: applied = RotateInView(view, s, v[0] * std::acos(-1.0) / 180); break;
+      case TransformStep::Warp: applied = WarpPerspective(s, {v[0], v[1], v[2]}); break;
+      case TransformStep::Unwarp: applied = UnwarpPerspective(s, {v[0], v[1], v[2]}); break;
+      case TransformStep::Crop: {
+        const bool inside = v[0] >= 0 && v[1] >= 0 && v[2] >= 1 && v[3] >= 1 && v[0] + v[2] <= s.Width &&
+                            v[1] + v[3] <= s.Height;
+        if (!inside) {
+          messages.push_back("--crop " + std::to_string(std::int64_t(v[0])) + "," + std::to_string(std::int64_t(v[1])) +
+                             "," + std::to_string(std::int64_t(v[2])) + "," + std::to_string(std::int64_t(v[3])) +
+                             " does not lie inside the " + std::to_string(s.Width) + " x " +
+                             std::to_string(s.Height) + " image");
+          applied = false;
+          break;
+        }
+        // A crop of the whole image does nothing, as in the view.
+        CropInView(view, s, {int(v[0]), int(v[1]), int(v[2]), int(v[3])});
+        break;
+      }
+    }
+    if (!applied) break;
+  }
+  InstallShell(ShellHooks{});
+  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
+  return applied;
+}
+
+// "horizon X Y K" for the segment under the pixel, its outline reduced as Poly Points "-"
+// reduces it until four corners remain. False, after a message, when there is no estimate.
+bool PrintHorizon(const Segmenter& s, const std::array<std::int64_t, 2>& at) {
+  if (at[0] < 0 || at[1] < 0 || at[0] >= std::int64_t(s.Width) || at[1] >= std::int64_t(s.Height)) {
+    std::fprintf(stderr, "segment: --estimate-horizon %lld,%lld is outside the %u x %u image\n", (long long)at[0],
+                 (long long)at[1], s.Width, s.Height);
+    return false;
+  }
+  const std::uint32_t seg = LabelAt(s, std::uint64_t(at[1]) * s.Width + std::uint64_t(at[0]));
+  const auto corners = ReduceToFourCorners(s, seg);
+  if (!corners) {
+    std::fprintf(stderr, "segment: the outline of segment %u cannot be reduced to four corners\n", seg);
+    return false;
+  }
+  const std::optional<Perspective> horizon = EstimateHorizon(s.Width, s.Height, *corners);
+  if (!horizon) {
+    std::fprintf(stderr, "segment: the four corners of segment %u have no finite horizon (opposite sides parallel)\n", seg);
+    return false;
+  }
+  std::printf("horizon %.9g %.9g %.9g\n", horizon->X, horizon->Y, horizon->K);
+  return true;
+}
+
 // Runs a method as its Segment panel radio does.
 void Segment(Segmenter& s, int method) {
   AppSettings().SegmentMethod = method;
@@ -177,6 +253,12 @@ int RunSegment(const std::vector<std::string>& args) {
   CTilvaxDoc doc;
   if (!OpenImage(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
+  if (!ApplyTransforms(s, options.Transforms)) return 2;
+  if (!options.WriteImagePath.empty() && !WriteImage(s, options.WriteImagePath)) {
+    std::fprintf(stderr, "segment: cannot write %s\n", options.WriteImagePath.c_str());
+    return 2;
+  }
+  // After the transforms, whose fresh attach shows the start set again.
   if (options.Shown) {
     s.FeatureShown.assign(FeatureCount, 0);
     for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
@@ -189,6 +271,7 @@ int RunSegment(const std::vector<std::string>& args) {
   const bool groupsOk = RunGroupSteps(s, options);
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
+  if (options.HorizonPixel && !PrintHorizon(s, *options.HorizonPixel)) return 2;
 
   const struct {
     const std::string& Path;

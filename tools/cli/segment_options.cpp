@@ -31,7 +31,11 @@ const char* const SegmentUsage =
     "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
     "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
     "  --report FILE          the statistics report of the selected segments\n"
-    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n";
+    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n"
+    "  --rotate DEGREES  --crop X,Y,W,H  --warp X,Y,K  --unwarp X,Y,K\n"
+    "                         transforms, in the order given, before segmenting\n"
+    "  --write-image FILE.bmp the transformed image\n"
+    "  --estimate-horizon X,Y print \"horizon X Y K\" for the segment under that pixel\n";
 
 namespace {
 
@@ -116,6 +120,35 @@ bool ParseCriterion(const std::string& text, CriterionChoice& choice) {
   float threshold = 0;
   if (!ParseFloat(text.substr(second + 1), threshold, -1e30f, 1e30f)) return false;
   choice.Threshold = threshold;
+  return true;
+}
+
+// Exactly `count` finite numbers separated by commas.
+bool ParseNumbers(const std::string& text, std::size_t count, std::vector<double>& values) {
+  values.clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(part.c_str(), &end);
+    if (part.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    values.push_back(v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return values.size() == count;
+}
+
+bool AddTransform(SegmentOptions& o, TransformStep::Kind kind, std::size_t count, const std::string& v) {
+  TransformStep step;
+  step.Type = kind;
+  if (!ParseNumbers(v, count, step.Values)) return false;
+  if (kind == TransformStep::Crop)
+    for (const double n : step.Values)
+      if (n != std::trunc(n) || std::fabs(n) > 1e9) return false;
+  o.Transforms.push_back(std::move(step));
   return true;
 }
 
@@ -213,6 +246,23 @@ const OptionRule OptionRules[] = {
        unsigned long n = 0;
        if (!ParseCount(v, n, MaxPolyReduction)) return false;
        o.PolyReduction = unsigned(n);
+       return true;
+     }},
+    {"--rotate", "an angle in degrees",
+     [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Rotate, 1, v); }},
+    {"--crop", "X,Y,W,H in whole image pixels",
+     [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Crop, 4, v); }},
+    {"--warp", "X,Y,K", [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Warp, 3, v); }},
+    {"--unwarp", "X,Y,K",
+     [](SegmentOptions& o, const std::string& v) { return AddTransform(o, TransformStep::Unwarp, 3, v); }},
+    {"--write-image", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.WriteImagePath, v); }},
+    {"--estimate-horizon", "X,Y of a pixel",
+     [](SegmentOptions& o, const std::string& v) {
+       std::vector<double> at;
+       if (!ParseNumbers(v, 2, at)) return false;
+       for (const double n : at)
+         if (n != std::trunc(n) || std::fabs(n) > 1e9) return false;
+       o.HorizonPixel = std::array<std::int64_t, 2>{std::int64_t(at[0]), std::int64_t(at[1])};
        return true;
      }},
     {"--report", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.ReportPath, v); }},

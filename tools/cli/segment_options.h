@@ -2,6 +2,8 @@
 // value into SegmentOptions; settings take the GUI's start values unless an option names one.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,14 @@ struct ImagePoint2 {
   unsigned X = 0, Y = 0;  // column from the left, row from the bottom
 };
 
+// One transform option, applied in the order given, before the segmentation.
+struct TransformStep {
+  enum Kind { Rotate, Crop, Warp, Unwarp } Type = Rotate;
+  // Rotate: degrees; Crop: x, y, width, height (image pixels from the bottom-left);
+  // Warp and Unwarp: X, Y, K.
+  std::vector<double> Values;
+};
+
 struct SegmentOptions {
   std::string ImagePath;
   int Method = MethodThreshold;
@@ -46,6 +56,10 @@ struct SegmentOptions {
   std::vector<GroupStep> GroupSteps;
   // The segments under these pixels of the first segmentation become the colour groups.
   std::vector<ImagePoint2> ColourGroupPoints;
+  std::vector<TransformStep> Transforms;
+  std::string WriteImagePath;
+  // The pixel (column, row from the bottom) whose segment's horizon is estimated.
+  std::optional<std::array<std::int64_t, 2>> HorizonPixel;
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error
