@@ -21,6 +21,7 @@
 #include "codegen/code_generator.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/safe_write.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
@@ -47,24 +48,24 @@ namespace {
 // Header "index" and the labels without their trailing blanks, then one row per segment, in
 // pixels or, calibrated, times each feature's unit factor.
 bool WriteFeatureTable(const Segmenter& s, const std::string& path, bool calibrated) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return false;
-  std::fputs("index", out);
-  for (const char* label : FeatureNames) {
-    std::string name(label);
-    name.erase(name.find_last_not_of(' ') + 1);
-    std::fprintf(out, "\t%s", name.c_str());
-  }
-  std::fputc('\n', out);
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    std::fprintf(out, "%u", seg);
-    for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
-      const double factor = calibrated && k < s.FeatureUnitFactors.size() ? double(s.FeatureUnitFactors[k]) : 1.0;
-      std::fprintf(out, "\t%.9g", double(s.Features[seg][k]) * factor);
+  return WriteFileSafely(path, [&s, calibrated](std::FILE* out) {
+    std::fputs("index", out);
+    for (const char* label : FeatureNames) {
+      std::string name(label);
+      name.erase(name.find_last_not_of(' ') + 1);
+      std::fprintf(out, "\t%s", name.c_str());
     }
     std::fputc('\n', out);
-  }
-  return std::fclose(out) == 0;
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+      std::fprintf(out, "%u", seg);
+      for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
+        const double factor = calibrated && k < s.FeatureUnitFactors.size() ? double(s.FeatureUnitFactors[k]) : 1.0;
+        std::fprintf(out, "\t%.9g", double(s.Features[seg][k]) * factor);
+      }
+      std::fputc('\n', out);
+    }
+    return true;
+  }) == WriteOutcome::Written;
 }
 
 bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, false); }
@@ -72,26 +73,23 @@ bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { 
 
 // The label map as little-endian unsigned 32-bit values, pixel 0 first.
 bool WriteLabels(const Segmenter& s, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  std::vector<std::uint8_t> bytes(4 * std::size_t{s.PixelCount});
+  std::string bytes(4 * std::size_t{s.PixelCount}, '\0');
   for (std::size_t p = 0; p < s.PixelCount; ++p)
-    for (int b = 0; b < 4; ++b) bytes[4 * p + std::size_t(b)] = std::uint8_t(s.LabelMap[p] >> (8 * b));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && written;
+    for (int b = 0; b < 4; ++b) bytes[4 * p + std::size_t(b)] = char(std::uint8_t(s.LabelMap[p] >> (8 * b)));
+  return WriteFileSafely(path, bytes) == WriteOutcome::Written;
 }
 
 // "index parent touches-border neighbours...", parent PixelCount when there is none.
 bool WriteTopology(const Segmenter& s, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return false;
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    std::fprintf(out, "%u %u %u", seg, s.ParentSegment[seg], unsigned(s.TouchesBorder[seg]));
-    for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
-      std::fprintf(out, " %u", s.NeighbourList[e]);
-    std::fputc('\n', out);
-  }
-  return std::fclose(out) == 0;
+  return WriteFileSafely(path, [&s](std::FILE* out) {
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+      std::fprintf(out, "%u %u %u", seg, s.ParentSegment[seg], unsigned(s.TouchesBorder[seg]));
+      for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
+        std::fprintf(out, " %u", s.NeighbourList[e]);
+      std::fputc('\n', out);
+    }
+    return true;
+  }) == WriteOutcome::Written;
 }
 
 // Opens the image as the Open command does; a refusal's message box goes to stderr.
@@ -261,10 +259,7 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
   if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
   GenerateCode();
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(g.Code.data(), 1, g.Code.size(), out) == g.Code.size();
-  return std::fclose(out) == 0 && written;
+  return WriteFileSafely(path, g.Code) == WriteOutcome::Written;
 }
 
 // A --merge stroke as the view's Merge mode handles it: pressed at the first position, moved

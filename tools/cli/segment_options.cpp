@@ -26,7 +26,7 @@ const char* const SegmentUsage =
     "  --threshold-type intensity|onegroup|twogroups         (intensity)\n"
     "  --pixels on|off        (on)\n"
     "  --fraction F           threshold fraction 0..1        (0)\n"
-    "  --blur SIGMA           pre-blur scale                 (0)\n"
+    "  --blur SIGMA           pre-blur scale 0..1000000      (0)\n"
     "  --passes N             watershed passes 0..255        (1)\n"
     "  --select NAME:over|under[:VALUE]   repeatable; NAME ishole, hashole, aspect, elliptic,\n"
     "                         rect, area, length, width, tresh, border\n"
@@ -68,12 +68,15 @@ bool ParseMethod(std::string_view text, int& method) {
                    method);
 }
 
+// Read in double, so a number too small for a float (1e-50) is the nearest float, 0, rather
+// than an error; only a number too large for a double counts as out of range.
 bool ParseFloat(const std::string& text, float& value, float lo, float hi) {
   char* end = nullptr;
   errno = 0;
-  const float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
-  value = v;
+  const double v = std::strtod(text.c_str(), &end);
+  const bool overflow = errno == ERANGE && std::fabs(v) > 1;
+  if (text.empty() || *end != '\0' || overflow || !std::isfinite(v) || v < lo || v > hi) return false;
+  value = float(v);
   return true;
 }
 
@@ -263,7 +266,7 @@ const OptionRule OptionRules[] = {
      }},
     {"--fraction", "a number from 0 to 1",
      [](SegmentOptions& o, const std::string& v) { return ParseFloat(v, o.Fraction, 0.0f, 1.0f); }},
-    {"--blur", "a scale of 0 or more", [](SegmentOptions& o, const std::string& v) { return ParseFloat(v, o.Blur, 0.0f, 1e6f); }},
+    {"--blur", "a scale from 0 to 1000000", [](SegmentOptions& o, const std::string& v) { return ParseFloat(v, o.Blur, 0.0f, 1e6f); }},
     {"--passes", "a whole number from 0 to 255",
      [](SegmentOptions& o, const std::string& v) {
        unsigned long n = 0;
@@ -427,7 +430,8 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
       }
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+      // A following option is never taken as the value: "--features --render" names no file.
       value = args[++i];
     } else {
       std::fprintf(stderr, "segment: %s needs %s\n", rule->Name, rule->Meaning);
