@@ -11,6 +11,20 @@ class CodeText {
  public:
   void Put(std::string_view piece) { Text_ += piece; }
   void Number(std::int64_t value) { Text_ += std::to_string(value); }
+  // An attribute value taken from a file name: a quote or bracket in the name must not end
+  // the attribute or open a tag.
+  void PutEscaped(std::string_view piece) {
+    for (const char c : piece) {
+      switch (c) {
+        case '&': Text_ += "&amp;"; break;
+        case '<': Text_ += "&lt;"; break;
+        case '>': Text_ += "&gt;"; break;
+        case '"': Text_ += "&quot;"; break;
+        case '\'': Text_ += "&#39;"; break;
+        default: Text_ += c;
+      }
+    }
+  }
   // A line break of the code: CR LF, and the line counter moves on.
   void NewLine() {
     Text_ += "\r\n";

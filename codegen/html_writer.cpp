@@ -25,13 +25,13 @@ std::uint32_t AsUnsigned(std::int64_t v) { return std::uint32_t(v); }
 
 std::string HtmlWriter::Write(CodeGenerator& g, const Segmenter& s, const std::string& src, const std::string& name) {
   Out_.Put("<IMG SRC=\"");
-  Out_.Put(src);
+  Out_.PutEscaped(src);
   Out_.Put("\" USEMAP=\"#");
-  Out_.Put(name);
+  Out_.PutEscaped(name);
   Out_.Put("\">");
   Out_.NewLine();
   Out_.Put("<MAP NAME=\"");
-  Out_.Put(name);
+  Out_.PutEscaped(name);
   Out_.Put("\">");
   for (std::uint32_t seg = s.SegmentCount; seg-- > 0;) {
     g.CodeLine[seg] = Out_.Line();

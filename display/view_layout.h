@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ImageRect {
   int X = 0, Y = 0, Width = 0, Height = 0;
@@ -34,6 +35,11 @@ struct ViewState {
   bool MiddleDown = false, LeftDown = false, LeftUp = false;
   bool RightDown = false, RightUp = false, Moved = false;
   bool Cropped = false;
+
+  // The segments a Merge stroke has crossed, in stroke order, from its first movement to
+  // the release; a segment re-entered is listed again.
+  std::vector<std::uint32_t> MergeStroke;
+  bool MergeStrokeOpen = false;
 };
 
 // The first-use reset: flags cleared, the whole image as source, the start zoom level

@@ -64,6 +64,12 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 
 std::uint16_t FileHeaderType(std::span<const std::uint8_t> fileHeader) { return Read16(fileHeader, 0); }
 
+std::optional<std::uint64_t> FileHeaderRowOffset(std::span<const std::uint8_t> fileHeader) {
+  const std::uint32_t stored = Read32(fileHeader, 10);
+  if (stored < BitmapFileHeaderSize) return std::nullopt;
+  return stored - BitmapFileHeaderSize;
+}
+
 std::optional<BitmapInfo> ReadBitmapInfo(std::span<const std::uint8_t> block) {
   if (block.size() < BitmapInfoHeaderSize) return std::nullopt;
   BitmapInfo info;
@@ -77,13 +83,17 @@ std::optional<BitmapInfo> ReadBitmapInfo(std::span<const std::uint8_t> block) {
 }
 
 std::optional<BitmapRefusal> CheckInfoHeader(std::span<const std::uint8_t> block) {
-  const std::optional<BitmapInfo> info = ReadBitmapInfo(block);
+  return CheckInfoHeader(block, block.size());
+}
+
+std::optional<BitmapRefusal> CheckInfoHeader(std::span<const std::uint8_t> head, std::uint64_t blockSize) {
+  const std::optional<BitmapInfo> info = ReadBitmapInfo(head);
   if (!info) return Unreadable("The bitmap is damaged: it ends inside its header.");
   // 12-byte OS/2 headers keep width, height and bit count at other offsets.
   if (info->HeaderSize != 0 && info->HeaderSize < BitmapInfoHeaderSize)
     return Unreadable("The bitmap has an old " + std::to_string(info->HeaderSize) +
                       "-byte header; Tilvax reads bitmaps whose header has 40 bytes or more.");
-  if (EffectiveHeaderSize(*info) > block.size())
+  if (EffectiveHeaderSize(*info) > blockSize)
     return Unreadable("The bitmap is damaged: it ends inside its header.");
   return std::nullopt;
 }
@@ -91,26 +101,34 @@ std::optional<BitmapRefusal> CheckInfoHeader(std::span<const std::uint8_t> block
 std::optional<BitmapRefusal> LocatePixelRows(std::span<const std::uint8_t> block, BitmapLayout& layout) {
   const std::optional<BitmapInfo> info = ReadBitmapInfo(block);
   assert(info);
-  if (info->Compression != CompressionNone && info->Compression != CompressionBitFields)
-    return Unreadable("The bitmap is compressed (compression type " + std::to_string(info->Compression) +
+  return LocatePixelRows(*info, block.size(), std::nullopt, layout);
+}
+
+std::optional<BitmapRefusal> LocatePixelRows(const BitmapInfo& info, std::uint64_t blockSize,
+                                             std::optional<std::uint64_t> storedOffset, BitmapLayout& layout) {
+  if (info.Compression != CompressionNone && info.Compression != CompressionBitFields)
+    return Unreadable("The bitmap is compressed (compression type " + std::to_string(info.Compression) +
                       "); Tilvax reads only uncompressed 24-bit bitmaps.");
-  const std::int64_t width = info->Width;
-  const std::int64_t height = info->Height < 0 ? -std::int64_t(info->Height) : info->Height;
+  const std::int64_t width = info.Width;
+  const std::int64_t height = info.Height < 0 ? -std::int64_t(info.Height) : info.Height;
   if (width <= 0 || height == 0)
-    return Unreadable("The bitmap has an invalid size of " + SizeText(info->Width, info->Height) + " pixels.");
+    return Unreadable("The bitmap has an invalid size of " + SizeText(info.Width, info.Height) + " pixels.");
   if (std::uint64_t(width) * std::uint64_t(height) > MaxBitmapPixels)
     return Unreadable("The bitmap of " + SizeText(width, height) + " pixels is too large to open.");
   const std::uint64_t stride = 3 * std::uint64_t(width) + (std::uint64_t(width) & 3);
-  const std::uint64_t offset = FirstRowOffset(*info);
-  const std::uint64_t needed = offset + stride * std::uint64_t(height);
-  if (needed > block.size())
+  const std::uint64_t rowBytes = stride * std::uint64_t(height);
+  std::uint64_t offset = FirstRowOffset(info);
+  if (storedOffset && *storedOffset >= offset && *storedOffset <= blockSize && rowBytes <= blockSize - *storedOffset)
+    offset = *storedOffset;
+  const std::uint64_t needed = offset + rowBytes;
+  if (needed > blockSize)
     return Unreadable("The bitmap is damaged: its header and pixel rows need " + std::to_string(needed) +
-                      " bytes, but only " + std::to_string(block.size()) + " are present.");
+                      " bytes, but only " + std::to_string(blockSize) + " are present.");
   layout.Width = std::uint32_t(width);
   layout.Height = std::uint32_t(height);
   layout.PixelOffset = std::size_t(offset);
   layout.RowStride = std::size_t(stride);
-  layout.TopDown = info->Height < 0;
+  layout.TopDown = info.Height < 0;
   return std::nullopt;
 }
 

@@ -9,7 +9,8 @@
 //   then                  ColoursUsed 4-byte colour-table entries
 //   then                  Height rows of RowStride = 3*Width + (Width & 3) bytes, blue, green,
 //                         red per pixel, the bottom row of the picture first
-// Bytes after the last row (a colour profile, clipboard slack) are ignored.
+// Bytes after the last row (a colour profile, clipboard slack) are ignored. A file may leave a
+// gap before its rows; its file header's pixel-data offset says where they start.
 // An accepted block always has Width >= 1, Height >= 1 (top-down rows have been turned
 // over), Width*Height <= MaxBitmapPixels and every row inside the block.
 #pragma once
@@ -60,16 +61,28 @@ inline constexpr const char* UnreadableBitmapCaption = "Unreadable bitmap";
 
 // The file header's type field: "BM" for a bitmap file. Needs 2 bytes.
 std::uint16_t FileHeaderType(std::span<const std::uint8_t> fileHeader);
+// The file header's pixel-data offset, counted from the start of the block (after the file
+// header); nullopt when it points into the file header itself. Needs 14 bytes.
+std::optional<std::uint64_t> FileHeaderRowOffset(std::span<const std::uint8_t> fileHeader);
 // The info header at offset 0; nullopt when the block is shorter than 40 bytes.
 std::optional<BitmapInfo> ReadBitmapInfo(std::span<const std::uint8_t> block);
 
 // The header is complete and of the Windows kind (40 bytes or more, all inside the block).
 std::optional<BitmapRefusal> CheckInfoHeader(std::span<const std::uint8_t> block);
+// The same for a block of blockSize bytes of which only the first ones, `head` (the 40-byte
+// info header, or all there is when the block is shorter), have been read.
+std::optional<BitmapRefusal> CheckInfoHeader(std::span<const std::uint8_t> head, std::uint64_t blockSize);
 // For a block whose header passed CheckInfoHeader and the colour-depth check: plain rows,
 // a sensible size and every row inside the block. Fills `layout` when it accepts.
 std::optional<BitmapRefusal> LocatePixelRows(std::span<const std::uint8_t> block, BitmapLayout& layout);
+// The same from the info header alone, for a block of blockSize bytes. The rows start right
+// after the header, masks and colour table, or at storedOffset when there is one that lies at
+// or after that point and leaves room for every row.
+std::optional<BitmapRefusal> LocatePixelRows(const BitmapInfo& info, std::uint64_t blockSize,
+                                             std::optional<std::uint64_t> storedOffset, BitmapLayout& layout);
 // Turns top-down rows over in place and makes the header's height positive, so that every
 // accepted block stores its bottom row first.
 void MakeRowsBottomUp(std::vector<std::uint8_t>& block, const BitmapLayout& layout);
-// Offset of the first pixel row of an accepted block.
+// Offset of the first pixel row of an accepted block: the end of its header, masks and colour
+// table. Needs the info header.
 std::size_t PixelRowOffset(std::span<const std::uint8_t> block);

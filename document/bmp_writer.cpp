@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/safe_write.h"
+
 namespace {
 
 void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -30,11 +32,8 @@ bool WriteBmp24(const std::string& path, const std::uint8_t* rows, std::uint32_t
   Put16(header, 26, 1);
   Put16(header, 28, 24);
   Put32(header, 34, std::uint32_t(pixelBytes));
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
-            std::fwrite(rows, 1, pixelBytes, out) == pixelBytes;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  return WriteFileSafely(path, [&](std::FILE* out) {
+           return std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
+                  std::fwrite(rows, 1, pixelBytes, out) == pixelBytes;
+         }) == WriteOutcome::Written;
 }

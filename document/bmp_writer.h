@@ -6,5 +6,5 @@
 #include <string>
 
 // Writes Height rows of RowStride = 3*Width + (Width & 3) bytes from rows. Returns false
-// (and removes the partial file) when the file cannot be written completely.
+// when the file cannot be written completely; what was there before is kept.
 bool WriteBmp24(const std::string& path, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height);

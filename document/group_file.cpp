@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "model/safe_write.h"
+
 namespace {
 
 constexpr std::size_t ValueBytes = 4;
@@ -69,27 +71,14 @@ GroupFileContents DecodeGroupFile(const std::uint8_t* bytes, std::size_t size) {
 GroupFileWrite WriteGroupFile(const std::string& path, const ExampleGroupTable& table) {
   GroupFileWrite result;
   const std::vector<std::uint8_t> bytes = EncodeGroupFile(table);
-  const std::string temporary = path + ".tmp";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) {
-    result.Problem = std::strerror(errno);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const WriteOutcome outcome = WriteFileSafely(path, text);
+  if (outcome != WriteOutcome::Written) {
+    result.Opened = outcome == WriteOutcome::NotWritten;
+    result.Problem = std::strerror(errno != 0 ? errno : EIO);
     return result;
   }
   result.Opened = true;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const bool flushed = std::fflush(out) == 0;
-  const int writeError = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !flushed || !closed) {
-    result.Problem = std::strerror(writeError ? writeError : EIO);
-    std::remove(temporary.c_str());
-    return result;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    result.Problem = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return result;
-  }
   result.Written = true;
   result.Items = std::uint32_t(bytes.size() / ValueBytes);
   return result;

@@ -1,8 +1,10 @@
 #include "document/tilvax_doc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <span>
 
 #include "document/memory_check.h"
 
@@ -43,8 +45,31 @@ std::string DocumentFilePath(const CTilvaxDoc* doc) {
   return doc->Seg.SourcePath != nullptr ? std::string(doc->Seg.SourcePath) : std::string();
 }
 
-// Two reads: the 14-byte file header, then the rest of the file in one piece. The block is
-// the rest alone, so no slack after the rows can hide a read past their end.
+namespace {
+
+// The checks every block gets before its rows are trusted, in the order the user's messages
+// expect: a complete header, the colour depth, the layout of the rows, the memory the analysis
+// needs. `head` holds at least the info header when the block of blockSize bytes has one.
+std::optional<BitmapRefusal> CheckHeaders(std::span<const std::uint8_t> head, std::uint64_t blockSize,
+                                          std::optional<std::uint64_t> storedRowOffset, BitmapLayout& layout) {
+  if (auto refusal = CheckInfoHeader(head, blockSize)) return refusal;
+  const BitmapInfo info = *ReadBitmapInfo(head);
+  if (info.BitCount != 24) return BitmapRefusal{ColourDepthText, ColourDepthCaption};
+  if (auto refusal = LocatePixelRows(info, blockSize, storedRowOffset, layout)) return refusal;
+  return CheckAnalysisMemory(layout.Width, layout.Height, AvailableMemoryBytes());
+}
+
+bool ReadAt(std::ifstream& in, std::uint64_t at, std::uint8_t* into, std::size_t count) {
+  in.seekg(std::streamoff(at), std::ios::beg);
+  in.read(reinterpret_cast<char*>(into), std::streamsize(count));
+  return in && in.gcount() == std::streamsize(count);
+}
+
+}  // namespace
+
+// The headers are read and checked first, from the file's length alone; then only the bytes
+// the rows need. The block holds the headers, masks and colour table followed directly by the
+// rows: a gap before them and anything after them stay on disk.
 SourceBlock CTilvaxDoc::ReadBitmapFile() {
   if (!Seg.SourcePath) return {};
   std::ifstream in(Seg.SourcePath, std::ios::binary);
@@ -57,26 +82,30 @@ SourceBlock CTilvaxDoc::ReadBitmapFile() {
   in.seekg(0, std::ios::end);
   const std::streamoff length = in.tellg();
   if (length < std::streamoff(BitmapFileHeaderSize)) return {};
-  in.seekg(std::streamoff(BitmapFileHeaderSize), std::ios::beg);
+  const std::uint64_t blockSize = std::uint64_t(length) - BitmapFileHeaderSize;
+  std::vector<std::uint8_t> head(std::size_t(std::min<std::uint64_t>(blockSize, BitmapInfoHeaderSize)));
+  if (!ReadAt(in, BitmapFileHeaderSize, head.data(), head.size())) return {};
+  BitmapLayout layout;
+  if (auto refusal = CheckHeaders(head, blockSize, FileHeaderRowOffset(FileHeader), layout))
+    return {std::nullopt, std::move(refusal)};
+  const std::size_t tableEnd = PixelRowOffset(head);
+  const std::size_t rowBytes = layout.RowStride * layout.Height;
   std::vector<std::uint8_t> block;
   try {
-    block.resize(std::size_t(length) - BitmapFileHeaderSize);
+    block.resize(tableEnd + rowBytes);
   } catch (const std::bad_alloc&) {
     return {};
   } catch (const std::length_error&) {
     return {};
   }
-  in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()));
-  if (in.gcount() != std::streamsize(block.size())) return {};
+  if (!ReadAt(in, BitmapFileHeaderSize, block.data(), tableEnd)) return {};
+  if (!ReadAt(in, BitmapFileHeaderSize + layout.PixelOffset, block.data() + tableEnd, rowBytes)) return {};
   return {std::move(block), std::nullopt};
 }
 
 std::optional<BitmapRefusal> CTilvaxDoc::AcceptBitmapBlock(std::vector<std::uint8_t>& block) {
-  if (auto refusal = CheckInfoHeader(block)) return refusal;
-  if (ReadBitmapInfo(block)->BitCount != 24) return BitmapRefusal{ColourDepthText, ColourDepthCaption};
   BitmapLayout layout;
-  if (auto refusal = LocatePixelRows(block, layout)) return refusal;
-  if (auto refusal = CheckAnalysisMemory(layout.Width, layout.Height, PhysicalMemoryBytes())) return refusal;
+  if (auto refusal = CheckHeaders(block, block.size(), std::nullopt, layout)) return refusal;
   MakeRowsBottomUp(block, layout);
   return std::nullopt;
 }

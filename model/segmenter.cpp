@@ -22,18 +22,32 @@ void MakePackedImage(Segmenter& s) {
     std::memcpy(&s.PackedImage[rowBytes * y], s.DisplayBuffer + std::size_t(s.RowStride) * y, rowBytes);
 }
 
-void ComputeFeatureUnitFactors(Segmenter& s) {
+int FeatureUnitPower(int k) {
+  switch (k) {
+    case FeatureArea: case FeatureRowVariance: case FeatureColumnVariance: case FeatureCovariance: case FeatureRadius:
+      return 2;
+    case FeatureRowMean: case FeatureColumnMean: case FeatureWidth: case FeatureLength: case FeaturePerimeter:
+      return 1;
+    default:
+      return k >= FeatureMomentXXX && k < FeatureCount ? 3 : 0;
+  }
+}
+
+void RebuildUnitFactors(Segmenter& s) {
   const double u = s.UnitLength;
   s.FeatureUnitFactors.assign(FeatureCount, 1.0f);
-  for (int k : {0, 3, 4, 5, 19}) s.FeatureUnitFactors[k] = float(u * u);
-  for (int k : {1, 2, 16, 17, 20}) s.FeatureUnitFactors[k] = float(u);
-  for (int k = 30; k <= 33; ++k) s.FeatureUnitFactors[k] = float(u * u * u);
+  for (int k = 0; k < FeatureCount; ++k) {
+    double factor = 1;
+    for (int power = FeatureUnitPower(k); power > 0; --power) factor *= u;
+    s.FeatureUnitFactors[std::size_t(k)] = float(factor);
+  }
 }
 
 void ResetForNewImage(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
   s.UnitLength = 1;
-  ComputeFeatureUnitFactors(s);
+  s.UnitName.clear();
+  RebuildUnitFactors(s);
   s.InvSqrt2 = float(std::sqrt(0.5));
   s.InvSqrt6 = float(std::sqrt(1.0 / 6.0));
   s.SqrtTwoThirds = float(std::sqrt(2.0 / 3.0));
@@ -82,7 +96,7 @@ void ReleaseArrays(Segmenter& s) {
 
 void ResetForRetrace(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
-  ComputeFeatureUnitFactors(s);
+  RebuildUnitFactors(s);
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
 }

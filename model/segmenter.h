@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/segment_features.h"
@@ -30,6 +31,9 @@ struct Segmenter {
   std::array<float, 3> ProjectionWeights = {0.57735026f, 0.57735026f, 0.57735026f};
   float UnitLength = 1;
   std::vector<float> FeatureUnitFactors;  // [34]; empty until the first attach
+  // The name the user gave the calibrated unit (at most 5 characters), shown beside the
+  // calibrated read-outs; empty while the image is measured in pixels.
+  std::string UnitName;
 
   std::uint32_t UntransformedWidth = 0, UntransformedHeight = 0;
   std::uint32_t Width = 0, Height = 0;
@@ -77,6 +81,10 @@ struct Segmenter {
   float EdgeDiffMin = 0, EdgeDiffMax = 0;
   std::vector<float> EdgeDiffH;  // [(Width-1)*Height]
   std::vector<float> EdgeDiffV;  // [Width*(Height-1)]
+  // Which segmentation the segment numbers and pixel numbers belong to: a number no other
+  // segmentation or image of this run has had, so that something remembered from one of them
+  // is never taken for part of another.
+  std::uint64_t SegmentationSerial = 0;
 };
 
 // The document the tool panels act on; null while no document exists.
@@ -87,7 +95,7 @@ void Clear(Segmenter& s);
 // Computes PixelCount, RowPadding, RowStride and copies DisplayBuffer into PackedImage.
 void MakePackedImage(Segmenter& s);
 // The image-independent constants and the per-image counts of a freshly attached image:
-// PixelCount, units back to pixels, the shown features {6, 7, 8}, no segments.
+// PixelCount, units back to pixels (scale 1, no unit name), the shown features {6, 7, 8}, no segments.
 void ResetForNewImage(Segmenter& s);
 // Frees every analysis array (PackedImage excepted).
 void ReleaseArrays(Segmenter& s);
@@ -95,8 +103,12 @@ void ReleaseArrays(Segmenter& s);
 void ResetForRetrace(Segmenter& s);
 // LabelMap[p], or PixelCount outside the image or before the first segmentation.
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
-// Feature k's factor from pixel units to calibrated units, from the current UnitLength.
-void ComputeFeatureUnitFactors(Segmenter& s);
+// The power of the unit length that feature k is measured in: 2 for the area, the second
+// moments and the radius, 1 for the centroid, width, length and perimeter, 3 for the
+// third-order moments, 0 for the rest (colours, angles, ratios, counts).
+int FeatureUnitPower(int k);
+// Feature k's factor from pixel units to calibrated units, UnitLength to FeatureUnitPower(k).
+void RebuildUnitFactors(Segmenter& s);
 // Whether segment seg is selected; a number beyond the flags is not.
 inline bool IsSelected(const Segmenter& s, std::uint32_t seg) {
   return seg < s.Selected.size() && s.Selected[seg] != 0;

@@ -90,6 +90,8 @@ bool ReloadDocument(CTilvaxDoc& doc) {
   // The command acts on the document of the view it was given to.
   CurrentDocument = &doc;
   if (RestoreUntransformed(doc)) AttachImage(doc.Seg);
+  // Without a transform to undo the image stays, but it is measured afresh all the same.
+  ResetUnits(doc.Seg);
   if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
   return true;
 }

@@ -7,6 +7,7 @@
 
 void AttachImage(Segmenter& s) {
   ResetForNewImage(s);
+  StampNewSegmentation(s);
   // The projection is measured first so that, for Threshold and Binarize, the range the
   // trackbar cuts is the decision plane's own, as after every later BuildChannels; measured
   // last, its (B + G + R)·√(1/3) would leave the upper part of the trackbar with one segment.
@@ -18,4 +19,10 @@ void AttachImage(Segmenter& s) {
 void Retrace(Segmenter& s) {
   ResetForRetrace(s);
   RunSegmentation();
+}
+
+void ResetUnits(Segmenter& s) {
+  s.UnitLength = 1;
+  s.UnitName.clear();
+  RebuildUnitFactors(s);
 }

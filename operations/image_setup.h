@@ -13,3 +13,6 @@ void AttachImage(Segmenter& s);
 // The pixels changed at the same size (a camera frame): unit factors kept in step with the
 // document's UnitLength, then the image is segmented again.
 void Retrace(Segmenter& s);
+// Back to measuring in pixels: scale 1, no unit name, the unit factors rebuilt. Part of every
+// new image; Reload runs it too, as the image it restores is measured afresh.
+void ResetUnits(Segmenter& s);

@@ -12,9 +12,16 @@ namespace {
 constexpr int ValueDigits = 3;
 constexpr int PositionDigits = 10;
 
+struct ShownPosition {
+  const Segmenter* Owner = nullptr;
+  std::uint64_t Serial = 0;
+  std::int64_t X = 0, Y = 0;
+};
+
 struct InspectState {
   InspectTexts Texts;
   MouseDistances Distances;
+  ShownPosition Position;
   std::uint32_t GroupNumber = 0;
   GroupClassifier Classify = nullptr;
 };
@@ -35,6 +42,13 @@ std::string Length(double pixels, const Segmenter& s) {
   return SignificantText(pixels * double(s.UnitLength), PositionDigits);
 }
 
+// The unit name to the given power: "mm", "mm²", "mm³"; empty without a name or a power.
+std::string UnitText(const Segmenter& s, int power) {
+  if (s.UnitName.empty() || power <= 0) return {};
+  static const char* const Superscripts[] = {"", "", "\u00b2", "\u00b3"};
+  return s.UnitName + (power < 4 ? Superscripts[power] : "^" + std::to_string(power));
+}
+
 }  // namespace
 
 const InspectTexts& InspectReadouts() { return State().Texts; }
@@ -45,7 +59,12 @@ void ResetInspectState() { State() = InspectState{}; }
 void ShowFeatureList() {
   Segmenter* s = ShownSegmenter();
   if (!s || s->CurrentSegment >= s->SegmentCount || s->CurrentSegment >= s->Features.size()) return;
-  State().Texts.FeatureLines = FeatureListLines(*s, s->CurrentSegment);
+  InspectTexts& texts = State().Texts;
+  texts.FeatureLines = FeatureListLines(*s, s->CurrentSegment);
+  texts.FeatureUnits.clear();
+  for (int k = 0; k < FeatureCount; ++k)
+    if (std::size_t(k) < s->FeatureShown.size() && s->FeatureShown[std::size_t(k)])
+      texts.FeatureUnits.push_back(UnitText(*s, FeatureUnitPower(k)));
   Show();
   if (AppSettings().OutputFile) WriteStatisticsReport(*s);
 }
@@ -77,6 +96,7 @@ void ShowGroup() {
 void ShowAreaSum() {
   if (Segmenter* s = ShownSegmenter()) {
     State().Texts.AreaSum = SignificantText(double(s->SelectedArea) * AreaFactor(*s), ValueDigits);
+    State().Texts.AreaUnit = UnitText(*s, 2);
     Show();
   }
 }
@@ -87,6 +107,7 @@ void ShowDistances() {
     state.Texts.Point2Point = Length(state.Distances.Point2Point, *s);
     state.Texts.Seg2SegC = Length(state.Distances.Seg2SegC, *s);
     state.Texts.Seg2SegMax = Length(state.Distances.Seg2SegMax, *s);
+    state.Texts.LengthUnit = UnitText(*s, 1);
     Show();
   }
 }
@@ -95,8 +116,16 @@ void ShowPosition(std::int64_t x, std::int64_t y) {
   if (Segmenter* s = ShownSegmenter()) {
     State().Texts.X = Length(double(x), *s);
     State().Texts.Y = Length(double(y), *s);
+    State().Texts.LengthUnit = UnitText(*s, 1);
+    State().Position = {s, s->SegmentationSerial, x, y};
     Show();
   }
+}
+
+void ShowPositionAgain() {
+  const Segmenter* s = ShownSegmenter();
+  const ShownPosition& p = State().Position;
+  if (s && p.Owner == s && p.Serial == s->SegmentationSerial) ShowPosition(p.X, p.Y);
 }
 
 void RefreshInspect() {

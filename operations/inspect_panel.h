@@ -23,6 +23,12 @@ struct InspectTexts {
   std::string Point2Point, Seg2SegC, Seg2SegMax;
   std::string X, Y;
   std::vector<std::string> FeatureLines;
+  // The document's unit name with the power each read-out is in ("mm", "mm²"), shown beside
+  // the calibrated read-outs; empty while the document has no unit name. LengthUnit goes with
+  // the distances and the position, AreaUnit with the area sum, FeatureUnits with each line
+  // of FeatureLines (empty for a feature without a unit: colours, angles, ratios).
+  std::string LengthUnit, AreaUnit;
+  std::vector<std::string> FeatureUnits;
 };
 
 // What the panel shows now.
@@ -57,6 +63,9 @@ void ShowAreaSum();
 void ShowDistances();
 // x the column and y the row of the pixel under the mouse.
 void ShowPosition(std::int64_t x, std::int64_t y);
+// The position last shown, again in the current scale, if it was shown for the current
+// document's image as it is now.
+void ShowPositionAgain();
 // With segments: the list, Total, Selected, Group Nr, Area Sum and the distances, in order.
 void RefreshInspect();
 // A panel that has just opened: empty, then, with a document, RefreshInspect.

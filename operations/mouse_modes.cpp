@@ -6,9 +6,11 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/connect.h"
 #include "operations/group_keys.h"
 #include "operations/image_transforms.h"
 #include "operations/inspect_panel.h"
+#include "operations/measurement.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -28,6 +30,7 @@ void InfoMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   if (!v.LeftHeld) return;
   const bool picked = s.CurrentSegment != m.Segment;
   s.CurrentSegment = m.Segment;
+  MeasureDistances(s);
   ShowPosition(m.At.X, m.At.Y);
   ShowDistances();
   if (m.Segment != Session().HoverSegment) {
@@ -100,6 +103,11 @@ void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
   if (v.LeftHeld) RotateInView(v, s, DragAngle(cx, cy, v.DisplayWidth, v.DisplayHeight));
 }
 
+void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
+  if ((v.LeftHeld || v.RightHeld) && m.Moved) ContinueMergeStroke(v, s, m.At.X, m.At.Y);
+  if (v.LeftUp || v.RightUp) EndMergeStroke(v, s, v.LeftUp);
+}
+
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
   s.Selected[segment] = on ? 1 : 0;
   const float area = s.Features[segment][0];
@@ -132,6 +140,20 @@ bool DeselectSegment(Segmenter& s, std::uint32_t segment) {
   return true;
 }
 
+void ContinueMergeStroke(ViewState& v, Segmenter& s, int x, int y) {
+  v.MergeStrokeOpen = true;
+  for (std::uint32_t segment : SegmentsAlongLine(s, v.LastX, v.LastY, x, y)) v.MergeStroke.push_back(segment);
+  RepaintViews(s.OwnerDocument);
+}
+
+void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton) {
+  if (!v.MergeStrokeOpen) return;
+  const std::vector<std::uint32_t> stroke = std::move(v.MergeStroke);
+  v.MergeStroke.clear();
+  v.MergeStrokeOpen = false;
+  MergeSegments(s, stroke, leftButton);
+}
+
 namespace {
 
 // The common part of every mouse event: the image position, the picked pixel and segment.
@@ -139,7 +161,8 @@ MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
   MousePoint m;
   m.At = ImagePos(v, s.Width, s.Height, cx, cy);
   const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
-  if (m.At.Inside) s.PickedPixel = std::uint32_t(pixel);
+  // Off the image no pixel is picked: a measurement from or to there is 0.
+  s.PickedPixel = std::uint32_t(pixel);
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
   if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;
@@ -161,11 +184,12 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseInfo: InfoMode(v, s, m); break;
     case MouseSelect: SelectMode(v, s, m); break;
     case MouseZoom: ZoomMode(v, s, m); break;
+    case MouseMerge: MergeMode(v, s, m); break;
     case MousePickGroups:
       if (v.LeftDown) PickColourGroup(s, m.Segment);
       break;
     case MouseRotate: RotateMode(v, s, cx, cy); break;
-    default: break;  // Merge comes with its own work
+    default: break;
   }
   v.LastX = m.At.X;
   v.LastY = m.At.Y;

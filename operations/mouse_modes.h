@@ -2,7 +2,8 @@
 // (AppSettings().MouseMode): Info picks the segment under the held left button, Select paints
 // (left) or erases (right) the selection along strokes, Zoom changes the zoom level around the
 // clicked point and crops to the shown part on a middle click, Rotate turns the image after a
-// left drag and pans a magnified view with the right button. The window layer records the button flags in the ViewState, makes sure the
+// left drag and pans a magnified view with the right button, Merge joins the segments a
+// stroke crosses. The window layer records the button flags in the ViewState, makes sure the
 // view has had its first-use reset, and calls these.
 //
 // Every segment looked up is LabelAt of the pixel under the mouse, PixelCount meaning none; a
@@ -20,6 +21,13 @@ enum MouseModeKind : int {
 
 // The segment last entered with the left button held in Info mode or last clicked in Zoom
 // mode; 0 at start. Shared by all views.
+
+// One movement of a Merge stroke from (v.LastX, v.LastY) to image position (x, y): opens the
+// stroke on its first movement and appends the segments the line crosses.
+void ContinueMergeStroke(ViewState& v, Segmenter& s, int x, int y);
+// The release of a Merge stroke: merges what it collected, taking in the enclosed segments
+// for the left button, and closes the stroke. Nothing when no stroke is open.
+void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton);
 
 // One mouse event at client position (cx, cy), after the flags of the event are set.
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy);

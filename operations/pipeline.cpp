@@ -40,6 +40,7 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
       if (s.DecisionPlane.empty()) BuildChannels(s, set);
       if (s.DecisionPlane.size() == s.PixelCount) {
         TraceThresholdPlane(s, ThresholdLevel(s, set.ThresholdFraction), set);
+        StampNewSegmentation(s);
         return true;
       }
       ThresholdLabels(s, set.ThresholdFraction);
@@ -84,7 +85,18 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
   Publish(s, PublishSegments);
 }
 
+// Tracing renumbers the segments: whatever was remembered by number belongs to the old ones.
+void Trace(Segmenter& s, const AnalysisOptions& options) {
+  TraceSegmentation(s, options);
+  StampNewSegmentation(s);
+}
+
 }  // namespace
+
+void StampNewSegmentation(Segmenter& s) {
+  static std::uint64_t lastSerial = 0;
+  s.SegmentationSerial = ++lastSerial;
+}
 
 void RunSegmentation() {
   Segmenter* s = CurrentSegmenter();
@@ -98,7 +110,7 @@ void RunSegmentation() {
   Step();
   if (AppSettings().DragPreview) {
     // A drag shows the outlines only; the rest follows on release.
-    if (!traced) TraceSegmentation(*s, options);
+    if (!traced) Trace(*s, options);
     Publish(*s, PublishDisplay);
   } else if (traced) {
     // Reported as Analyse reports itself.
@@ -117,6 +129,6 @@ void RunSegmentation() {
 void Analyse(Segmenter& s) {
   const AnalysisReport report;
   const AnalysisOptions options = CurrentAnalysisOptions();
-  TraceSegmentation(s, options);
+  Trace(s, options);
   AnalyseTraced(s, options);
 }

@@ -17,3 +17,6 @@ void RunSegmentation();
 // The full analysis once LabelMap holds the classes: trace, features, segment values,
 // topology, selection, code, display.
 void Analyse(Segmenter& s);
+// Gives s a SegmentationSerial no earlier segmentation or image of this run has had; run by
+// every tracing and by every new image.
+void StampNewSegmentation(Segmenter& s);

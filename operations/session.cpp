@@ -5,6 +5,8 @@
 #include "model/settings.h"
 #include "operations/code_panel.h"
 #include "operations/inspect_panel.h"
+#include "operations/measurement.h"
+#include "operations/set_unit_panel.h"
 #include "operations/trackbar.h"
 #include "operations/trans_panel.h"
 
@@ -22,6 +24,8 @@ void ResetSession() {
   TransValues() = Perspective{};
   ResetInspectState();
   ResetGroups();
+  ResetMeasurement();
+  ResetSetUnitTexts();
 }
 
 bool DragInProgress() { return Session().ViewLeftButtonHeld || AppSettings().DragPreview; }

@@ -23,7 +23,8 @@ struct SessionState {
 
 SessionState& Session();
 // The settings, the code generator, the session state, the Grow drag, the horizon hand-off,
-// the Trans panel's values and both group lists back to their start values.
+// the Trans panel's values, both group lists, the Inspect read-outs, the measurement memory
+// and the Set Unit texts back to their start values.
 void ResetSession();
 
 // A drag is in progress: the left button is held in the view or the trackbar thumb is dragged.

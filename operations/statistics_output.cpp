@@ -1,24 +1,18 @@
 #include "operations/statistics_output.h"
 
-#include <cstdio>
-
 #include "analysis/statistics.h"
 #include "analysis/statistics_report.h"
 #include "document/tilvax_doc.h"
+#include "model/safe_write.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/session.h"
 
 namespace {
 
-// Every report goes to disk through here. A full disk often shows only when the buffer is
-// flushed at the close, so the close counts as part of the write.
+// Every report goes to disk through here; a failed write keeps the previous report.
 bool WriteWholeFile(const std::string& path, const std::string& text) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  written = std::fflush(out) == 0 && written;
-  return std::fclose(out) == 0 && written;
+  return WriteFileSafely(path, text) == WriteOutcome::Written;
 }
 
 void ReportFailed() {

@@ -21,6 +21,8 @@ struct BmpSpec {
   bool BmType = true;            // the file starts with "BM"
   std::int64_t StoredRows = -1;  // rows actually written; -1 = all |Height|
   std::size_t TrailingBytes = 0;  // after the last row
+  std::size_t Gap = 0;            // bytes 0x77 between the colour table and the rows
+  std::int64_t StoredOffset = -1;  // the file header's pixel-data offset; -1 = 54
 };
 
 // Byte k (0 blue, 1 green, 2 red) of pixel x in stored row `row`.
@@ -52,6 +54,7 @@ inline std::vector<std::uint8_t> MakeDib(const BmpSpec& bmp) {
   Put32(b, 32, bmp.ColoursUsed);
   if (bmp.HeaderSize == 40 && bmp.Compression == 3) b.insert(b.end(), 12, 0xAA);
   b.insert(b.end(), 4 * std::size_t(bmp.ColoursUsed > 256 ? 256 : bmp.ColoursUsed), 0xCC);
+  b.insert(b.end(), bmp.Gap, 0x77);
   const std::size_t width = bmp.Width > 0 ? std::size_t(bmp.Width) : 0;
   const std::int64_t allRows = bmp.Height < 0 ? -std::int64_t(bmp.Height) : bmp.Height;
   const std::int64_t rows = bmp.StoredRows >= 0 ? bmp.StoredRows : allRows;
@@ -70,7 +73,8 @@ inline std::vector<std::uint8_t> MakeBmpFile(const BmpSpec& bmp) {
   file[1] = bmp.BmType ? 'M' : '6';
   const std::vector<std::uint8_t> dib = MakeDib(bmp);
   Put32(file, 2, std::uint32_t(14 + dib.size()));
-  Put32(file, 10, 14 + 40);  // deliberately not the true row offset: the loader must not use it
+  // By default at or before the true row offset, where the loader keeps its own start.
+  Put32(file, 10, std::uint32_t(bmp.StoredOffset >= 0 ? bmp.StoredOffset : 14 + 40));
   file.insert(file.end(), dib.begin(), dib.end());
   return file;
 }

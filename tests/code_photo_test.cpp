@@ -60,6 +60,7 @@ std::vector<WebPoint> ReadPairs(const std::vector<std::string>& lines, std::size
 class PhotoCode : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetSettings();
     ResetCodeGenerator();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath("chelsea.bmp")));
     Segmenter& s = Doc.Seg;

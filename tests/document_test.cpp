@@ -21,7 +21,10 @@ namespace {
 class DocumentTest : public testing::Test {
  protected:
   void SetUp() override { ResetSettings(); }
-  void TearDown() override { InstallCameraGrabber({}); }
+  void TearDown() override {
+    InstallCameraGrabber({});
+    ResetSettings();
+  }
   RecordingShell shell;
 };
 
@@ -218,7 +221,7 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     EXPECT_EQ(s.Height, p.Height) << p.Name;
     EXPECT_EQ(s.PixelCount, p.Width * p.Height) << p.Name;
 
-    // Cross-check with the file's own row offset, which the loader does not consult.
+    // Cross-check with the file's own row offset.
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     const std::size_t offBits = file[10] | file[11] << 8 | file[12] << 16;

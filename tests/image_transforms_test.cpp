@@ -176,7 +176,7 @@ TEST_F(TransformTest, EveryTransformLeavesNoSegmentsAndPixelUnits) {
     Segmenter& s = doc->Seg;
     ASSERT_GT(s.SegmentCount, 1u);
     s.UnitLength = 2.5f;
-    ComputeFeatureUnitFactors(s);
+    RebuildUnitFactors(s);
     const int openings = Recorder.ToolPanelOpenings;
     ASSERT_TRUE(t.Apply(s)) << t.Name;
     EXPECT_EQ(s.SegmentCount, 0u) << t.Name;

@@ -19,7 +19,7 @@ class ReportTest : public ::testing::Test {
     ResetSession();
     Segmenter& s = doc.Seg;
     s.Width = 10, s.Height = 10, s.PixelCount = 100;
-    ComputeFeatureUnitFactors(s);
+    RebuildUnitFactors(s);
     s.FeatureShown.assign(FeatureCount, 0);
     s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
     MakeSegments(8);
@@ -52,7 +52,7 @@ class ReportTest : public ::testing::Test {
   }
   void SetUnitLength(float u) {
     doc.Seg.UnitLength = u;
-    ComputeFeatureUnitFactors(doc.Seg);
+    RebuildUnitFactors(doc.Seg);
   }
   Segmenter& Seg() { return doc.Seg; }
 

@@ -185,4 +185,51 @@ TEST(SegmentCommand, WritesTheSelectedSegmentsCode) {
   for (const std::string& path : {image, html, svg}) std::remove(path.c_str());
 }
 
+// A bright ring around a dark ring around a bright centre pixel: segments 0 (16 pixels), 1
+// (8) and 2 (1), each the parent of the next.
+TEST(SegmentCommand, ConnectAndMergeStepsJoinInTheOrderGiven) {
+  const std::string image = TempPath("segment_rings.bmp");
+  WriteGreyBmp(image, {{200, 200, 200, 200, 200},
+                       {200, 10, 10, 10, 200},
+                       {200, 10, 200, 10, 200},
+                       {200, 10, 10, 10, 200},
+                       {200, 200, 200, 200, 200}});
+  const auto counts = [](int segments, int selected, int area) {
+    return "segments " + std::to_string(segments) + "\ninner-contours " + std::to_string(segments) + "\nselected " +
+           std::to_string(selected) + "\nselected-area " + std::to_string(area) + "\n";
+  };
+  const struct {
+    const char* Args;
+    std::string Out;
+  } cases[] = {
+      {"", counts(3, 0, 0)},
+      {"--connect holes", counts(1, 0, 0)},
+      {"--connect sameparent", counts(3, 0, 0)},
+      {"--select area:over:5 --connect selected", counts(2, 1, 24)},
+      {"--merge 0,0/2,2", counts(1, 1, 25)},
+      {"--merge 0,0/1,1", counts(1, 1, 25)},
+      {"--merge 0,0/1,1:keep", counts(2, 1, 24)},
+      {"--merge=0,0/1,1:keep --merge 2,2/2,1:keep", counts(1, 1, 25)},
+      {"--merge -5,-5/-1,-1", counts(3, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli("segment " + image + " " + c.Args);
+    EXPECT_EQ(run.Status, 0) << c.Args << run.Err;
+    EXPECT_EQ(run.Out, c.Out) << c.Args;
+  }
+  const struct {
+    const char* Args;
+    const char* Err;
+  } refusals[] = {
+      {"--connect sideways", "segment: --connect needs full, partly, pairs, holes, selected or sameparent, not \"sideways\"\n"},
+      {"--merge 1,2/3", "segment: --merge needs X,Y/X,Y/...[:keep], not \"1,2/3\"\n"},
+      {"--merge 1,2:right", "segment: --merge needs X,Y/X,Y/...[:keep], not \"1,2:right\"\n"},
+  };
+  for (const auto& r : refusals) {
+    const CliRun run = RunCli("segment " + image + " " + r.Args);
+    EXPECT_EQ(run.Status, 1) << r.Args;
+    EXPECT_EQ(run.Err, r.Err) << r.Args;
+  }
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ TEST(Segmenter, LabelAtAnswersPixelCountBeforeSegmentationAndOutside) {
 TEST(Segmenter, UnitFactorsFollowThePowerOfEachFeature) {
   Segmenter s;
   s.UnitLength = 2;
-  ComputeFeatureUnitFactors(s);
+  RebuildUnitFactors(s);
   EXPECT_EQ(s.FeatureUnitFactors[0], 4);
   EXPECT_EQ(s.FeatureUnitFactors[20], 2);
   EXPECT_EQ(s.FeatureUnitFactors[1], 2);

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           librsvg2-bin libpng-dev libgl-dev python3 pkg-config libturbojpeg0-dev
-          desktop-file-utils groff-base)
+          desktop-file-utils groff-base
+          clang libclang-rt-dev)  # clang and its runtimes build the libFuzzer targets
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

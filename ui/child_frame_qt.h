@@ -9,7 +9,11 @@
 class CTilvaxDoc;
 class CTilvaxView;
 
+// Q_OBJECT so that qobject_cast can tell a frame from another sub-window even while the
+// window is being destroyed, when a dynamic_cast would be undefined.
 class CChildFrame : public QMdiSubWindow {
+  Q_OBJECT
+
  public:
   explicit CChildFrame(std::unique_ptr<CTilvaxDoc> doc);
   ~CChildFrame() override;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +27,29 @@ QLineEdit* AddReadout(QFormLayout* form, const char* label, QWidget* owner) {
   return edit;
 }
 
+// A calibrated read-out: the edit with the unit it is in beside it (a label named after the
+// read-out with " unit" appended, empty while the document has no unit name).
+QLineEdit* AddCalibratedReadout(QFormLayout* form, const char* label, QWidget* owner, QLabel*& unit) {
+  auto* row = new QWidget(owner);
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  auto* edit = new QLineEdit(row);
+  edit->setReadOnly(true);
+  edit->setObjectName(QString::fromUtf8(label));
+  unit = new QLabel(row);
+  unit->setObjectName(QString::fromUtf8(label) + QStringLiteral(" unit"));
+  rowLayout->addWidget(edit, 1);
+  rowLayout->addWidget(unit);
+  form->addRow(QString::fromUtf8(label), row);
+  return edit;
+}
+
+// "Area Sum 12.5 mm²": the read-out with its unit, or nothing without a unit name.
+QString UnitToolTip(const QString& label, const QString& value, const std::string& unit) {
+  if (unit.empty() || value.isEmpty()) return {};
+  return label + QLatin1Char(' ') + value + QLatin1Char(' ') + QString::fromStdString(unit);
+}
+
 void SetText(QLineEdit* edit, const std::string& text) {
   const QString shown = QString::fromStdString(text);
   if (edit->text() != shown) edit->setText(shown);
@@ -38,7 +63,7 @@ CInspectPanel::CInspectPanel(QWidget* owner) : CPanel(PanelKind::Inspect, owner)
   auto* segmentForm = new QFormLayout(segments);
   total_ = AddReadout(segmentForm, "Total", segments);
   selected_ = AddReadout(segmentForm, "Selected", segments);
-  areaSum_ = AddReadout(segmentForm, "Area Sum", segments);
+  areaSum_ = AddCalibratedReadout(segmentForm, "Area Sum", segments, areaUnit_);
   groupNr_ = AddReadout(segmentForm, "Group Nr", segments);
   layout->addWidget(segments);
 
@@ -59,13 +84,13 @@ CInspectPanel::CInspectPanel(QWidget* owner) : CPanel(PanelKind::Inspect, owner)
 
   auto* measure = new QGroupBox(QStringLiteral("Measure"), this);
   auto* measureForm = new QFormLayout(measure);
-  point2Point_ = AddReadout(measureForm, "Point2Point", measure);
-  seg2SegC_ = AddReadout(measureForm, "Seg2Seg C.", measure);
-  seg2SegMax_ = AddReadout(measureForm, "Seg2Seg Max", measure);
+  point2Point_ = AddCalibratedReadout(measureForm, "Point2Point", measure, lengthUnits_[0]);
+  seg2SegC_ = AddCalibratedReadout(measureForm, "Seg2Seg C.", measure, lengthUnits_[1]);
+  seg2SegMax_ = AddCalibratedReadout(measureForm, "Seg2Seg Max", measure, lengthUnits_[2]);
   layout->addWidget(measure);
   auto* position = new QFormLayout;
-  x_ = AddReadout(position, "x", this);
-  y_ = AddReadout(position, "y", this);
+  x_ = AddCalibratedReadout(position, "x", this, lengthUnits_[3]);
+  y_ = AddCalibratedReadout(position, "y", this, lengthUnits_[4]);
   layout->addLayout(position);
 }
 
@@ -86,6 +111,21 @@ void CInspectPanel::Refresh() {
   if (shown != lines) {
     features_->clear();
     features_->addItems(lines);
+  }
+  for (int row = 0; row < features_->count(); ++row) {
+    // A line is the value, three blanks, then the label.
+    const QString line = features_->item(row)->text();
+    const qsizetype gap = line.indexOf(QStringLiteral("   "));
+    const std::string unit = std::size_t(row) < texts.FeatureUnits.size() ? texts.FeatureUnits[std::size_t(row)] : std::string();
+    features_->item(row)->setToolTip(gap < 0 ? QString() : UnitToolTip(line.mid(gap).trimmed(), line.left(gap), unit));
+  }
+  areaUnit_->setText(QString::fromStdString(texts.AreaUnit));
+  areaSum_->setToolTip(UnitToolTip(QStringLiteral("Area Sum"), areaSum_->text(), texts.AreaUnit));
+  const std::pair<QLineEdit*, const char*> lengths[] = {
+      {point2Point_, "Point2Point"}, {seg2SegC_, "Seg2Seg C."}, {seg2SegMax_, "Seg2Seg Max"}, {x_, "x"}, {y_, "y"}};
+  for (std::size_t k = 0; k < lengthUnits_.size(); ++k) {
+    lengthUnits_[k]->setText(QString::fromStdString(texts.LengthUnit));
+    lengths[k].first->setToolTip(UnitToolTip(QString::fromUtf8(lengths[k].second), lengths[k].first->text(), texts.LengthUnit));
   }
   const QSignalBlocker quiet(outputFile_);
   outputFile_->setChecked(AppSettings().OutputFile);

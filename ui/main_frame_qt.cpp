@@ -70,7 +70,7 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
   ShowMenuBar(false);
   UpdateFrame();
   connect(workspace_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-    if (auto* child = dynamic_cast<CChildFrame*>(window)) {
+    if (auto* child = qobject_cast<CChildFrame*>(window)) {
       lastActive_ = window;
       // The panels act on the document the user last activated.
       CurrentDocument = child->Document();
@@ -88,15 +88,15 @@ void CMainFrame::MakeActiveDocumentCurrent() {
 }
 
 CChildFrame* CMainFrame::ActiveChild() const {
-  if (auto* child = dynamic_cast<CChildFrame*>(workspace_->currentSubWindow())) return child;
-  auto* last = dynamic_cast<CChildFrame*>(lastActive_.data());
+  if (auto* child = qobject_cast<CChildFrame*>(workspace_->currentSubWindow())) return child;
+  auto* last = qobject_cast<CChildFrame*>(lastActive_.data());
   return last && DocumentWindows().contains(last) ? last : nullptr;
 }
 
 QList<CChildFrame*> CMainFrame::DocumentWindows() const {
   QList<CChildFrame*> frames;
   for (QMdiSubWindow* window : workspace_->subWindowList())
-    if (auto* child = dynamic_cast<CChildFrame*>(window)) frames.append(child);
+    if (auto* child = qobject_cast<CChildFrame*>(window)) frames.append(child);
   return frames;
 }
 

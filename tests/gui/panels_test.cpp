@@ -1,11 +1,14 @@
 // The segmentation and selection panels on real widgets, with the real pipeline behind them.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
 
+#include "analysis/connect.h"
+#include "operations/pipeline.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
 #include "ui/command_ids.h"
@@ -181,6 +184,67 @@ TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
     EXPECT_FALSE(Control<QRadioButton>(PanelKind::DisplayOptions, QString::fromUtf8(contour))->isChecked()) << contour;
   QTest::mouseClick(Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Select")), Qt::LeftButton);
   EXPECT_EQ(AppSettings().MouseMode, 1);
+}
+
+
+// A bright frame around a dark ring around a bright centre: three segments, each the parent
+// of the next, 190 grey levels apart.
+int NestedRings(int x, int y) {
+  const bool frame = x < 5 || x >= 55 || y < 5 || y >= 35;
+  const bool centre = x >= 25 && x < 35 && y >= 15 && y < 25;
+  return frame || centre ? 200 : 10;
+}
+
+TEST_F(PanelTest, EveryConnectButtonStoresItsModeAndJoinsAtOnce) {
+  CChildFrame* frame = Open(WriteGreyBitmap("rings.bmp", 60, 40, NestedRings));
+  ASSERT_NE(frame, nullptr);
+  Segmenter& s = frame->Document()->Seg;
+  CPanel* panel = App().Panel(PanelKind::Connect);
+  ASSERT_NE(panel, nullptr) << "the tool panels for a new image include Connect";
+  EXPECT_EQ(panel->windowTitle(), QStringLiteral("Connect"));
+  QGroupBox* box = panel->findChild<QGroupBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), QStringLiteral("Nearest neigbour"));
+  const struct {
+    const char* Text;
+    int Mode;
+    bool InBox;
+    std::uint32_t After;
+  } buttons[] = {
+      {"&Full", ConnectFull, true, 1},      // each chooses a ring it touches: one chain
+      {"&Partly", ConnectPartly, true, 3},  // 190 apart is over the limit
+      {"&Only Pairs", ConnectOnlyPairs, true, 2},
+      {"&Holes to Parent", ConnectHolesToParent, false, 1},
+      {"&Selected", ConnectSelected, false, 2},  // the frame and the ring are selected below
+      {"&Same Parent", ConnectSameParent, false, 3},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.Text);
+    AppSettings().ConnectMode = -1;
+    RunSegmentation();
+    ASSERT_EQ(s.SegmentCount, 3u);
+    s.Selected = {1, 1, 0};
+    QPushButton* button = Control<QPushButton>(PanelKind::Connect, QString::fromUtf8(b.Text));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parent() == box, b.InBox);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(AppSettings().ConnectMode, b.Mode);
+    EXPECT_EQ(s.SegmentCount, b.After);
+  }
+}
+
+TEST_F(PanelTest, EnterAndEscapeCloseTheConnectPanel) {
+  OpenSquares("connectclose.bmp");
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    if (!App().Panel(PanelKind::Connect)) Frame()->RouteCommand(CmdConnect);
+    CPanel* panel = App().Panel(PanelKind::Connect);
+    ASSERT_NE(panel, nullptr);
+    panel->activateWindow();
+    panel->setFocus();
+    QTest::keyClick(panel, key);
+    QApplication::processEvents();
+    EXPECT_EQ(App().Panel(PanelKind::Connect), nullptr) << "key " << key;
+  }
 }
 
 }  // namespace

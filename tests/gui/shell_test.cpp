@@ -85,7 +85,8 @@ TEST_F(GuiTest, NewSaveAndCtrlSDoNothing) {
 
 TEST_F(GuiTest, OpeningAnImageOpensTheStandardPanelsAtTheirPlacements) {
   ASSERT_NE(Open(SquaresImage("panels.bmp", 60, 40)), nullptr);
-  for (PanelKind kind : {PanelKind::Mouse, PanelKind::Segment, PanelKind::SliderAction, PanelKind::DisplayOptions, PanelKind::Select}) {
+  for (PanelKind kind : {PanelKind::Mouse, PanelKind::Segment, PanelKind::SliderAction, PanelKind::DisplayOptions, PanelKind::Select,
+                         PanelKind::Connect}) {
     CPanel* panel = App().Panel(kind);
     ASSERT_NE(panel, nullptr) << PanelRegistry(kind).Caption;
     EXPECT_TRUE(panel->isVisible()) << PanelRegistry(kind).Caption;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QWheelEvent>
 #include <functional>
@@ -165,6 +166,32 @@ TEST_F(ViewTest, SelectStrokesSelectEachCrossedSegmentOnce) {
   EXPECT_EQ(s.SelectedCount, 4u);
   EXPECT_FLOAT_EQ(s.SelectedArea, 40000.0f);
   EXPECT_EQ(s.Selected, (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 1}));
+}
+
+TEST_F(ViewTest, MergeDragsJoinTheCrossedSegmentsAndALeftReleaseTakesInTheEnclosedOnes) {
+  CTilvaxView* view = OpenView("merge.bmp", 300, 200);
+  ASSERT_NE(view, nullptr);
+  Segmenter& s = view->Document()->Seg;
+  ASSERT_EQ(s.SegmentCount, 151u) << "the dark ground and its 150 squares";
+  ASSERT_NE(App().Panel(PanelKind::Mouse), nullptr);
+  for (QRadioButton* radio : App().Panel(PanelKind::Mouse)->findChildren<QRadioButton*>())
+    if (radio->text() == QStringLiteral("&Merge")) QTest::mouseClick(radio, Qt::LeftButton);
+  ASSERT_EQ(AppSettings().MouseMode, MouseMerge);
+  // Right: the ground and the square crossed become one; the other squares stay.
+  QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, Over(view, 5, 5));
+  QTest::mouseMove(view, Over(view, 15, 15));
+  QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, Over(view, 15, 15));
+  EXPECT_EQ(s.SegmentCount, 150u);
+  EXPECT_EQ(s.CurrentSegment, LabelAt(s, 15 + 300 * 15));
+  EXPECT_EQ(s.CurrentSegment, LabelAt(s, 5 + 300 * 5));
+  EXPECT_EQ(s.Selected[s.CurrentSegment], 1);
+  // Left, over the ground alone: every square it encloses is taken in; the 24 squares on the
+  // right and top edges reach the image border, so nothing encloses them.
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 5, 5));
+  QTest::mouseMove(view, Over(view, 8, 40));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, 8, 40));
+  EXPECT_EQ(s.SegmentCount, 25u);
+  EXPECT_EQ(s.SelectedCount, 1u);
 }
 
 TEST_F(ViewTest, InfoPicksTheSegmentUnderTheHeldLeftButtonAndIgnoresOthers) {

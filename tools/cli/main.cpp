@@ -1,4 +1,5 @@
 // tilvax-cli: the headless front end. Each command lives in its own file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,14 @@ int Usage() {
   return 1;
 }
 
+// Output that never arrived (a full disk, a closed pipe) is a failed run, whatever the
+// command thought: a script must not take a missing line for an answer.
+int CheckedStatus(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "tilvax-cli: the output could not be written: %s\n", std::strerror(errno));
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +42,6 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const CliCommand& c : CliCommands())
-    if (command == c.Name) return c.Run(args);
+    if (command == c.Name) return CheckedStatus(c.Run(args));
   return Usage();
 }

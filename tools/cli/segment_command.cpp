@@ -2,9 +2,12 @@
 //
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
-// "inner-contours M", "selected K" and "selected-area A". Optional files: the feature table,
-// the label map, the topology rows, the rendered display as a BMP, the HTML or SVG code, and
-// the statistics report of the selected segments with the features --shown names.
+// "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
+// steps have joined segments. Optional files: the feature table, the label map, the
+// topology rows, the rendered display as a BMP, the HTML or SVG code, and the statistics
+// report of the selected segments with the features --shown names. A scale (--unit-length
+// or --pixels-per-unit) calibrates the report, and with --calibrated the feature table;
+// --measure prints the three mouse distances of two picks in units.
 // Before segmenting, the transform options turn, crop or change the perspective of the
 // image in the order given; --write-image keeps the transformed image.
 #include <algorithm>
@@ -15,19 +18,26 @@
 #include <vector>
 
 #include "analysis/features.h"
+#include "analysis/number_text.h"
 #include "codegen/code_generator.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/safe_write.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_output.h"
+#include "operations/connect.h"
 #include "operations/document_commands.h"
 #include "operations/group_keys.h"
 #include "operations/image_transforms.h"
+#include "operations/inspect_panel.h"
+#include "operations/measurement.h"
+#include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/selection_operations.h"
+#include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
 #include "operations/trans_panel.h"
 #include "segment/channels.h"
@@ -36,11 +46,12 @@
 
 namespace {
 
-// Header "index" and the labels without their trailing blanks, then one row per segment.
-// Values are written in the shortest form that reads back as the same float; the table is
-// built in one buffer and written at once, since the noise image has a quarter of a million
-// rows.
-bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
+// Header "index" and the labels without their trailing blanks, then one row per segment, in
+// pixels or, calibrated, times each feature's unit factor. Pixel values are written in the
+// shortest form that reads back as the same float; calibrated ones are double products and
+// keep nine significant digits. The table is built in one buffer and written at once, since
+// a noise image has a quarter of a million rows.
+bool WriteFeatureTable(const Segmenter& s, const std::string& path, bool calibrated) {
   std::string text = "index";
   for (const char* label : FeatureNames) {
     std::string name(label);
@@ -49,47 +60,48 @@ bool WriteFeatureTable(const Segmenter& s, const std::string& path) {
     text += name;
   }
   text += '\n';
-  // A float needs at most 15 characters ("-1.1754944e-38"), an index 10; one tab each.
-  constexpr std::size_t RowLimit = 11 + FeatureCount * 16 + 1;
+  // A value needs at most 16 characters ("-1.17549435e-38"), an index 10; one tab each.
+  constexpr std::size_t RowLimit = 11 + FeatureCount * 17 + 1;
   text.reserve(text.size() + RowLimit * std::size_t{s.SegmentCount});
   char row[RowLimit];
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     char* end = std::to_chars(row, row + RowLimit, seg).ptr;
-    for (const float value : s.Features[seg]) {
+    for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
       *end++ = '\t';
-      end = std::to_chars(end, row + RowLimit, value).ptr;
+      const float value = s.Features[seg][k];
+      if (calibrated && k < s.FeatureUnitFactors.size())
+        end = std::to_chars(end, row + RowLimit, double(value) * double(s.FeatureUnitFactors[k]), std::chars_format::general, 9).ptr;
+      else
+        end = std::to_chars(end, row + RowLimit, value).ptr;
     }
     *end++ = '\n';
     text.append(row, end);
   }
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  return std::fclose(out) == 0 && written;
+  return WriteFileSafely(path, text) == WriteOutcome::Written;
 }
+
+bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, false); }
+bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, true); }
 
 // The label map as little-endian unsigned 32-bit values, pixel 0 first.
 bool WriteLabels(const Segmenter& s, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  std::vector<std::uint8_t> bytes(4 * std::size_t{s.PixelCount});
+  std::string bytes(4 * std::size_t{s.PixelCount}, '\0');
   for (std::size_t p = 0; p < s.PixelCount; ++p)
-    for (int b = 0; b < 4; ++b) bytes[4 * p + std::size_t(b)] = std::uint8_t(s.LabelMap[p] >> (8 * b));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && written;
+    for (int b = 0; b < 4; ++b) bytes[4 * p + std::size_t(b)] = char(std::uint8_t(s.LabelMap[p] >> (8 * b)));
+  return WriteFileSafely(path, bytes) == WriteOutcome::Written;
 }
 
 // "index parent touches-border neighbours...", parent PixelCount when there is none.
 bool WriteTopology(const Segmenter& s, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return false;
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    std::fprintf(out, "%u %u %u", seg, s.ParentSegment[seg], unsigned(s.TouchesBorder[seg]));
-    for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
-      std::fprintf(out, " %u", s.NeighbourList[e]);
-    std::fputc('\n', out);
-  }
-  return std::fclose(out) == 0;
+  return WriteFileSafely(path, [&s](std::FILE* out) {
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+      std::fprintf(out, "%u %u %u", seg, s.ParentSegment[seg], unsigned(s.TouchesBorder[seg]));
+      for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
+        std::fprintf(out, " %u", s.NeighbourList[e]);
+      std::fputc('\n', out);
+    }
+    return true;
+  }) == WriteOutcome::Written;
 }
 
 // Opens the image as the Open command does; a refusal's message box goes to stderr.
@@ -259,10 +271,54 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
   if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
   GenerateCode();
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(g.Code.data(), 1, g.Code.size(), out) == g.Code.size();
-  return std::fclose(out) == 0 && written;
+  return WriteFileSafely(path, g.Code) == WriteOutcome::Written;
+}
+
+// A --merge stroke as the view's Merge mode handles it: pressed at the first position, moved
+// through the others, released with the left button unless :keep asks for the right.
+void MergeStroke(Segmenter& s, const JoinStep& step) {
+  ViewState v;
+  v.LastX = step.Points.front().first;
+  v.LastY = step.Points.front().second;
+  for (std::size_t k = 1; k < step.Points.size(); ++k) {
+    const auto [x, y] = step.Points[k];
+    if (x == v.LastX && y == v.LastY) continue;  // the view sees no movement either
+    ContinueMergeStroke(v, s, x, y);
+    v.LastX = x;
+    v.LastY = y;
+  }
+  EndMergeStroke(v, s, !step.Keep);
+}
+
+void ApplyJoins(Segmenter& s, const std::vector<JoinStep>& joins) {
+  for (const JoinStep& step : joins) {
+    if (step.Merge) {
+      MergeStroke(s, step);
+    } else {
+      AppSettings().ConnectMode = step.Mode;
+      Connect();
+    }
+  }
+}
+
+// Two Info-mode picks, as the view makes them: the pixel, the segment under it, the measurement.
+bool Measure(Segmenter& s, const MeasurePicks& picks) {
+  for (const ImagePoint2& pick : {picks.From, picks.To})
+    if (pick.X >= s.Width || pick.Y >= s.Height) {
+      std::fprintf(stderr, "segment: --measure position %u,%u is outside the %u x %u image\n", pick.X, pick.Y, s.Width,
+                   s.Height);
+      return false;
+    }
+  for (const ImagePoint2& pick : {picks.From, picks.To}) {
+    s.PickedPixel = pick.Y * s.Width + pick.X;
+    s.CurrentSegment = LabelAt(s, s.PickedPixel);
+    MeasureDistances(s);
+  }
+  const MouseDistances& d = LastMouseDistances();
+  const double u = s.UnitLength;
+  std::printf("point2point %s\nseg2seg-c %s\nseg2seg-max %s\n", SignificantText(d.Point2Point * u, 10).c_str(),
+              SignificantText(d.Seg2SegC * u, 10).c_str(), SignificantText(d.Seg2SegMax * u, 10).c_str());
+  return true;
 }
 
 int RunSegment(const std::vector<std::string>& args) {
@@ -287,15 +343,22 @@ int RunSegment(const std::vector<std::string>& args) {
   if (!options.ColourGroupPoints.empty() && !PickColourGroups(s, options.ColourGroupPoints)) return 1;
   if (options.Method == MethodGroup) Segment(s, MethodGroup);
   if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  ApplyJoins(s, options.Joins);
   const bool groupsOk = RunGroupSteps(s, options);
+  // As the Set Unit panel's Accept applies a typed scale.
+  if (options.UnitLength || options.PixelsPerUnit) {
+    s.UnitLength = options.UnitLength ? *options.UnitLength : float(1.0 / double(*options.PixelsPerUnit));
+    RefreshSetUnit();
+  }
   std::printf("segments %u\ninner-contours %u\nselected %u\nselected-area %.9g\n", s.SegmentCount,
               s.InnerContourCount, s.SelectedCount, double(s.SelectedArea));
+  if (options.Measure && !Measure(s, *options.Measure)) return 1;
   if (options.HorizonPixel && !PrintHorizon(s, *options.HorizonPixel)) return 2;
 
   const struct {
     const std::string& Path;
     bool (*Write)(const Segmenter&, const std::string&);
-  } tables[] = {{options.FeaturesPath, WriteFeatureTable},
+  } tables[] = {{options.FeaturesPath, options.Calibrated ? WriteCalibratedFeatureTable : WritePixelFeatureTable},
                 {options.LabelsPath, WriteLabels},
                 {options.TopologyPath, WriteTopology},
                 {options.RenderPath, WriteRender}};

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
+#include "analysis/connect.h"
 #include "codegen/code_generator.h"
 #include "model/segment_features.h"
 
@@ -24,14 +26,21 @@ const char* const SegmentUsage =
     "  --threshold-type intensity|onegroup|twogroups         (intensity)\n"
     "  --pixels on|off        (on)\n"
     "  --fraction F           threshold fraction 0..1        (0)\n"
-    "  --blur SIGMA           pre-blur scale                 (0)\n"
+    "  --blur SIGMA           pre-blur scale 0..1000000      (0)\n"
     "  --passes N             watershed passes 0..255        (1)\n"
     "  --select NAME:over|under[:VALUE]   repeatable; NAME ishole, hashole, aspect, elliptic,\n"
     "                         rect, area, length, width, tresh, border\n"
+    "  --connect full|partly|pairs|holes|selected|sameparent   repeatable, in order given\n"
+    "  --merge X,Y/X,Y/...[:keep]   a Merge stroke through those image positions, absorbing\n"
+    "                         enclosed segments unless :keep; repeatable\n"
     "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
     "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
     "  --report FILE          the statistics report of the selected segments\n"
     "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n"
+    "  --unit-length S        length units per pixel side for the report  (1)\n"
+    "  --pixels-per-unit P    the same scale as 1/P\n"
+    "  --calibrated           the feature table in units too (else in pixels)\n"
+    "  --measure X,Y/X,Y      two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units\n"
     "  --rotate DEGREES  --crop X,Y,W,H  --warp X,Y,K  --unwarp X,Y,K\n"
     "                         transforms, in the order given, before segmenting\n"
     "  --write-image FILE.bmp the transformed image\n"
@@ -59,12 +68,15 @@ bool ParseMethod(std::string_view text, int& method) {
                    method);
 }
 
+// Read in double, so a number too small for a float (1e-50) is the nearest float, 0, rather
+// than an error; only a number too large for a double counts as out of range.
 bool ParseFloat(const std::string& text, float& value, float lo, float hi) {
   char* end = nullptr;
   errno = 0;
-  const float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
-  value = v;
+  const double v = std::strtod(text.c_str(), &end);
+  const bool overflow = errno == ERANGE && std::fabs(v) > 1;
+  if (text.empty() || *end != '\0' || overflow || !std::isfinite(v) || v < lo || v > hi) return false;
+  value = float(v);
   return true;
 }
 
@@ -120,6 +132,14 @@ bool ParseCriterion(const std::string& text, CriterionChoice& choice) {
   return true;
 }
 
+// A scale: finite and above 0, as the Set Unit panel applies it.
+bool ParseScale(const std::string& text, std::optional<float>& scale) {
+  float v = 0;
+  if (!ParseFloat(text, v, std::numeric_limits<float>::min(), std::numeric_limits<float>::max())) return false;
+  scale = v;
+  return true;
+}
+
 // Exactly `count` finite numbers separated by commas.
 bool ParseNumbers(const std::string& text, std::size_t count, std::vector<double>& values) {
   values.clear();
@@ -149,6 +169,37 @@ bool AddTransform(SegmentOptions& o, TransformStep::Kind kind, std::size_t count
   return true;
 }
 
+bool ParseInt(const std::string& text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < -1000000000L || v > 1000000000L) return false;
+  value = int(v);
+  return true;
+}
+
+// X,Y/X,Y/...[:keep]
+bool ParseStroke(std::string text, JoinStep& step) {
+  step.Merge = true;
+  const std::string keep = ":keep";
+  if (text.size() > keep.size() && text.compare(text.size() - keep.size(), keep.size(), keep) == 0) {
+    step.Keep = true;
+    text.resize(text.size() - keep.size());
+  }
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t slash = text.find('/', from);
+    const std::string point = text.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    const std::size_t comma = point.find(',');
+    int x = 0, y = 0;
+    if (comma == std::string::npos || !ParseInt(point.substr(0, comma), x) || !ParseInt(point.substr(comma + 1), y))
+      return false;
+    step.Points.emplace_back(x, y);
+    if (slash == std::string::npos) return true;
+    from = slash + 1;
+  }
+}
+
 using Apply = bool (*)(SegmentOptions& o, const std::string& v);
 
 struct OptionRule {
@@ -166,6 +217,13 @@ bool ParsePoint(const std::string& text, ImagePoint2& point) {
   if (!ParseCount(text.substr(0, comma), x, 0xFFFFFFFFul) || !ParseCount(text.substr(comma + 1), y, 0xFFFFFFFFul)) return false;
   point = {unsigned(x), unsigned(y)};
   return true;
+}
+
+// "X,Y/X,Y": two points.
+bool ParseMeasure(const std::string& text, MeasurePicks& picks) {
+  const std::size_t slash = text.find('/');
+  return slash != std::string::npos && ParsePoint(text.substr(0, slash), picks.From) &&
+         ParsePoint(text.substr(slash + 1), picks.To);
 }
 
 GroupStep PathStep(GroupStep::Kind kind, const std::string& path) {
@@ -208,7 +266,7 @@ const OptionRule OptionRules[] = {
      }},
     {"--fraction", "a number from 0 to 1",
      [](SegmentOptions& o, const std::string& v) { return ParseFloat(v, o.Fraction, 0.0f, 1.0f); }},
-    {"--blur", "a scale of 0 or more", [](SegmentOptions& o, const std::string& v) { return ParseFloat(v, o.Blur, 0.0f, 1e6f); }},
+    {"--blur", "a scale from 0 to 1000000", [](SegmentOptions& o, const std::string& v) { return ParseFloat(v, o.Blur, 0.0f, 1e6f); }},
     {"--passes", "a whole number from 0 to 255",
      [](SegmentOptions& o, const std::string& v) {
        unsigned long n = 0;
@@ -221,6 +279,23 @@ const OptionRule OptionRules[] = {
        CriterionChoice c;
        if (!ParseCriterion(v, c)) return false;
        o.Criteria.push_back(c);
+       return true;
+     }},
+    {"--connect", "full, partly, pairs, holes, selected or sameparent",
+     [](SegmentOptions& o, const std::string& v) {
+       JoinStep step;
+       if (!ParseWord(v, {{"full", ConnectFull}, {"partly", ConnectPartly}, {"pairs", ConnectOnlyPairs},
+                          {"holes", ConnectHolesToParent}, {"selected", ConnectSelected}, {"sameparent", ConnectSameParent}},
+                      step.Mode))
+         return false;
+       o.Joins.push_back(step);
+       return true;
+     }},
+    {"--merge", "X,Y/X,Y/...[:keep]",
+     [](SegmentOptions& o, const std::string& v) {
+       JoinStep step;
+       if (!ParseStroke(v, step)) return false;
+       o.Joins.push_back(step);
        return true;
      }},
     {"--features", "a file name", [](SegmentOptions& o, const std::string& v) { return SetPath(o.FeaturesPath, v); }},
@@ -306,6 +381,23 @@ const OptionRule OptionRules[] = {
        o.ColourGroupPoints.push_back(point);
        return true;
      }},
+    {"--unit-length", "a number above 0",
+     [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.UnitLength); }},
+    {"--pixels-per-unit", "a number above 0",
+     [](SegmentOptions& o, const std::string& v) { return ParseScale(v, o.PixelsPerUnit); }},
+    {"--calibrated", "no value",
+     [](SegmentOptions& o, const std::string&) {
+       o.Calibrated = true;
+       return true;
+     },
+     true},
+    {"--measure", "two positions X,Y/X,Y",
+     [](SegmentOptions& o, const std::string& v) {
+       MeasurePicks picks;
+       if (!ParseMeasure(v, picks)) return false;
+       o.Measure = picks;
+       return true;
+     }},
 };
 
 }  // namespace
@@ -338,7 +430,8 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
       }
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+      // A following option is never taken as the value: "--features --render" names no file.
       value = args[++i];
     } else {
       std::fprintf(stderr, "segment: %s needs %s\n", rule->Name, rule->Meaning);
@@ -356,6 +449,10 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
   const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);
   if (group && options.ColourGroupPoints.empty()) {
     std::fputs("segment: the group method needs at least one --colour-group\n", stderr);
+    return false;
+  }
+  if (options.UnitLength && options.PixelsPerUnit) {
+    std::fputs("segment: --unit-length and --pixels-per-unit both set the scale; give one\n", stderr);
     return false;
   }
   return true;

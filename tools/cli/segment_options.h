@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/settings.h"
@@ -14,6 +15,14 @@ struct CriterionChoice {
   int Criterion = 0;
   bool Over = false;
   std::optional<float> Threshold;  // the criterion's default when absent
+};
+
+// One --connect or --merge, applied after the segmentation in the order given.
+struct JoinStep {
+  bool Merge = false;
+  int Mode = 0;                                   // --connect: the ConnectMode
+  std::vector<std::pair<int, int>> Points;        // --merge: the stroke's image positions
+  bool Keep = false;                              // --merge ...:keep, the right button
 };
 
 // One example-group action, run in the order given after the segmentation.
@@ -26,6 +35,11 @@ struct GroupStep {
 
 struct ImagePoint2 {
   unsigned X = 0, Y = 0;  // column from the left, row from the bottom
+};
+
+// Two image positions, column and row (row 0 the bottom row), as two Info-mode clicks pick them.
+struct MeasurePicks {
+  ImagePoint2 From, To;
 };
 
 // One transform option, applied in the order given, before the segmentation.
@@ -53,6 +67,12 @@ struct SegmentOptions {
   std::string ReportPath;
   // The features the report lists, in any order; the image's start set 6, 7, 8 when absent.
   std::optional<std::vector<int>> Shown;
+  std::vector<JoinStep> Joins;
+  // The scale, length units per pixel side, from --unit-length or 1 / --pixels-per-unit; the
+  // report is written in these units, the feature table too with Calibrated.
+  std::optional<float> UnitLength, PixelsPerUnit;
+  bool Calibrated = false;
+  std::optional<MeasurePicks> Measure;
   std::vector<GroupStep> GroupSteps;
   // The segments under these pixels of the first segmentation become the colour groups.
   std::vector<ImagePoint2> ColourGroupPoints;

@@ -1,0 +1,126 @@
+// Peak memory of the whole analysis per pixel: the figure the memory check refuses images
+// with. Every allocation of this program passes through the counting operator new below, so
+// the peak is that of the code's real allocations, from the bitmap block to the code text.
+// Noise gives the most segments and the largest contour lists; the photograph is typical.
+// Built as its own program so the counting stays out of the timed benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codegen/code_generator.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "model/shell.h"
+#include "operations/code_output.h"
+#include "operations/code_panel.h"
+#include "operations/document_commands.h"
+#include "operations/image_setup.h"
+#include "operations/pipeline.h"
+#include "segment/channels.h"
+
+namespace {
+
+std::atomic<std::size_t> LiveBytes{0}, PeakBytes{0};
+
+void Count(std::size_t bytes) {
+  const std::size_t live = LiveBytes += bytes;
+  std::size_t peak = PeakBytes.load();
+  while (live > peak && !PeakBytes.compare_exchange_weak(peak, live)) {
+  }
+}
+
+// The size lives in a header before the block, so delete can count it back.
+constexpr std::size_t Header = alignof(std::max_align_t);
+
+void* Allocate(std::size_t bytes) {
+  auto* raw = static_cast<unsigned char*>(std::malloc(bytes + Header));
+  if (raw == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(raw) = bytes;
+  Count(bytes);
+  return raw + Header;
+}
+
+void Release(void* p) {
+  if (p == nullptr) return;
+  unsigned char* raw = static_cast<unsigned char*>(p) - Header;
+  LiveBytes -= *reinterpret_cast<std::size_t*>(raw);
+  std::free(raw);
+}
+
+std::vector<std::uint8_t> BitmapBlock(std::uint32_t width, std::uint32_t height, bool noise) {
+  std::vector<std::uint8_t> block(40, 0);
+  const auto put32 = [&block](std::size_t at, std::uint32_t v) {
+    for (std::size_t k = 0; k < 4; ++k) block[at + k] = std::uint8_t(v >> (8 * k));
+  };
+  put32(0, 40), put32(4, width), put32(8, height);
+  block[12] = 1, block[14] = 24;
+  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
+  block.resize(40 + stride * height);
+  std::mt19937 random(12345);
+  for (std::size_t k = 40; k < block.size(); ++k) block[k] = noise ? std::uint8_t(random()) : std::uint8_t(k / stride);
+  return block;
+}
+
+// A method (third argument) at threshold 0.5 with the code panel open: every output the analysis makes (render, both
+// kinds of code) is built once.
+void AnalysePeak(benchmark::State& state, bool noise) {
+  const std::uint32_t width = std::uint32_t(state.range(0)), height = std::uint32_t(state.range(1));
+  ShellHooks hooks;
+  hooks.ShowMessage = [](const std::string&, const std::string&) {};
+  InstallShell(std::move(hooks));
+  double perPixel = 0;
+  for (auto _ : state) {
+    ResetSettings();
+    ResetCodeGenerator();
+    AppSettings().ThresholdFraction = 0.5f;
+    AppSettings().SegmentMethod = int(state.range(2));
+    const std::size_t before = LiveBytes.load();
+    PeakBytes = before;
+    std::vector<std::uint8_t> block = BitmapBlock(width, height, noise);
+    {
+      CTilvaxDoc doc;
+      if (doc.TakeBitmapBlock(std::move(block))) {
+        state.SkipWithError("the image was refused");
+        break;
+      }
+      AttachImage(doc.Seg);
+      OpenCodePanel();
+      BuildChannels(doc.Seg, CurrentAnalysisOptions());
+      RunSegmentation();
+      for (const bool svg : {false, true}) {
+        CodePanelSetCodeType(svg);
+        GenerateCode();
+      }
+      CloseCodePanel();
+      benchmark::DoNotOptimize(TheCodeGenerator().Code.data());
+    }
+    perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));
+  }
+  state.counters["bytes_per_pixel"] = perPixel;
+  InstallShell(ShellHooks{});
+  ResetCodeGenerator();
+}
+
+void BM_AnalysisPeakMemoryNoise(benchmark::State& state) { AnalysePeak(state, true); }
+void BM_AnalysisPeakMemoryGradient(benchmark::State& state) { AnalysePeak(state, false); }
+
+}  // namespace
+
+void* operator new(std::size_t bytes) { return Allocate(bytes); }
+void* operator new[](std::size_t bytes) { return Allocate(bytes); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+BENCHMARK(BM_AnalysisPeakMemoryNoise)
+    ->ArgsProduct({{512}, {512}, {MethodThreshold, MethodLabel, MethodWatershed, MethodBinarize, MethodEdgeDif}})
+    ->Args({1920, 1080, MethodThreshold})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_AnalysisPeakMemoryGradient)->Args({1920, 1080, MethodThreshold})->Unit(benchmark::kMillisecond)->Iterations(1);

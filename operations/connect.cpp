@@ -1,0 +1,84 @@
+#include "operations/connect.h"
+
+#include "analysis/connect.h"
+#include "analysis/topology.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
+#include "operations/publish.h"
+#include "segment/trace.h"
+
+namespace {
+
+// The first pixel of a segment, or PixelCount when there is no such segment.
+std::uint32_t FirstPixel(const Segmenter& s, std::uint32_t segment) {
+  if (segment >= s.SegmentCount || s.SegmentPixelStart.size() != std::size_t{s.SegmentCount} + 1) return s.PixelCount;
+  const std::uint32_t at = s.SegmentPixelStart[segment];
+  return at < s.SegmentPixelStart[segment + 1] ? s.SegmentPixels[at] : s.PixelCount;
+}
+
+// Edge Dif traces its cracks from the colour differences, which would undo a join written
+// into the labels; while one joins, the tracing follows the labels as during a Grow drag.
+class TraceFromLabels {
+ public:
+  TraceFromLabels() : saved_(AppSettings().SegmentMethod) {
+    if (saved_ == MethodEdgeDif) AppSettings().SegmentMethod = MethodGrowDrag;
+  }
+  ~TraceFromLabels() { AppSettings().SegmentMethod = saved_; }
+  TraceFromLabels(const TraceFromLabels&) = delete;
+  TraceFromLabels& operator=(const TraceFromLabels&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+void Connect() {
+  if (Segmenter* s = CurrentSegmenter()) Connect(*s, AppSettings().ConnectMode);
+}
+
+void Connect(Segmenter& s, int mode) {
+  if (s.SegmentCount == 0) return;
+  const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
+  {
+    const TraceFromLabels labels;
+    JoinSegments(s, mode, AppSettings().DistanceMeasure);
+    Analyse(s);
+  }
+  const std::uint32_t follow = LabelAt(s, current);
+  if (follow < s.SegmentCount && follow != s.CurrentSegment) {
+    s.CurrentSegment = follow;
+    Publish(s, PublishCurrentSegment);
+  } else if (s.CurrentSegment >= s.SegmentCount) {
+    s.CurrentSegment = 0;
+    Publish(s, PublishCurrentSegment);
+  }
+}
+
+void ConnectPanelButton(int mode) {
+  AppSettings().ConnectMode = mode;
+  Connect();
+}
+
+void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool absorbEnclosed) {
+  if (list.empty() || s.SegmentCount == 0) return;
+  const std::uint32_t p0 = FirstPixel(s, list.front());
+  if (p0 >= s.PixelCount) return;
+  const TraceFromLabels labels;
+  if (!RelabelOntoFirst(s, list)) return;
+  if (absorbEnclosed) {
+    // Only the parent links of the joined segment are needed here; the nearest neighbours
+    // would be chosen from the features of the segmentation before the join.
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    MarkBorderSegments(s);
+    BuildNeighbourTable(s);
+    PropagateParents(s);
+    AbsorbChildren(s, s.LabelMap[p0]);
+  }
+  Analyse(s);
+  s.CurrentSegment = s.LabelMap[p0];
+  SelectSegment(s, s.CurrentSegment);
+  Publish(s, PublishSelection | PublishCurrentSegment);
+}

@@ -1,0 +1,39 @@
+#include "ui/connect_panel_qt.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "analysis/connect.h"
+#include "operations/connect.h"
+#include "ui/panel_controls_qt.h"
+
+namespace {
+
+struct ConnectButton {
+  const char* Text;
+  int Mode;
+};
+constexpr ConnectButton NearestButtons[] = {
+    {"&Full", ConnectFull}, {"&Partly", ConnectPartly}, {"&Only Pairs", ConnectOnlyPairs}};
+constexpr ConnectButton OtherButtons[] = {
+    {"&Holes to Parent", ConnectHolesToParent}, {"&Selected", ConnectSelected}, {"&Same Parent", ConnectSameParent}};
+
+}  // namespace
+
+CConnectPanel::CConnectPanel(QWidget* owner) : CPanel(PanelKind::Connect, owner) {
+  // The panel's OK is hidden but still the default: Enter closes it as Escape does.
+  CloseOnEnter();
+  auto* layout = new QVBoxLayout(this);
+  auto* box = new QGroupBox(QStringLiteral("Nearest neigbour"), this);
+  auto* boxLayout = new QVBoxLayout(box);
+  layout->addWidget(box);
+  const auto add = [this](QWidget* parent, QVBoxLayout* to, const ConnectButton& b) {
+    QPushButton* button = MakeButton(b.Text, parent);
+    to->addWidget(button);
+    const int mode = b.Mode;
+    connect(button, &QPushButton::clicked, this, [mode] { ConnectPanelButton(mode); });
+  };
+  for (const ConnectButton& b : NearestButtons) add(box, boxLayout, b);
+  for (const ConnectButton& b : OtherButtons) add(this, layout, b);
+}
