@@ -1,6 +1,7 @@
 #include "codegen/polygon_reduction.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "model/segmenter.h"
@@ -15,9 +16,14 @@ std::uint32_t OuterContourLength(const Segmenter& s, std::uint32_t seg) {
 
 ContourPoint OuterContourPoint(const Segmenter& s, std::uint32_t seg, std::uint32_t position) {
   assert(position < OuterContourLength(s, seg));
-  const std::uint64_t v = s.OuterContourVertices[std::size_t{s.OuterContourStart[seg]} + position];
-  const std::uint64_t rowLength = std::uint64_t{s.Width} + 1;
-  return {std::int64_t(v % rowLength), std::int64_t(v / rowLength)};
+  const std::uint32_t v = s.OuterContourVertices[std::size_t{s.OuterContourStart[seg]} + position];
+  // Vertex numbers are 32-bit, so a 32-bit division (much cheaper than a 64-bit one, and
+  // run for every contour point the code writers and marks read) gives the same answer.
+  if (s.Width < UINT32_MAX) {
+    const std::uint32_t rowLength = s.Width + 1, row = v / rowLength;
+    return {std::int64_t(v - row * rowLength), std::int64_t(row)};
+  }
+  return {std::int64_t(v), 0};
 }
 
 namespace {
