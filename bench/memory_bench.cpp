@@ -84,6 +84,7 @@ void AnalysePeak(benchmark::State& state, bool noise) {
     std::vector<std::uint8_t> block = BitmapBlock(width, height, noise);
     {
       CTilvaxDoc doc;
+      CurrentDocument = &doc;
       if (doc.TakeBitmapBlock(std::move(block))) {
         state.SkipWithError("the image was refused");
         break;
@@ -98,6 +99,7 @@ void AnalysePeak(benchmark::State& state, bool noise) {
       }
       CloseCodePanel();
       benchmark::DoNotOptimize(TheCodeGenerator().Code.data());
+      if (doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
     }
     perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));
   }
