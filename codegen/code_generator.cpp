@@ -40,6 +40,8 @@ void CodeGenerator::SyncSegments(std::uint32_t segmentCount) {
 
 void CodeGenerator::WriteSvg(const Segmenter& s) {
   if (!HasCompleteAnalysis(s) || KnownSegmentCount != s.SegmentCount) return;
+  // The old code goes first: a noise image's code is tens of megabytes.
+  Code = {};
   Code = SvgWriter().Write(*this, s);
 }
 
@@ -47,6 +49,22 @@ std::vector<CodeMark> CodeGenerator::WriteHtml(const Segmenter& s, const std::st
   if (!HasCompleteAnalysis(s) || KnownSegmentCount != s.SegmentCount) return {};
   const std::string src = ImageSourceText(imagePath);
   HtmlWriter writer;
+  Code = {};
   Code = writer.Write(*this, s, src, MapName(imagePath));
   return writer.TakeMarks();
+}
+
+bool CodeGenerator::StreamCode(const Segmenter& s, const std::string& imagePath, std::FILE* out) {
+  if (!HasCompleteAnalysis(s) || KnownSegmentCount != s.SegmentCount) return false;
+  if (SvgMode) {
+    SvgWriter writer;
+    writer.StreamTo(out);
+    writer.Write(*this, s);
+  } else {
+    const std::string src = ImageSourceText(imagePath);
+    HtmlWriter writer;
+    writer.StreamTo(out);
+    writer.Write(*this, s, src, MapName(imagePath));
+  }
+  return true;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct CodeGenerator {
   // fitted shapes for the caller to draw. imagePath is the image file the map refers to.
   void WriteSvg(const Segmenter& s);
   std::vector<CodeMark> WriteHtml(const Segmenter& s, const std::string& imagePath);
+  // The same code (SVG or HTML as SvgMode says) written straight to `out`, without keeping it
+  // in Code and without marks; false, writing nothing, where WriteSvg/WriteHtml write nothing.
+  bool StreamCode(const Segmenter& s, const std::string& imagePath, std::FILE* out);
   // The image path written after SRC; may lower PathStrip to the number of directories the
   // path really has.
   std::string ImageSourceText(const std::string& imagePath);

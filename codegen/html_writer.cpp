@@ -64,7 +64,7 @@ void HtmlWriter::CornerPosition(const Segmenter& s, std::int64_t x, std::int64_t
 
 void HtmlWriter::WriteCircle(const Segmenter& s, std::uint32_t seg) {
   const CircleArea circle = FitCircle(s.Features[seg]);
-  Marks_.emplace_back(circle);
+  if (KeepMarks_) Marks_.emplace_back(circle);
   Out_.Put("<AREA SHAPE=\"CIRCLE\" COORDS=\"");
   PixelPosition(s, circle.Centre.X, circle.Centre.R);
   Out_.Put(",");
@@ -74,7 +74,7 @@ void HtmlWriter::WriteCircle(const Segmenter& s, std::uint32_t seg) {
 
 void HtmlWriter::WriteRectangle(const Segmenter& s, std::uint32_t seg) {
   const RectangleArea rect = FitRectangle(s.Features[seg]);
-  Marks_.emplace_back(rect);
+  if (KeepMarks_) Marks_.emplace_back(rect);
   if (IsAxisAligned(rect)) {
     std::uint32_t xmin = AsUnsigned(rect.Corners[0].X), xmax = xmin;
     std::uint32_t rmin = AsUnsigned(rect.Corners[0].R), rmax = rmin;
@@ -103,7 +103,7 @@ void HtmlWriter::WritePolygon(const CodeGenerator& g, const Segmenter& s, std::u
   Out_.NewLine();
   Out_.Put("\"");
   const std::vector<std::uint32_t> V = ReducePolygon(s, seg, g.PolyReduction[seg]);
-  Marks_.emplace_back(PolygonMark{seg, V});
+  if (KeepMarks_) Marks_.emplace_back(PolygonMark{seg, V});
   const std::size_t count = V.size() - 1;
   for (std::size_t k = 1; k <= count; ++k) {
     const ContourPoint p = OuterContourPoint(s, seg, V[k]);

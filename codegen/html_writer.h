@@ -21,6 +21,12 @@ class HtmlWriter {
   std::string Write(CodeGenerator& g, const Segmenter& s, const std::string& src, const std::string& name);
   // The marks of the last Write, in the order the areas were written.
   std::vector<CodeMark> TakeMarks() { return std::move(Marks_); }
+  // Write sends its text to `out` and returns an empty string; no marks are kept (a written
+  // file has no use for them, and a noise image's polygons would double the memory).
+  void StreamTo(std::FILE* out) {
+    Out_.StreamTo(out);
+    KeepMarks_ = false;
+  }
 
  private:
   void WriteCircle(const Segmenter& s, std::uint32_t seg);
@@ -35,4 +41,5 @@ class HtmlWriter {
 
   CodeText Out_;
   std::vector<CodeMark> Marks_;
+  bool KeepMarks_ = true;
 };

@@ -14,6 +14,8 @@ class SvgWriter {
  public:
   // The whole drawing; fills g.CodeLine[0 .. SegmentCount-1] on the way.
   std::string Write(CodeGenerator& g, const Segmenter& s);
+  // Write sends its text to `out` and returns an empty string.
+  void StreamTo(std::FILE* out) { Out_.StreamTo(out); }
 
  private:
   void WriteHeader(const Segmenter& s);

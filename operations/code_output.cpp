@@ -35,6 +35,15 @@ void GenerateCode() {
   RepaintViews(CurrentDocument);
 }
 
+bool StreamCodeFile(CodeGenerator& g, const std::string& f) {
+  const Segmenter* s = CurrentSegmenter();
+  if (s != nullptr && HasCompleteAnalysis(*s)) g.SyncSegments(s->SegmentCount);
+  return WriteFileSafely(f, [&g, s](std::FILE* out) {
+           if (s != nullptr) g.StreamCode(*s, DocumentFilePath(CurrentDocument), out);
+           return true;
+         }) == WriteOutcome::Written;
+}
+
 void RegenerateCode() {
   if (CodeOutputActive()) GenerateCode();
 }

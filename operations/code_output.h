@@ -19,6 +19,11 @@ void SyncCodeSegments(CodeGenerator& g);
 // expects SyncCodeSegments to have run.
 void WriteCurrentSvg(CodeGenerator& g);
 void WriteCurrentHtml(CodeGenerator& g);
+// The current document's code of g's type written straight to file f (no tab after it), as
+// GenerateCode would make it but without keeping it in g.Code or drawing the HTML marks: for
+// files whose display buffer has been written already. Syncs the per-segment settings first
+// unless they match. An analysis without code gives an empty file. False when not written.
+bool StreamCodeFile(CodeGenerator& g, const std::string& f);
 // Writes code followed by one tab to file f; on failure shows the message box and returns
 // false. The generator is never touched.
 bool SaveCode(const std::string& f, const std::string& code);

@@ -262,7 +262,8 @@ void Segment(Segmenter& s, int method) {
 }
 
 // The selected segments' code as Generate writes it, every per-segment setting at its default
-// unless an option sets the area type or the reduction for all segments.
+// unless an option sets the area type or the reduction for all segments. The code goes
+// straight to the file, and the HTML marks are not drawn: the render was written before.
 bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = svg ? 1 : 0;
@@ -270,8 +271,7 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   SyncCodeSegments(g);
   if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
   if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
-  GenerateCode();
-  return WriteFileSafely(path, g.Code) == WriteOutcome::Written;
+  return StreamCodeFile(g, path);
 }
 
 // A --merge stroke as the view's Merge mode handles it: pressed at the first position, moved
@@ -370,6 +370,7 @@ int RunSegment(const std::vector<std::string>& args) {
   };
   for (const auto& table : tables)
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
+  // After the render: the code is written without drawing its marks into the display buffer.
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
   if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
