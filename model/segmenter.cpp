@@ -94,6 +94,28 @@ void ReleaseArrays(Segmenter& s) {
   for (auto& plane : s.Channel) plane = {};
 }
 
+namespace {
+
+void Trim(std::vector<std::uint32_t>& items, std::size_t used) {
+  if (items.size() > used) items.resize(used);
+  items.shrink_to_fit();
+}
+
+void TrimList(std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& start) {
+  Trim(start, start.size());
+  Trim(items, start.empty() ? 0 : start.back());
+}
+
+}  // namespace
+
+void TrimTraceLists(Segmenter& s) {
+  TrimList(s.OuterContourVertices, s.OuterContourStart);
+  TrimList(s.BoundaryPixels, s.BoundaryPixelStart);
+  TrimList(s.InnerContourVertices, s.InnerContourStart);
+  Trim(s.SegmentArea, s.SegmentArea.size());
+  Trim(s.SegmentPixelStart, s.SegmentPixelStart.size());
+}
+
 void ResetForRetrace(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
   RebuildUnitFactors(s);

@@ -99,6 +99,10 @@ void MakePackedImage(Segmenter& s);
 void ResetForNewImage(Segmenter& s);
 // Frees every analysis array (PackedImage excepted).
 void ReleaseArrays(Segmenter& s);
+// Gives back what a tracing reserved beyond what it traced: the contour and boundary lists
+// down to what their start tables cover, the start tables and the areas to their sizes.
+// Nothing any reader sees changes; the next tracing allocates again.
+void TrimTraceLists(Segmenter& s);
 // After the pixels changed at the same size: unit factors again, no segments.
 void ResetForRetrace(Segmenter& s);
 // LabelMap[p], or PixelCount outside the image or before the first segmentation.

@@ -73,6 +73,8 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
 // Everything after tracing: features, segment values, topology, selection, publishing.
 void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
   Step();
+  // What the tracing reserved goes back before the per-segment tables are made.
+  TrimTraceLists(s);
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s, options);

@@ -1,5 +1,6 @@
 // Building the crack graph: from class boundaries, or for Edge Dif from colour differences.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,6 +134,25 @@ std::vector<const float*> DistancePlanes(const Segmenter& s, int measure) {
   return planes;
 }
 
+// Every step of a walk consumes one half-edge of the grid, so no contour list can hold more
+// entries than the grid has half-edges. Sizing the lists by that count instead of by four per
+// pixel saves most of their memory; it is rounded up to an eighth of the pixels so that
+// successive traces of a drag mostly find their lists the right size already.
+std::int32_t ContourCapacityOf(const Segmenter& s) {
+  const std::uint8_t* grid = s.CrackGrid.data();
+  const std::size_t n = s.CrackGrid.size();
+  std::uint64_t halfEdges = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, grid + k, 8);
+    halfEdges += std::uint64_t(std::popcount(eight));
+  }
+  for (; k < n; ++k) halfEdges += std::uint64_t(std::popcount(unsigned(grid[k])));
+  const std::uint64_t step = std::max<std::uint64_t>(s.PixelCount / 8, 1024);
+  return std::int32_t((halfEdges + step - 1) / step * step);
+}
+
 }  // namespace
 
 void ComputeEdgeDifferences(Segmenter& s, int distanceMeasure) {
@@ -202,8 +222,8 @@ void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
     if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
     GatherMasks(s, ClassCracks{s.LabelMap.data(), s.Width});
   }
-  s.ContourCapacity = std::int32_t(4 * std::int64_t{s.PixelCount});
   if (edgeDif) PruneDeadEnds(s);
+  s.ContourCapacity = ContourCapacityOf(s);
 }
 
 void BuildThresholdCrackGrid(Segmenter& s, float level) {
@@ -226,5 +246,5 @@ void BuildThresholdCrackGrid(Segmenter& s, float level) {
     }
     std::swap(below, above);
   }
-  s.ContourCapacity = std::int32_t(4 * std::int64_t{s.PixelCount});
+  s.ContourCapacity = ContourCapacityOf(s);
 }

@@ -20,9 +20,10 @@
 // - BoundaryPixels[BoundaryPixelStart[s] .. BoundaryPixelStart[s+1]): the pixels just inside
 //   segment s's outer contour, one per vertex in walking order (the first for the closing
 //   step into vertex 0), a pixel repeated by consecutive steps kept once.
-// - The three vertex/pixel lists are sized ContourCapacity = 4*PixelCount: no region's
-//   contours are longer than the sides of its pixels. Their storage is kept from trace to
-//   trace; only what the start tables (count+1 entries) cover is meaningful.
+// - The three vertex/pixel lists are sized ContourCapacity, the grid's half-edge count
+//   rounded up: every walk step consumes one. Their storage is kept from trace to trace (a
+//   full analysis trims it to what was traced); only what the start tables (count+1 entries)
+//   cover is meaningful.
 //
 // Invariants after TraceSegmentation, for any LabelMap:
 // - LabelMap[p] < SegmentCount, and pixels p, q share a label exactly when they are joined by
