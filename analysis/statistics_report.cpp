@@ -37,7 +37,8 @@ std::uint32_t ReportedSegmentCount(const Segmenter& s) {
   return n;
 }
 
-std::string StatisticsReportText(const Segmenter& s) {
+void StatisticsReportBlocks(const Segmenter& s, const std::function<void(std::string_view)>& put) {
+  constexpr std::size_t BlockBytes = std::size_t{1} << 16;
   std::string text = "#\t\t";
   for (int k = 0; k < FeatureCount; ++k)
     if (Shown(s, k)) (text += FeatureNames[k]) += '\t';
@@ -56,7 +57,17 @@ std::string StatisticsReportText(const Segmenter& s) {
     (text += std::to_string(i)) += "\t\t";
     AppendValues(text, s, s.Features[i].data());
     text += '\n';
+    if (text.size() >= BlockBytes) {
+      put(text);
+      text.clear();
+    }
   }
+  put(text);
+}
+
+std::string StatisticsReportText(const Segmenter& s) {
+  std::string text;
+  StatisticsReportBlocks(s, [&text](std::string_view block) { text += block; });
   return text;
 }
 

@@ -10,7 +10,9 @@
 // the same factor, not its square).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/segmenter.h"
@@ -20,6 +22,8 @@ std::string StatisticsReportPath(const std::string& imagePath);
 // The whole report text. With more than one segment selected it reads SelectionMean and
 // SelectionVariance, which ComputeSelectionStatistics must have brought up to date.
 std::string StatisticsReportText(const Segmenter& s);
+// The same text handed to `put` in consecutive blocks, for writing it without holding it.
+void StatisticsReportBlocks(const Segmenter& s, const std::function<void(std::string_view)>& put);
 // The number of segments the report lists.
 std::uint32_t ReportedSegmentCount(const Segmenter& s);
 // The Inspect list of one segment: per shown feature, its calibrated value with 3 significant

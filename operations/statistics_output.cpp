@@ -10,11 +10,6 @@
 
 namespace {
 
-// Every report goes to disk through here; a failed write keeps the previous report.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  return WriteFileSafely(path, text) == WriteOutcome::Written;
-}
-
 void ReportFailed() {
   ShowMessage(ReportFailureText, ReportFailureCaption);
   AppSettings().OutputFile = false;
@@ -26,7 +21,13 @@ void ReportFailed() {
 ReportOutcome WriteReportFile(Segmenter& s, const std::string& path) {
   if (s.SelectedCount == 0 || ReportedSegmentCount(s) == 0) return ReportOutcome::NothingSelected;
   if (ReportedSegmentCount(s) > 1) ComputeSelectionStatistics(s);
-  return WriteWholeFile(path, StatisticsReportText(s)) ? ReportOutcome::Written : ReportOutcome::Failed;
+  // A failed write keeps the previous report. A noise image's report is megabytes: it goes
+  // out a block at a time.
+  const WriteOutcome outcome = WriteFileSafely(path, [&s](std::FILE* out) {
+    StatisticsReportBlocks(s, [out](std::string_view block) { std::fwrite(block.data(), 1, block.size(), out); });
+    return true;
+  });
+  return outcome == WriteOutcome::Written ? ReportOutcome::Written : ReportOutcome::Failed;
 }
 
 void WriteStatisticsReport(Segmenter& s) {
