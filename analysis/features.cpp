@@ -8,6 +8,7 @@
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
 #include "model/settings.h"
+#include "model/release_storage.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options) {
   }
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
   if (options.SegmentMethod != MethodBinarize) ComputeDepth(s);
-  s.SegmentArea = {};
-  s.ChildCount = {};
+  ReleaseStorage(s.SegmentArea);
+  ReleaseStorage(s.ChildCount);
 }
 
 void ComputeDepth(Segmenter& s) {

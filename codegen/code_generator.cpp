@@ -3,6 +3,7 @@
 #include "codegen/html_writer.h"
 #include "codegen/svg_writer.h"
 #include "model/segmenter.h"
+#include "model/release_storage.h"
 
 CodeGenerator& TheCodeGenerator() {
   static CodeGenerator generator;
@@ -41,7 +42,7 @@ void CodeGenerator::SyncSegments(std::uint32_t segmentCount) {
 void CodeGenerator::WriteSvg(const Segmenter& s) {
   if (!HasCompleteAnalysis(s) || KnownSegmentCount != s.SegmentCount) return;
   // The old code goes first: a noise image's code is tens of megabytes.
-  Code = {};
+  ReleaseStorage(Code);
   Code = SvgWriter().Write(*this, s);
 }
 
@@ -49,7 +50,7 @@ std::vector<CodeMark> CodeGenerator::WriteHtml(const Segmenter& s, const std::st
   if (!HasCompleteAnalysis(s) || KnownSegmentCount != s.SegmentCount) return {};
   const std::string src = ImageSourceText(imagePath);
   HtmlWriter writer;
-  Code = {};
+  ReleaseStorage(Code);
   Code = writer.Write(*this, s, src, MapName(imagePath));
   return writer.TakeMarks();
 }

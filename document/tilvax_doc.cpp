@@ -7,6 +7,7 @@
 #include <span>
 
 #include "document/memory_check.h"
+#include "model/release_storage.h"
 
 Segmenter* CurrentSegmenter() { return CurrentDocument ? &CurrentDocument->Seg : nullptr; }
 
@@ -19,7 +20,7 @@ CTilvaxDoc::CTilvaxDoc() {
 // must not act on a document the user did not just touch.
 CTilvaxDoc::~CTilvaxDoc() {
   CurrentDocument = nullptr;
-  BitmapBlock = {};
+  ReleaseStorage(BitmapBlock);
   ReleaseArrays(Seg);
 }
 

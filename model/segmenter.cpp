@@ -1,4 +1,5 @@
 #include "model/segmenter.h"
+#include "model/release_storage.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,38 +61,38 @@ void ResetForNewImage(Segmenter& s) {
 }
 
 void ReleaseArrays(Segmenter& s) {
-  s.UntransformedImage = {};
-  s.DecisionPlane = {};
-  s.GradientPlane = {};
-  s.LabelMap = {};
-  s.CrackGrid = {};
-  s.SegmentValue = {};
-  s.SegmentPixels = {};
-  s.SegmentPixelStart = {};
-  s.OuterContourVertices = {};
-  s.OuterContourStart = {};
-  s.BoundaryPixels = {};
-  s.BoundaryPixelStart = {};
-  s.InnerContourVertices = {};
-  s.InnerContourStart = {};
-  s.SegmentArea = {};
-  s.NeighbourStart = {};
-  s.NeighbourList = {};
-  s.NeighbourDistance = {};
-  s.NearestEntry = {};
-  s.MergeMap = {};
-  s.EntryMark = {};
-  s.ChildCount = {};
-  s.ParentSegment = {};
-  s.TouchesBorder = {};
-  s.Selected = {};
-  s.Features = {};
-  s.SelectionMean = {};
-  s.SelectionVariance = {};
-  s.FeatureUnitFactors = {};
-  s.EdgeDiffH = {};
-  s.EdgeDiffV = {};
-  for (auto& plane : s.Channel) plane = {};
+  ReleaseStorage(s.UntransformedImage);
+  ReleaseStorage(s.DecisionPlane);
+  ReleaseStorage(s.GradientPlane);
+  ReleaseStorage(s.LabelMap);
+  ReleaseStorage(s.CrackGrid);
+  ReleaseStorage(s.SegmentValue);
+  ReleaseStorage(s.SegmentPixels);
+  ReleaseStorage(s.SegmentPixelStart);
+  ReleaseStorage(s.OuterContourVertices);
+  ReleaseStorage(s.OuterContourStart);
+  ReleaseStorage(s.BoundaryPixels);
+  ReleaseStorage(s.BoundaryPixelStart);
+  ReleaseStorage(s.InnerContourVertices);
+  ReleaseStorage(s.InnerContourStart);
+  ReleaseStorage(s.SegmentArea);
+  ReleaseStorage(s.NeighbourStart);
+  ReleaseStorage(s.NeighbourList);
+  ReleaseStorage(s.NeighbourDistance);
+  ReleaseStorage(s.NearestEntry);
+  ReleaseStorage(s.MergeMap);
+  ReleaseStorage(s.EntryMark);
+  ReleaseStorage(s.ChildCount);
+  ReleaseStorage(s.ParentSegment);
+  ReleaseStorage(s.TouchesBorder);
+  ReleaseStorage(s.Selected);
+  ReleaseStorage(s.Features);
+  ReleaseStorage(s.SelectionMean);
+  ReleaseStorage(s.SelectionVariance);
+  ReleaseStorage(s.FeatureUnitFactors);
+  ReleaseStorage(s.EdgeDiffH);
+  ReleaseStorage(s.EdgeDiffV);
+  for (auto& plane : s.Channel) ReleaseStorage(plane);
 }
 
 namespace {

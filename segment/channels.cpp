@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/settings.h"
+#include "model/release_storage.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ void MakeGroupDistancePlane(Segmenter& s, const AnalysisOptions& set) {
     distance[p] = float(DistanceTo(v, target, planes));
   }
   s.Channel[0] = std::move(distance);
-  s.Channel[1] = {};
-  s.Channel[2] = {};
+  ReleaseStorage(s.Channel[1]);
+  ReleaseStorage(s.Channel[2]);
 }
 
 // Distances start at 0, so their range does too.
@@ -193,9 +194,9 @@ bool HasSegmentValuesForImage(const Segmenter& s) {
 
 void BuildChannels(Segmenter& s, const AnalysisOptions& set) {
   assert(s.PackedImage.size() >= 3 * std::size_t(s.PixelCount));
-  s.GradientPlane = {};
-  s.DecisionPlane = {};
-  for (auto& plane : s.Channel) plane = {};
+  ReleaseStorage(s.GradientPlane);
+  ReleaseStorage(s.DecisionPlane);
+  for (auto& plane : s.Channel) ReleaseStorage(plane);
   AllocateChannels(s, set);
   const bool withGroups = ComparesPlanes(set) && (OneGroupWithGroups(set) || TwoGroupsWithGroups(set));
   if (ComparesPlanes(set) && TwoGroupsWithGroups(set)) s.ProjectionWeights = GroupProjectionWeights(s, set);
@@ -232,7 +233,7 @@ void ComputeProjection(Segmenter& s) {
 
 void MakeDecisionPlane(Segmenter& s) {
   s.DecisionPlane = std::move(s.Channel[0]);
-  s.Channel[0] = {};
+  ReleaseStorage(s.Channel[0]);
   float lo = RangeStartMin, hi = RangeStartMax;
   for (const float value : s.DecisionPlane) MeasureRange(value, lo, hi);
   s.DecisionMin = lo;

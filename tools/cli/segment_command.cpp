@@ -43,6 +43,7 @@
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
+#include "model/release_storage.h"
 
 namespace {
 
@@ -337,6 +338,26 @@ bool Measure(Segmenter& s, const MeasurePicks& picks) {
   return true;
 }
 
+// Once every step that analyses, joins, selects or measures has run, the output files read
+// only the features, the selection, the label map, the topology, the outer and hole
+// contours and the rendered display buffer. The rest goes before they are written.
+void ReleaseWhatNoOutputReads(Segmenter& s) {
+  ReleaseStorage(s.PackedImage);
+  ReleaseStorage(s.UntransformedImage);
+  ReleaseStorage(s.DecisionPlane);
+  ReleaseStorage(s.GradientPlane);
+  for (auto& plane : s.Channel) ReleaseStorage(plane);
+  ReleaseStorage(s.EdgeDiffH);
+  ReleaseStorage(s.EdgeDiffV);
+  ReleaseStorage(s.CrackGrid);
+  ReleaseStorage(s.SegmentPixels);
+  ReleaseStorage(s.BoundaryPixels);
+  ReleaseStorage(s.NeighbourDistance);
+  ReleaseStorage(s.NearestEntry);
+  ReleaseStorage(s.EntryMark);
+  ReleaseStorage(s.MergeMap);
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseSegmentOptions(args, options)) return 1;
@@ -371,6 +392,7 @@ int RunSegment(const std::vector<std::string>& args) {
   if (options.Measure && !Measure(s, *options.Measure)) return 1;
   if (options.HorizonPixel && !PrintHorizon(s, *options.HorizonPixel)) return 2;
 
+  ReleaseWhatNoOutputReads(s);
   const struct {
     const std::string& Path;
     bool (*Write)(const Segmenter&, const std::string&);
