@@ -102,19 +102,18 @@ void Trim(std::vector<std::uint32_t>& items, std::size_t used) {
   items.shrink_to_fit();
 }
 
-void TrimList(std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& start) {
-  Trim(start, start.size());
-  Trim(items, start.empty() ? 0 : start.back());
-}
-
 }  // namespace
 
+// The start tables and the areas first: they were reserved for one entry per pixel, and
+// giving them back makes room for the copies the three lists are trimmed into.
 void TrimTraceLists(Segmenter& s) {
-  TrimList(s.OuterContourVertices, s.OuterContourStart);
-  TrimList(s.BoundaryPixels, s.BoundaryPixelStart);
-  TrimList(s.InnerContourVertices, s.InnerContourStart);
-  Trim(s.SegmentArea, s.SegmentArea.size());
-  Trim(s.SegmentPixelStart, s.SegmentPixelStart.size());
+  for (std::vector<std::uint32_t>* start : {&s.OuterContourStart, &s.BoundaryPixelStart, &s.InnerContourStart,
+                                            &s.SegmentArea, &s.SegmentPixelStart})
+    Trim(*start, start->size());
+  const auto used = [](const std::vector<std::uint32_t>& start) { return start.empty() ? 0 : start.back(); };
+  Trim(s.OuterContourVertices, used(s.OuterContourStart));
+  Trim(s.BoundaryPixels, used(s.BoundaryPixelStart));
+  Trim(s.InnerContourVertices, used(s.InnerContourStart));
 }
 
 void ResetForRetrace(Segmenter& s) {
