@@ -4,6 +4,7 @@
 
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -116,8 +117,10 @@ void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
 bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
   const bool original = styles.SelectedInside == StyleOriginal &&
                         (styles.AllSelected || styles.RejectedInside == StyleOriginal);
-  return original && s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
-         s.SegmentPixelStart.back() == s.PixelCount && s.SegmentPixels.size() == s.PixelCount;
+  // Pending labels are those of a fresh trace, whose segments tile the image.
+  return original && (s.LabelsPending || (s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
+                                          s.SegmentPixelStart.back() == s.PixelCount &&
+                                          s.SegmentPixels.size() == s.PixelCount));
 }
 
 void CopyImageRows(Segmenter& s) {
@@ -131,6 +134,7 @@ void PaintInsides(Segmenter& s, const PassStyles& styles) {
     CopyImageRows(s);
     return;
   }
+  EnsureLabels(s);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
     const bool selected = CountsAsSelected(s, i, styles);
     PaintInside(s, i, PlanInside(s, i, selected ? styles.SelectedInside : styles.RejectedInside, selected));
@@ -145,11 +149,13 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
 
 void PaintHighlight(Segmenter& s, int code) { PaintContour(s, s.CurrentSegment, code, true); }
 
-// The current segment's Area, read from its pixel list: during a trackbar preview the
-// segments are traced afresh but the feature records still describe the previous ones.
-std::uint32_t CurrentSegmentArea(const Segmenter& s) {
+// Whether the current segment's Area is above `limit`, read from its pixel list: during a
+// trackbar preview the segments are traced afresh but the feature records still describe the
+// previous ones. With the labels pending the contours usually decide it without them.
+bool CurrentSegmentAreaAbove(Segmenter& s, std::uint32_t limit) {
+  if (s.LabelsPending) return SegmentAreaAbove(s, s.CurrentSegment, limit);
   const PixelRange pixels = SegmentPixelRange(s, s.CurrentSegment);
-  return std::uint32_t(pixels.End - pixels.Begin);
+  return pixels.End - pixels.Begin > limit;
 }
 
 }  // namespace
@@ -161,7 +167,7 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   PaintContours(s, styles);
   PaintHighlight(s, options.Highlight);
   // Small segments would be buried under their own markers.
-  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentArea(s) > 20) MarkCorners(s, s.CurrentSegment);
+  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20)) MarkCorners(s, s.CurrentSegment);
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {

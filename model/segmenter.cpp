@@ -55,6 +55,7 @@ void ResetForNewImage(Segmenter& s) {
   s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
+  s.LabelsPending = false;
   s.CurrentSegment = 0;
   s.PickedPixel = 0;
 }
@@ -64,6 +65,7 @@ void ReleaseArrays(Segmenter& s) {
   s.DecisionPlane = {};
   s.GradientPlane = {};
   s.LabelMap = {};
+  s.LabelsPending = false;
   s.CrackGrid = {};
   s.SegmentValue = {};
   s.SegmentPixels = {};
@@ -99,6 +101,7 @@ void ResetForRetrace(Segmenter& s) {
   RebuildUnitFactors(s);
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
+  s.LabelsPending = false;
 }
 
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p) {

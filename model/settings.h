@@ -84,6 +84,9 @@ struct AnalysisOptions {
   // Blue, green, red mean of each colour group, and their normalised difference (first two).
   std::vector<std::array<float, 3>> ColourGroupMeans;
   std::array<float, 3> GroupColourDifference{};
+  // Tracing may leave the per-pixel label work until something reads it (a trackbar drag
+  // preview, which draws only contours). Set by the pipeline for that step alone.
+  bool DeferLabels = false;
 };
 
 // How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.

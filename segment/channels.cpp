@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/settings.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -240,6 +241,7 @@ void MakeDecisionPlane(Segmenter& s) {
 }
 
 void PaintSegmentValues(Segmenter& s) {
+  EnsureLabels(s);
   if (!HasSegmentValuesForImage(s)) return;
   std::vector<float> plane(s.PixelCount, 0.0f);
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
