@@ -4,6 +4,7 @@
 
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
+#include "model/row_bands.h"
 #include "segment/trace.h"
 
 namespace {
@@ -123,15 +124,17 @@ bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
                                           s.SegmentPixels.size() == s.PixelCount));
 }
 
-void CopyImageRows(Segmenter& s) {
+void CopyImageRows(Segmenter& s, int threads = 1) {
   const std::size_t rowBytes = 3 * std::size_t(s.Width);
-  for (std::uint32_t y = 0; y < s.Height; ++y)
-    std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+  ForEachRowBand(s.Height, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t y = first; y < end; ++y)
+      std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+  });
 }
 
-void PaintInsides(Segmenter& s, const PassStyles& styles) {
+void PaintInsides(Segmenter& s, const PassStyles& styles, int threads) {
   if (s.SegmentCount > 0 && InsidesAreTheImage(s, styles)) {
-    CopyImageRows(s);
+    CopyImageRows(s, threads);
     return;
   }
   EnsureLabels(s);
@@ -163,7 +166,7 @@ bool CurrentSegmentAreaAbove(Segmenter& s, std::uint32_t limit) {
 void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (!CanPaintPixels(s)) return;
   const PassStyles styles = StylesForThisPass(options);
-  PaintInsides(s, styles);
+  PaintInsides(s, styles, options.Threads);
   PaintContours(s, styles);
   PaintHighlight(s, options.Highlight);
   // Small segments would be buried under their own markers.

@@ -28,7 +28,7 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
     TraceSegmentation(s, options);
     return;
   }
-  BuildThresholdCrackGrid(s, level);
+  BuildThresholdCrackGrid(s, level, options.Threads);
   TraceCrackGrid(s, options.DeferLabels);
 }
 

@@ -3,6 +3,8 @@
 // the drag sees those labels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,68 @@ TEST_F(DeferredLabels, StagesThatReadLabelsFinishThemFirst) {
   MarkBorderSegments(photo.Direct);
   EXPECT_EQ(s.TouchesBorder, photo.Direct.TouchesBorder);
   ExpectSameLabels(s, photo.Direct);
+}
+
+}  // namespace
+
+namespace {
+
+// Row bands on several threads against one thread: the grid of random planes tall enough to
+// split (and a short one that does not), and a photograph's whole drag preview.
+TEST_F(DeferredLabels, ThreadedGridEqualsTheSingleThreadedOne) {
+  std::mt19937 random(5);
+  const struct {
+    std::uint32_t W, H;
+  } sizes[] = {{7, 9}, {17, 300}, {64, 513}, {129, 260}};
+  for (const auto& size : sizes) {
+    Segmenter s;
+    s.Width = size.W, s.Height = size.H, s.PixelCount = size.W * size.H;
+    s.DecisionPlane.resize(s.PixelCount);
+    for (float& v : s.DecisionPlane) v = float(random() % 5) * 0.25f;
+    Segmenter one = s;
+    BuildThresholdCrackGrid(one, 0.5f, 1);
+    for (const int threads : {2, 3, 4, 7}) {
+      Segmenter many = s;
+      BuildThresholdCrackGrid(many, 0.5f, threads);
+      EXPECT_EQ(many.CrackGrid, one.CrackGrid) << size.W << "x" << size.H << " on " << threads;
+    }
+  }
+}
+
+TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
+  for (const char* name : {"astronaut.bmp", "chelsea.bmp", "coffee.bmp"}) {
+    std::vector<std::uint8_t> shown[2];
+    std::vector<std::uint32_t> contours[2];
+    for (const int threads : {1, 4}) {
+      AppSettings().Threads = threads;
+      CTilvaxDoc doc;
+      ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(name)));
+      CurrentDocument = &doc;
+      ChooseSegmentMethod(MethodThreshold);
+      TrackbarDragged(55);
+      const Segmenter& s = doc.Seg;
+      shown[threads > 1].assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
+      contours[threads > 1].assign(s.OuterContourVertices.begin(), s.OuterContourVertices.begin() + s.OuterContourStart.back());
+      CurrentDocument = nullptr;
+    }
+    EXPECT_EQ(shown[1], shown[0]) << name;
+    EXPECT_EQ(contours[1], contours[0]) << name;
+  }
+}
+
+TEST_F(DeferredLabels, TheThreadSettingAndTheVariableChooseTheThreadCount) {
+  AppSettings().Threads = 3;
+  EXPECT_EQ(WorkerThreads(), 3);
+  AppSettings().Threads = 0;
+  const char* before = std::getenv("TILVAX_THREADS");
+  const std::string saved = before ? before : "";
+  setenv("TILVAX_THREADS", "1", 1);
+  EXPECT_EQ(WorkerThreads(), 1);
+  setenv("TILVAX_THREADS", "two", 1);
+  EXPECT_GE(WorkerThreads(), 1);
+  EXPECT_LE(WorkerThreads(), 4);
+  if (before) setenv("TILVAX_THREADS", saved.c_str(), 1);
+  else unsetenv("TILVAX_THREADS");
 }
 
 }  // namespace
