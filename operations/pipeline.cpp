@@ -47,7 +47,7 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
       break;
     case MethodWatershed:
       BuildChannels(s, set);
-      WatershedSegment(s, CurrentAnalysisOptions());
+      WatershedSegment(s, set);
       break;
     case MethodBinarize:
       // With Pixels off the plane is kept from the last segmentation, but a new camera frame
