@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/topology.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::uint32_t NearestOf(const Segmenter& s, std::uint32_t segment) {
 }
 
 void LabelSelectedPixels(Segmenter& s) {
+  EnsureLabels(s);
   if (s.Selected.size() < s.SegmentCount) return;
   for (std::uint32_t& label : s.LabelMap)
     if (label < s.SegmentCount && s.Selected[label]) label = s.PixelCount;
@@ -33,6 +35,7 @@ void LabelSelectedPixels(Segmenter& s) {
 }  // namespace
 
 void JoinSegments(Segmenter& s, int mode, int distanceMeasure) {
+  EnsureLabels(s);
   if (s.SegmentCount == 0 || s.LabelMap.size() != s.PixelCount) return;
   const bool nearestMode = mode == ConnectFull || mode == ConnectPartly || mode == ConnectOnlyPairs;
   if (nearestMode && (s.SegmentCount <= 2 || !HasNeighbourTable(s))) return;
@@ -67,6 +70,7 @@ void JoinSegments(Segmenter& s, int mode, int distanceMeasure) {
 }
 
 void MarkCloseNeighbours(Segmenter& s, float limit, int distanceMeasure) {
+  EnsureLabels(s);
   ComputeNeighbourDistances(s, distanceMeasure);
   s.EntryMark.assign(s.NeighbourList.size(), 0);
   // A distance that is not a number compares false, so it marks nothing.
@@ -75,6 +79,7 @@ void MarkCloseNeighbours(Segmenter& s, float limit, int distanceMeasure) {
 }
 
 void PairMutualNearest(Segmenter& s) {
+  EnsureLabels(s);
   const std::uint32_t count = s.SegmentCount;
   s.MergeMap.assign(count, Unassigned);
   std::uint32_t next = 0;
@@ -88,6 +93,7 @@ void PairMutualNearest(Segmenter& s) {
 }
 
 void MapHolesToParent(Segmenter& s) {
+  EnsureLabels(s);
   const std::uint32_t count = s.SegmentCount;
   s.MergeMap.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -108,6 +114,7 @@ void MapHolesToParent(Segmenter& s) {
 }
 
 void MapSameParent(Segmenter& s) {
+  EnsureLabels(s);
   const std::uint32_t count = s.SegmentCount;
   s.MergeMap.resize(count);
   for (std::uint32_t i = count; i-- > 0;) {
@@ -117,12 +124,14 @@ void MapSameParent(Segmenter& s) {
 }
 
 void ApplyMergeMap(Segmenter& s) {
+  EnsureLabels(s);
   const std::size_t mapped = s.MergeMap.size();
   for (std::uint32_t& label : s.LabelMap)
     if (label < mapped) label = s.MergeMap[label];
 }
 
 bool RelabelOntoFirst(Segmenter& s, const std::vector<std::uint32_t>& list) {
+  EnsureLabels(s);
   if (list.empty() || s.SegmentPixelStart.size() != std::size_t{s.SegmentCount} + 1) return false;
   const std::uint32_t target = list.front();
   if (target >= s.SegmentCount) return false;
@@ -136,6 +145,7 @@ bool RelabelOntoFirst(Segmenter& s, const std::vector<std::uint32_t>& list) {
 }
 
 void AbsorbChildren(Segmenter& s, std::uint32_t enclosing) {
+  EnsureLabels(s);
   if (!HasParents(s) || enclosing >= s.SegmentCount) return;
   for (std::uint32_t& label : s.LabelMap)
     if (label < s.SegmentCount && s.ParentSegment[label] == enclosing) label = enclosing;

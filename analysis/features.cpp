@@ -9,6 +9,7 @@
 #include "analysis/pixel_sums.h"
 #include "model/settings.h"
 #include "model/release_storage.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
 }  // namespace
 
 void ComputeFeatures(Segmenter& s, const AnalysisOptions& options) {
+  EnsureLabels(s);
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
   // Segment by segment over its own pixel list (increasing pixel order): both passes
@@ -117,6 +119,7 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options) {
 }
 
 void ComputeDepth(Segmenter& s) {
+  EnsureLabels(s);
   const std::uint32_t count = s.SegmentCount;
   if (s.ParentSegment.size() < count) return;
   for (std::uint32_t seg = 0; seg < count; ++seg) {

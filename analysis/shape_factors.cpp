@@ -4,6 +4,7 @@
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
 #include "model/settings.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
 }  // namespace
 
 void ComputeShapeFactors(Segmenter& s) {
+  EnsureLabels(s);
   const std::uint32_t count = std::uint32_t(s.Features.size());
   for (std::uint32_t seg = 0; seg < count; ++seg) {
     float* f = s.Features[seg].data();

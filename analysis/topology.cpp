@@ -95,6 +95,7 @@ std::uint32_t FindRoot(std::vector<std::uint32_t>& root, std::uint32_t i) {
 }  // namespace
 
 void UpdateTopology(Segmenter& s, int distanceMeasure) {
+  EnsureLabels(s);
   MarkBorderSegments(s);
   BuildNeighbourTable(s);
   PropagateParents(s);
@@ -107,6 +108,7 @@ void UpdateTopology(Segmenter& s, int distanceMeasure) {
 // fill pass puts each parent first in its row and then the recorded j's, which arrive in
 // increasing order because the walk goes through j in increasing order.
 void BuildNeighbourTable(Segmenter& s) {
+  EnsureLabels(s);
   const std::uint32_t count = s.SegmentCount, none = s.PixelCount;
   const bool haveParents = s.ParentSegment.size() >= count;
   std::vector<std::uint32_t> start(std::size_t{count} + 1, 0);
@@ -140,6 +142,7 @@ void BuildNeighbourTable(Segmenter& s) {
 }
 
 void PropagateParents(Segmenter& s) {
+  EnsureLabels(s);
   if (s.ParentSegment.size() < s.SegmentCount || s.NeighbourStart.size() < std::size_t{s.SegmentCount} + 1)
     return;
   std::vector<std::uint32_t> stack;

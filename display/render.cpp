@@ -4,6 +4,8 @@
 
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
+#include "model/row_bands.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -116,21 +118,26 @@ void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
 bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
   const bool original = styles.SelectedInside == StyleOriginal &&
                         (styles.AllSelected || styles.RejectedInside == StyleOriginal);
-  return original && s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
-         s.SegmentPixelStart.back() == s.PixelCount && s.SegmentPixels.size() == s.PixelCount;
+  // Pending labels are those of a fresh trace, whose segments tile the image.
+  return original && (s.LabelsPending || (s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
+                                          s.SegmentPixelStart.back() == s.PixelCount &&
+                                          s.SegmentPixels.size() == s.PixelCount));
 }
 
-void CopyImageRows(Segmenter& s) {
+void CopyImageRows(Segmenter& s, int threads = 1) {
   const std::size_t rowBytes = 3 * std::size_t(s.Width);
-  for (std::uint32_t y = 0; y < s.Height; ++y)
-    std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+  ForEachRowBand(s.Height, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t y = first; y < end; ++y)
+      std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+  });
 }
 
-void PaintInsides(Segmenter& s, const PassStyles& styles) {
+void PaintInsides(Segmenter& s, const PassStyles& styles, int threads) {
   if (s.SegmentCount > 0 && InsidesAreTheImage(s, styles)) {
-    CopyImageRows(s);
+    CopyImageRows(s, threads);
     return;
   }
+  EnsureLabels(s);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
     const bool selected = CountsAsSelected(s, i, styles);
     PaintInside(s, i, PlanInside(s, i, selected ? styles.SelectedInside : styles.RejectedInside, selected));
@@ -145,11 +152,13 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
 
 void PaintHighlight(Segmenter& s, int code) { PaintContour(s, s.CurrentSegment, code, true); }
 
-// The current segment's Area, read from its pixel list: during a trackbar preview the
-// segments are traced afresh but the feature records still describe the previous ones.
-std::uint32_t CurrentSegmentArea(const Segmenter& s) {
+// Whether the current segment's Area is above `limit`, read from its pixel list: during a
+// trackbar preview the segments are traced afresh but the feature records still describe the
+// previous ones. With the labels pending the contours usually decide it without them.
+bool CurrentSegmentAreaAbove(Segmenter& s, std::uint32_t limit) {
+  if (s.LabelsPending) return SegmentAreaAbove(s, s.CurrentSegment, limit);
   const PixelRange pixels = SegmentPixelRange(s, s.CurrentSegment);
-  return std::uint32_t(pixels.End - pixels.Begin);
+  return pixels.End - pixels.Begin > limit;
 }
 
 }  // namespace
@@ -157,11 +166,11 @@ std::uint32_t CurrentSegmentArea(const Segmenter& s) {
 void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (!CanPaintPixels(s)) return;
   const PassStyles styles = StylesForThisPass(options);
-  PaintInsides(s, styles);
+  PaintInsides(s, styles, options.Threads);
   PaintContours(s, styles);
   PaintHighlight(s, options.Highlight);
   // Small segments would be buried under their own markers.
-  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentArea(s) > 20) MarkCorners(s, s.CurrentSegment);
+  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20)) MarkCorners(s, s.CurrentSegment);
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {

@@ -27,6 +27,8 @@ struct RenderOptions {
   bool Dragging = false;
   // The trackbar previews a segmentation: nothing is rejected yet.
   bool AllSelected = false;
+  // Threads for the row copy of the image; any number paints the same bytes.
+  int Threads = 1;
 };
 
 // Repaints insides, contours, the highlight and the corner markers of the current segment

@@ -56,6 +56,7 @@ void ResetForNewImage(Segmenter& s) {
   s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
+  s.LabelsPending = false;
   s.CurrentSegment = 0;
   s.PickedPixel = 0;
 }
@@ -65,6 +66,7 @@ void ReleaseArrays(Segmenter& s) {
   ReleaseStorage(s.DecisionPlane);
   ReleaseStorage(s.GradientPlane);
   ReleaseStorage(s.LabelMap);
+  s.LabelsPending = false;
   ReleaseStorage(s.CrackGrid);
   ReleaseStorage(s.SegmentValue);
   ReleaseStorage(s.SegmentPixels);
@@ -121,6 +123,7 @@ void ResetForRetrace(Segmenter& s) {
   RebuildUnitFactors(s);
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
+  s.LabelsPending = false;
 }
 
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p) {

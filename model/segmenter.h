@@ -85,6 +85,11 @@ struct Segmenter {
   // segmentation or image of this run has had, so that something remembered from one of them
   // is never taken for part of another.
   std::uint64_t SegmentationSerial = 0;
+  // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
+  // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
+  // ChildCount and SegmentArea do not describe the traced segments: every reader of them
+  // asks for them first.
+  bool LabelsPending = false;
 };
 
 // The document the tool panels act on; null while no document exists.
@@ -105,7 +110,8 @@ void ReleaseArrays(Segmenter& s);
 void TrimTraceLists(Segmenter& s);
 // After the pixels changed at the same size: unit factors again, no segments.
 void ResetForRetrace(Segmenter& s);
-// LabelMap[p], or PixelCount outside the image or before the first segmentation.
+// LabelMap[p], or PixelCount outside the image or before the first segmentation. The labels
+// must not be pending (see LabelsPending).
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);
 // The power of the unit length that feature k is measured in: 2 for the area, the second
 // moments and the radius, 1 for the centroid, width, length and perimeter, 3 for the

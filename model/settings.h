@@ -46,6 +46,8 @@ struct Settings {
   bool PixelsMode = true;
   std::uint8_t WatershedPasses = 1;
   bool DragPreview = false;
+  // Threads for the row-band passes; 0 chooses (see WorkerThreads).
+  int Threads = 0;
   float BlurSigma = 0.0f;
   float ThresholdFraction = 0.0f;
 
@@ -84,6 +86,11 @@ struct AnalysisOptions {
   // Blue, green, red mean of each colour group, and their normalised difference (first two).
   std::vector<std::array<float, 3>> ColourGroupMeans;
   std::array<float, 3> GroupColourDifference{};
+  // Tracing may leave the per-pixel label work until something reads it (a trackbar drag
+  // preview, which draws only contours). Set by the pipeline for that step alone.
+  bool DeferLabels = false;
+  // Threads for the passes that split into row bands (WorkerThreads()).
+  int Threads = 1;
 };
 
 // How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.
@@ -95,5 +102,8 @@ inline int DistancePlaneCount(int measure) {
 Settings& AppSettings();
 // Puts every setting back to its start value.
 void ResetSettings();
+// Threads for the row-band passes: Settings::Threads when above 0, else TILVAX_THREADS when it
+// is a number above 0, else the machine's cores, at most 4.
+int WorkerThreads();
 // The analysis options as the settings stand now.
 AnalysisOptions CurrentAnalysisOptions();

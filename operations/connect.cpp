@@ -41,6 +41,7 @@ void Connect() {
 
 void Connect(Segmenter& s, int mode) {
   if (s.SegmentCount == 0) return;
+  EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
   {
     const TraceFromLabels labels;
@@ -64,6 +65,7 @@ void ConnectPanelButton(int mode) {
 
 void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool absorbEnclosed) {
   if (list.empty() || s.SegmentCount == 0) return;
+  EnsureLabels(s);
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
   const TraceFromLabels labels;

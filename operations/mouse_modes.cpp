@@ -16,6 +16,7 @@
 #include "operations/publish.h"
 #include "operations/session.h"
 #include "segment/channels.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
   const std::uint64_t pixel = m.At.Inside ? std::uint64_t(m.At.Y) * s.Width + std::uint64_t(m.At.X) : s.PixelCount;
   // Off the image no pixel is picked: a measurement from or to there is 0.
   s.PickedPixel = std::uint32_t(pixel);
+  EnsureLabels(s);
   m.Segment = LabelAt(s, pixel);
   m.Moved = m.At.X != v.LastX || m.At.Y != v.LastY;
   if (Session().HoverSegment >= s.SegmentCount) Session().HoverSegment = 0;

@@ -47,7 +47,7 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
       break;
     case MethodWatershed:
       BuildChannels(s, set);
-      WatershedSegment(s, CurrentAnalysisOptions());
+      WatershedSegment(s, set);
       break;
     case MethodBinarize:
       // With Pixels off the plane is kept from the last segmentation, but a new camera frame
@@ -107,11 +107,13 @@ void RunSegmentation() {
   // Without colour groups Group has nothing to assign, so it stops before any tracing.
   if (AppSettings().SegmentMethod == MethodGroup && ColourGroups().Groups.empty()) return;
   const AnalysisReport report;
-  const AnalysisOptions options = CurrentAnalysisOptions();
+  AnalysisOptions options = CurrentAnalysisOptions();
+  options.DeferLabels = AppSettings().DragPreview;
   const bool traced = RunSelectedMethod(*s, options);
   Step();
   if (AppSettings().DragPreview) {
-    // A drag shows the outlines only; the rest follows on release.
+    // A drag shows the outlines only; the rest follows on release, and the labels when
+    // something reads them.
     if (!traced) Trace(*s, options);
     Publish(*s, PublishDisplay);
   } else if (traced) {

@@ -40,5 +40,6 @@ RenderOptions CurrentRenderOptions() {
   o.Highlight = set.HighlightStyle;
   o.Dragging = DragInProgress();
   o.AllSelected = set.DragPreview && !set.SliderSetsSelection;
+  o.Threads = WorkerThreads();
   return o;
 }

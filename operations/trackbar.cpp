@@ -13,6 +13,7 @@
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
+#include "segment/trace.h"
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;
@@ -65,6 +66,7 @@ bool StartGrowDrag(Segmenter& s) {
   if (s.NeighbourStart.size() != s.SegmentCount + 1) return false;
   const std::uint32_t entries = s.NeighbourStart[s.SegmentCount];
   if (entries == 0) return false;
+  EnsureLabels(s);
   g.Active = true;
   g.Source = &s;
   g.SavedMethod = AppSettings().SegmentMethod;

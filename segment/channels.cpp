@@ -6,6 +6,7 @@
 
 #include "model/settings.h"
 #include "model/release_storage.h"
+#include "segment/trace.h"
 
 namespace {
 
@@ -218,10 +219,19 @@ void BuildChannels(Segmenter& s, const AnalysisOptions& set) {
   if (set.PixelsMode && OneGroupWithGroups(set) && ComparesPlanes(set)) MeasureDistanceRange(s, s.DecisionPlane);
 }
 
-void ComputeProjection(Segmenter& s) {
-  assert(s.PackedImage.size() >= 3 * std::size_t(s.PixelCount));
+void ResetProjectionWeights(Segmenter& s) {
   const float w = float(std::sqrt(1.0 / 3.0));
   s.ProjectionWeights = {w, w, w};
+}
+
+bool BuildsDecisionRange(const AnalysisOptions& options) {
+  return (options.SegmentMethod == MethodThreshold && options.PixelsMode) || options.SegmentMethod == MethodBinarize;
+}
+
+void ComputeProjection(Segmenter& s) {
+  assert(s.PackedImage.size() >= 3 * std::size_t(s.PixelCount));
+  ResetProjectionWeights(s);
+  const float w = s.ProjectionWeights[0];
   float lo = RangeStartMin, hi = RangeStartMax;
   for (std::size_t p = 0; p < s.PixelCount; ++p) {
     const Bgr c = PixelAt(s, p);
@@ -241,6 +251,7 @@ void MakeDecisionPlane(Segmenter& s) {
 }
 
 void PaintSegmentValues(Segmenter& s) {
+  EnsureLabels(s);
   if (!HasSegmentValuesForImage(s)) return;
   std::vector<float> plane(s.PixelCount, 0.0f);
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {

@@ -30,6 +30,11 @@ void BuildChannels(Segmenter& s, const AnalysisOptions& options);
 // Resets ProjectionWeights to sqrt(1/3) each and measures the range of
 // B*w0 + G*w1 + R*w2 over the packed image (note: not divided by 3).
 void ComputeProjection(Segmenter& s);
+// Only the first half of ComputeProjection: the weights back to sqrt(1/3), the range kept.
+void ResetProjectionWeights(Segmenter& s);
+// Whether BuildChannels with these options measures the decision range itself (Threshold
+// with Pixels on, Binarize), so a range measured just before it would be overwritten.
+bool BuildsDecisionRange(const AnalysisOptions& options);
 // Blurs a width x height plane in place with a recursive Gaussian of scale sigma, normalised
 // at the borders so a constant plane stays constant. Cost per pixel does not depend on sigma.
 // Does nothing for sigma <= 0 or an empty plane.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/row_bands.h"
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"
@@ -226,14 +227,18 @@ void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
   s.ContourCapacity = ContourCapacityOf(s);
 }
 
-void BuildThresholdCrackGrid(Segmenter& s, float level) {
+namespace {
+
+// Grid rows [first, end) of BuildThresholdCrackGrid; each needs the classes of the pixel rows
+// below and above it only, so bands of rows are independent.
+void BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std::uint32_t end) {
   const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
-  s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
   std::vector<std::uint8_t> rows(2 * std::size_t{w}, 0);
   std::uint8_t* below = rows.data();
   std::uint8_t* above = below + w;
   const float* plane = s.DecisionPlane.data();
-  for (std::uint32_t y = 0; y <= h; ++y) {
+  if (first > 0) ThresholdRow(plane + std::size_t{w} * (first - 1), level, w, below);
+  for (std::uint32_t y = first; y < end; ++y) {
     if (y < h) ThresholdRow(plane + std::size_t{w} * y, level, w, above);
     const ThresholdRowCracks cracks{below, above, w, y};
     std::uint8_t* out = s.CrackGrid.data() + std::size_t{a} * y;
@@ -246,5 +251,13 @@ void BuildThresholdCrackGrid(Segmenter& s, float level) {
     }
     std::swap(below, above);
   }
+}
+
+}  // namespace
+
+void BuildThresholdCrackGrid(Segmenter& s, float level, int threads) {
+  const std::uint32_t a = s.Width + 1, h = s.Height;
+  s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
+  ForEachRowBand(h + 1, threads, 64, [&](std::uint32_t first, std::uint32_t end) { BuildThresholdGridRows(s, level, first, end); });
   s.ContourCapacity = ContourCapacityOf(s);
 }

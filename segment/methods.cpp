@@ -1,6 +1,7 @@
 #include "segment/methods.h"
 
 #include "segment/channels.h"
+#include "segment/trace.h"
 
 float ThresholdLevel(const Segmenter& s, float fraction) {
   return float(double(s.DecisionMin) + (double(s.DecisionMax) - double(s.DecisionMin)) * double(fraction));
@@ -18,6 +19,7 @@ namespace {
 // Each current segment as a whole: its mean intensity against the blurred value at its
 // centroid pixel. Needs a previous segmentation; before one LabelMap stays as it is.
 void BinarizeSegments(Segmenter& s, const std::vector<float>& blurred) {
+  EnsureLabels(s);
   if (s.Features.size() != s.SegmentCount || s.SegmentPixelStart.size() != s.SegmentCount + 1) return;
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     const SegmentFeatures& f = s.Features[seg];

@@ -16,10 +16,11 @@ void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
     s.SegmentPixels = {};
     s.ParentSegment = {};
     s.ChildCount = {};
+    s.LabelsPending = false;
     return;
   }
   BuildCrackGrid(s, options);
-  TraceCrackGrid(s);
+  TraceCrackGrid(s, options.DeferLabels);
 }
 
 void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& options) {
@@ -27,14 +28,39 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
     TraceSegmentation(s, options);
     return;
   }
-  BuildThresholdCrackGrid(s, level);
-  TraceCrackGrid(s);
+  BuildThresholdCrackGrid(s, level, options.Threads);
+  TraceCrackGrid(s, options.DeferLabels);
 }
 
-void TraceCrackGrid(Segmenter& s) {
+void TraceCrackGrid(Segmenter& s, bool deferLabels) {
   TraceContours(s);
+  s.LabelsPending = true;
+  if (deferLabels) return;
+  s.CrackGrid = {};
+  EnsureLabels(s);
+}
+
+void EnsureLabels(Segmenter& s) {
+  if (!s.LabelsPending) return;
+  s.LabelsPending = false;
+  // Contours left from an image of another size must not place labels.
+  if (s.PixelCount == 0 || s.BoundaryPixelStart.size() != std::size_t{s.SegmentCount} + 1 ||
+      s.SegmentArea.size() != s.SegmentCount || s.InnerContourStart.size() != std::size_t{s.InnerContourCount} + 1 ||
+      std::size_t{s.BoundaryPixelStart.back()} > s.BoundaryPixels.size())
+    return;
   LabelledPixels labelled;
   LabelBoundaryPixels(s, labelled);
   ResolveHoles(s, labelled);
   FillAndGroupPixels(s, labelled);
+}
+
+bool SegmentAreaAbove(Segmenter& s, std::uint32_t seg, std::uint32_t limit) {
+  if (!s.LabelsPending) return s.SegmentArea[seg] > limit;
+  // Holes only take area off; every pixel of the outer boundary list is the segment's, and
+  // one pixel appears there at most once per side.
+  if (s.SegmentArea[seg] <= limit) return false;
+  if ((std::uint64_t{s.BoundaryPixelStart[seg + 1]} - s.BoundaryPixelStart[seg]) > 4 * std::uint64_t{limit})
+    return true;
+  EnsureLabels(s);
+  return s.SegmentArea[seg] > limit;
 }

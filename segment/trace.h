@@ -42,10 +42,20 @@
 #include "model/settings.h"
 
 // The six steps below, in order. Runs after every segmentation method and alone while the
-// trackbar is dragged.
+// trackbar is dragged. With options.DeferLabels (a drag preview, which draws only contours)
+// the steps after TraceContours are left for EnsureLabels and the crack grid's storage is
+// kept for the next trace; otherwise the grid is freed.
 void TraceSegmentation(Segmenter& s, const AnalysisOptions& options);
 // Everything after BuildCrackGrid: contours, labels, holes, pixel groups from CrackGrid.
-void TraceCrackGrid(Segmenter& s);
+void TraceCrackGrid(Segmenter& s, bool deferLabels = false);
+// Runs the label steps a deferred trace left (LabelBoundaryPixels, ResolveHoles,
+// FillAndGroupPixels); nothing when the labels are up to date. Every reader of LabelMap,
+// SegmentPixels, SegmentPixelStart, ParentSegment, ChildCount or SegmentArea calls it first.
+void EnsureLabels(Segmenter& s);
+// The area of segment seg (below SegmentCount) as ResolveHoles leaves it, without running
+// the label steps when the contours alone decide whether it is above `limit`: the area the
+// outer contour encloses bounds it from above, a quarter of the boundary list from below.
+bool SegmentAreaAbove(Segmenter& s, std::uint32_t seg, std::uint32_t limit);
 
 // Builds CrackGrid from the class boundaries of LabelMap, or, with the Edge Dif method, from
 // the colour differences of neighbouring pixels above the threshold; adds the frame.
@@ -53,7 +63,8 @@ void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options);
 // The Threshold method's grid built straight from DecisionPlane (class 1 where the value is
 // strictly above `level`), without a class map: the same grid BuildCrackGrid makes from the
 // classes ThresholdLabels would write. DecisionPlane must hold PixelCount values.
-void BuildThresholdCrackGrid(Segmenter& s, float level);
+// Row bands on up to `threads` threads give the same grid as one thread.
+void BuildThresholdCrackGrid(Segmenter& s, float level, int threads = 1);
 // TraceSegmentation of those classes; LabelMap's contents are not read.
 void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& options);
 // Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel
@@ -63,8 +74,8 @@ void ComputeEdgeDifferences(Segmenter& s, int distanceMeasure);
 // Edge Dif: removes every crack chain that ends in a vertex with a single crack, so every
 // remaining crack lies on a closed path.
 void PruneDeadEnds(Segmenter& s);
-// Walks every half-edge of CrackGrid exactly once into outer and hole contours, then frees
-// the grid. Each outer walk also collects the segment's boundary pixels and the area its
+// Walks every half-edge of CrackGrid exactly once into outer and hole contours, which leaves
+// every grid entry 0. Each outer walk also collects the segment's boundary pixels and the area its
 // contour encloses (the segment's pixels and those of its holes) into SegmentArea.
 void TraceContours(Segmenter& s);
 

@@ -164,5 +164,4 @@ void TraceContours(Segmenter& s) {
       }
     }
   }
-  s.CrackGrid = {};
 }
