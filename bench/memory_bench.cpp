@@ -67,7 +67,8 @@ std::vector<std::uint8_t> BitmapBlock(std::uint32_t width, std::uint32_t height,
 }
 
 // A method (third argument) at threshold 0.5 with the code panel open: every output the analysis makes (render, both
-// kinds of code) is built once.
+// kinds of code) is built once. A fourth argument of 1 selects every segment, so the code
+// and its marks cover all of them.
 void AnalysePeak(benchmark::State& state, bool noise) {
   const std::uint32_t width = std::uint32_t(state.range(0)), height = std::uint32_t(state.range(1));
   ShellHooks hooks;
@@ -79,6 +80,12 @@ void AnalysePeak(benchmark::State& state, bool noise) {
     ResetCodeGenerator();
     AppSettings().ThresholdFraction = 0.5f;
     AppSettings().SegmentMethod = int(state.range(2));
+    if (state.range(3) != 0) {
+      SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
+      area.Enabled = true;
+      area.Over = true;
+      area.Threshold = 0;
+    }
     const std::size_t before = LiveBytes.load();
     PeakBytes = before;
     std::vector<std::uint8_t> block = BitmapBlock(width, height, noise);
@@ -121,8 +128,13 @@ void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 BENCHMARK(BM_AnalysisPeakMemoryNoise)
-    ->ArgsProduct({{512}, {512}, {MethodThreshold, MethodLabel, MethodWatershed, MethodBinarize, MethodEdgeDif}})
-    ->Args({1920, 1080, MethodThreshold})
+    ->ArgsProduct({{512}, {512}, {MethodThreshold, MethodLabel, MethodWatershed, MethodBinarize, MethodEdgeDif}, {0, 1}})
+    ->Args({1920, 1080, MethodThreshold, 0})
+    ->Args({1920, 1080, MethodThreshold, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_AnalysisPeakMemoryGradient)->Args({1920, 1080, MethodThreshold})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AnalysisPeakMemoryGradient)
+    ->Args({1920, 1080, MethodThreshold, 0})
+    ->Args({1920, 1080, MethodThreshold, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -351,6 +351,8 @@ TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
 TEST(MemoryCheck, RefusesOnlyImagesWhoseAnalysisOutgrowsTheMemory) {
   constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
   EXPECT_FALSE(CheckAnalysisMemory(1920, 1080, 4 * GiB)) << "a camera frame";
+  EXPECT_FALSE(CheckAnalysisMemory(8000, 6000, 9 * GiB / 2)) << "a 48-megapixel photograph";
+  EXPECT_TRUE(CheckAnalysisMemory(8000, 6000, 3 * GiB)) << "a 48-megapixel photograph";
   EXPECT_FALSE(CheckAnalysisMemory(30000, 30000, 0)) << "no limit known";
   const auto refusal = CheckAnalysisMemory(30000, 30000, 16 * GiB);
   ASSERT_TRUE(refusal);
