@@ -1,7 +1,9 @@
 #include "codegen/code_marks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "codegen/polygon_reduction.h"
 #include "display/render.h"
@@ -127,13 +129,23 @@ void DrawCurveOverlay(Segmenter& s, std::uint32_t seg, const std::vector<std::ui
       rs[i] = std::int32_t(Curve.Start[i] * double(pa.R) + Curve.Control[i] * c.R + Curve.End[i] * double(pb.R));
     }
     // Neighbouring steps mostly land on the pixel just painted; painting it again would
-    // change nothing.
-    std::int32_t lastX = -1, lastR = -1;
-    for (int i = 0; i < CurveSteps; ++i) {
-      if (xs[i] == lastX && rs[i] == lastR) continue;
-      lastX = xs[i], lastR = rs[i];
-      PaintMarkPixel(s, xs[i], rs[i], Cyan);
+    // change nothing. The steps that move on are found as bits of a mask, 8 at a time and
+    // without a branch per step (which mispredicts at every move), then painted in order.
+    std::uint8_t moved[PaddedCurveSteps] = {};
+    moved[0] = 1;
+    for (int i = 1; i < CurveSteps; ++i) moved[i] = std::uint8_t((xs[i] != xs[i - 1]) | (rs[i] != rs[i - 1]));
+    std::uint64_t steps[2] = {0, 0};
+    for (int chunk = 0; chunk < PaddedCurveSteps / 8; ++chunk) {
+      std::uint64_t eight;
+      std::memcpy(&eight, moved + 8 * chunk, 8);
+      // Byte k of `eight` (0 or 1) becomes bit k of the top byte.
+      steps[chunk / 8] |= ((eight * 0x0102040810204080ull) >> 56) << (8 * (chunk % 8));
     }
+    for (int half = 0; half < 2; ++half)
+      for (std::uint64_t bits = steps[half]; bits != 0; bits &= bits - 1) {
+        const int i = 64 * half + std::countr_zero(bits);
+        PaintMarkPixel(s, xs[i], rs[i], Cyan);
+      }
   }
 }
 

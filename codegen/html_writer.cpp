@@ -102,8 +102,7 @@ void HtmlWriter::WritePolygon(const CodeGenerator& g, const Segmenter& s, std::u
   Out_.Put("<AREA SHAPE=\"POLY\" COORDS=");
   Out_.NewLine();
   Out_.Put("\"");
-  const std::vector<std::uint32_t> V = ReducePolygon(s, seg, g.PolyReduction[seg]);
-  if (KeepMarks_) Marks_.emplace_back(PolygonMark{seg, V});
+  std::vector<std::uint32_t> V = ReducePolygon(s, seg, g.PolyReduction[seg]);
   const std::size_t count = V.size() - 1;
   for (std::size_t k = 1; k <= count; ++k) {
     const ContourPoint p = OuterContourPoint(s, seg, V[k]);
@@ -113,6 +112,7 @@ void HtmlWriter::WritePolygon(const CodeGenerator& g, const Segmenter& s, std::u
     if ((k + 1) % 8 == 0) Out_.NewLine();
   }
   Out_.Put("\"");
+  if (KeepMarks_) Marks_.emplace_back(PolygonMark{seg, std::move(V)});
 }
 
 // An empty link makes the area inactive (NOREF) and a target then means nothing, so none is
