@@ -33,6 +33,13 @@ std::string HtmlWriter::Write(CodeGenerator& g, const Segmenter& s, const std::s
   Out_.Put("<MAP NAME=\"");
   Out_.PutEscaped(name);
   Out_.Put("\">");
+  // One mark per area: room for exactly that many, since growing by doubling would hold up
+  // to three times as much on a noise image's quarter of a million areas.
+  if (KeepMarks_) {
+    std::size_t areas = 0;
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) areas += IsSelected(s, seg) ? 1 : 0;
+    Marks_.reserve(areas);
+  }
   for (std::uint32_t seg = s.SegmentCount; seg-- > 0;) {
     g.CodeLine[seg] = Out_.Line();
     if (!IsSelected(s, seg)) continue;
