@@ -46,7 +46,14 @@ std::string Length(double pixels, const Segmenter& s) {
 std::string UnitText(const Segmenter& s, int power) {
   if (s.UnitName.empty() || power <= 0) return {};
   static const char* const Superscripts[] = {"", "", "\u00b2", "\u00b3"};
-  return s.UnitName + (power < 4 ? Superscripts[power] : "^" + std::to_string(power));
+  std::string text = s.UnitName;
+  if (power < 4) {
+    text += Superscripts[power];
+  } else {
+    text += '^';
+    text += std::to_string(power);
+  }
+  return text;
 }
 
 }  // namespace

@@ -38,11 +38,18 @@ void AllocateChannels(Segmenter& s, const AnalysisOptions& set) {
   if (set.DistanceMeasure == DistanceRgb) s.Channel[2].assign(s.PixelCount, 0.0f);
 }
 
+// (B + G + R) / 3 for every possible sum, rounded as the plain double division rounds it:
+// the division was most of the cost of the grey plane, which every Rotate-drag step rebuilds.
+constexpr std::array<float, 3 * 255 + 1> GreyOfSum = [] {
+  std::array<float, 3 * 255 + 1> table{};
+  for (std::size_t sum = 0; sum < table.size(); ++sum) table[sum] = float(double(sum) / 3.0);
+  return table;
+}();
+
 void FillGrey(Segmenter& s) {
-  for (std::size_t p = 0; p < s.PixelCount; ++p) {
-    const Bgr c = PixelAt(s, p);
-    s.Channel[0][p] = float((c.B + c.G + c.R) / 3.0);
-  }
+  const std::uint8_t* px = s.PackedImage.data();
+  float* grey = s.Channel[0].data();
+  for (std::size_t p = 0; p < s.PixelCount; ++p, px += 3) grey[p] = GreyOfSum[std::size_t(px[0]) + px[1] + px[2]];
 }
 
 void FillRgb(Segmenter& s) {

@@ -35,7 +35,8 @@ TEST(FrameConversion, YuyvGivesTheColoursOfItsPixelPairs) {
   const std::array<Pair, 4> pairs = {Pair{235, 128, 235, 128}, Pair{16, 128, 16, 128},
                                      Pair{81, 90, 81, 240}, Pair{126, 128, 126, 128}};
   std::vector<std::uint8_t> frame;
-  for (const Pair& p : pairs) frame.insert(frame.end(), {p.Y0, p.U, p.Y1, p.V});
+  for (const Pair& p : pairs)
+    for (const std::uint8_t byte : {p.Y0, p.U, p.Y1, p.V}) frame.push_back(byte);
   std::vector<std::uint8_t> rows;
   std::string error;
   ASSERT_TRUE(ConvertFrame({4, 2, PixelFormatYuyv, 8}, frame, rows, error)) << error;

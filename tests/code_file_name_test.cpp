@@ -18,11 +18,6 @@ namespace {
 const std::string HostileName = "pic\"><img src=x onerror='alert(1)'>&amp.bmp";
 const std::string EscapedStem = "pic&quot;&gt;&lt;img src=x onerror=&#39;alert(1)&#39;&gt;&amp;amp";
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // A bright square on a dark ground, under the hostile name.
 std::string WriteSquareImage() {
@@ -39,7 +34,7 @@ std::string WriteSquareImage() {
 
 TEST(CodeFileName, TheImageNameIsEscapedInEveryAttribute) {
   const std::string image = WriteSquareImage(), html = TempPath("hostile.htm"), svg = TempPath("hostile.svg");
-  const CliRun run = RunCli("segment " + Quoted(image) + " --select border:under --html " + html + " --svg " + svg);
+  const CliRun run = RunCli("segment " + ShellQuoted(image) + " --select border:under --html " + html + " --svg " + svg);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::vector<std::string> lines = CodeLines(ReadWholeFile(html));
   ASSERT_GE(lines.size(), 2u);
@@ -51,7 +46,7 @@ TEST(CodeFileName, TheImageNameIsEscapedInEveryAttribute) {
   EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '"'), 4) << lines[0];
   EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '<'), 1) << lines[0];
   EXPECT_EQ(lines[1], "<MAP NAME=\"" + EscapedStem + "\">");
-  const std::string parse = "python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' " + Quoted(svg);
+  const std::string parse = "python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' " + ShellQuoted(svg);
   EXPECT_EQ(std::system(parse.c_str()), 0) << ReadWholeFile(svg);
   for (const std::string& path : {image, html, svg}) std::remove(path.c_str());
   rmdir(TempPath("hostile").c_str());

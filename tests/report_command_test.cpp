@@ -47,7 +47,7 @@ TEST(ReportCommand, NothingSelectedWritesNoReport) {
 }
 
 TEST(ReportCommand, BadFeatureListsAndFailedWritesAreRefused) {
-  const std::string image = "'" + TestDataPath("coffee.bmp") + "'";
+  const std::string image = ShellQuoted(TestDataPath("coffee.bmp"));
   for (const char* shown : {"34", "6,,7", "", "-1", "area"}) {
     const CliRun run = RunCli("segment " + image + " --shown '" + shown + "'");
     EXPECT_EQ(run.Status, 1) << shown;

@@ -74,6 +74,19 @@ TestImage::TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::
   AttachImage(s);
 }
 
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted(1, '\'');
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 namespace {
 
 // Every test starts from the start values of the whole session, whatever ran before it, so

@@ -44,6 +44,8 @@ struct CliRun {
   std::string Out, Err;
 };
 CliRun RunCli(const std::string& arguments);
+// text as one shell word, whatever quotes it holds.
+std::string ShellQuoted(const std::string& text);
 // The whole content of a file, or empty.
 std::string ReadWholeFile(const std::string& path);
 // A file name in the test temp directory, unique to this process.
