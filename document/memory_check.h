@@ -11,7 +11,7 @@
 #include "document/bmp_reader.h"
 
 // The peak of the live allocations per pixel of a noise image (the most segments) analysed
-// with both kinds of code, as tilvax-bench-memory measures it (72; a photograph needs 38),
+// with both kinds of code, as tilvax-bench-memory measures it (71; a photograph needs 33),
 // plus room for what the allocator keeps back and for the output files' buffers. The code
 // text itself, when the user selects every segment of such an image, comes on top.
 inline constexpr std::uint64_t AnalysisBytesPerPixel = 84;

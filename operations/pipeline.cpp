@@ -4,6 +4,7 @@
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
 #include "model/example_groups.h"
+#include "model/release_storage.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/publish.h"
@@ -73,8 +74,12 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
 // Everything after tracing: features, segment values, topology, selection, publishing.
 void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
   Step();
-  // What the tracing reserved goes back before the per-segment tables are made.
+  // The tracing left its label steps for now: what it reserved goes back first, so the label
+  // arrays and the per-segment tables never sit beside the untrimmed lists. The crack grid
+  // is kept only from one drag step to the next.
   TrimTraceLists(s);
+  ReleaseStorage(s.CrackGrid);
+  EnsureLabels(s);
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s, options);
@@ -108,7 +113,8 @@ void RunSegmentation() {
   if (AppSettings().SegmentMethod == MethodGroup && ColourGroups().Groups.empty()) return;
   const AnalysisReport report;
   AnalysisOptions options = CurrentAnalysisOptions();
-  options.DeferLabels = AppSettings().DragPreview;
+  // A drag draws contours only; a full analysis runs the label steps in AnalyseTraced.
+  options.DeferLabels = true;
   const bool traced = RunSelectedMethod(*s, options);
   Step();
   if (AppSettings().DragPreview) {
@@ -132,7 +138,8 @@ void RunSegmentation() {
 // Classes -> contours -> features -> topology -> selection -> code -> display.
 void Analyse(Segmenter& s) {
   const AnalysisReport report;
-  const AnalysisOptions options = CurrentAnalysisOptions();
+  AnalysisOptions options = CurrentAnalysisOptions();
+  options.DeferLabels = true;  // AnalyseTraced runs them
   Trace(s, options);
   AnalyseTraced(s, options);
 }

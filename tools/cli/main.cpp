@@ -1,4 +1,6 @@
 // tilvax-cli: the headless front end. Each command lives in its own file.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,10 @@ int CheckedStatus(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every plane and list of a large image is mapped on its own and goes back to the system
+  // when freed. By default the allocator raises this threshold after the first such free,
+  // and later arrays come from the heap, where what is freed stays resident.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "--version" && argc == 2) {
