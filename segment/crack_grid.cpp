@@ -1,5 +1,6 @@
 // Building the crack graph: from class boundaries, or for Edge Dif from colour differences.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -135,22 +136,37 @@ std::vector<const float*> DistancePlanes(const Segmenter& s, int measure) {
   return planes;
 }
 
+// The mask bits (half-edges) of n grid vertices: 8 vertices at a time, summed per byte (at
+// most 4 a word) for 60 words before the bytes are added up, a plain loop without the
+// popcount instruction the baseline processor may lack.
+std::uint64_t CountHalfEdges(const std::uint8_t* grid, std::size_t n) {
+  constexpr std::uint64_t Ones = 0x0101010101010101ull;
+  const std::size_t words = n / 8;
+  std::uint64_t halfEdges = 0;
+  for (std::size_t first = 0; first < words; first += 60) {
+    const std::size_t end = std::min(words, first + 60);
+    std::uint64_t lanes = 0;
+    for (std::size_t w = first; w < end; ++w) {
+      std::uint64_t eight;
+      std::memcpy(&eight, grid + 8 * w, 8);
+      eight &= 0x0F * Ones;
+      eight = (eight & 0x05 * Ones) + ((eight >> 1) & 0x05 * Ones);
+      eight = (eight & 0x03 * Ones) + ((eight >> 2) & 0x03 * Ones);
+      lanes += eight;
+    }
+    lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+    halfEdges += (lanes * 0x0001000100010001ull) >> 48;
+  }
+  for (std::size_t k = 8 * words; k < n; ++k) halfEdges += std::uint64_t(std::popcount(unsigned(grid[k] & 0x0F)));
+  return halfEdges;
+}
+
 // Every step of a walk consumes one half-edge of the grid, so no contour list can hold more
 // entries than the grid has half-edges. Sizing the lists by that count instead of by four per
 // pixel saves most of their memory; it is rounded up to an eighth of the pixels so that
 // successive traces of a drag mostly find their lists the right size already.
-std::int32_t ContourCapacityOf(const Segmenter& s) {
-  const std::uint8_t* grid = s.CrackGrid.data();
-  const std::size_t n = s.CrackGrid.size();
-  std::uint64_t halfEdges = 0;
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, grid + k, 8);
-    halfEdges += std::uint64_t(std::popcount(eight));
-  }
-  for (; k < n; ++k) halfEdges += std::uint64_t(std::popcount(unsigned(grid[k])));
-  const std::uint64_t step = std::max<std::uint64_t>(s.PixelCount / 8, 1024);
+std::int32_t ContourCapacityFor(std::uint64_t halfEdges, std::uint32_t pixels) {
+  const std::uint64_t step = std::max<std::uint64_t>(pixels / 8, 1024);
   return std::int32_t((halfEdges + step - 1) / step * step);
 }
 
@@ -224,20 +240,22 @@ void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
     GatherMasks(s, ClassCracks{s.LabelMap.data(), s.Width});
   }
   if (edgeDif) PruneDeadEnds(s);
-  s.ContourCapacity = ContourCapacityOf(s);
+  s.ContourCapacity = ContourCapacityFor(CountHalfEdges(s.CrackGrid.data(), s.CrackGrid.size()), s.PixelCount);
 }
 
 namespace {
 
 // Grid rows [first, end) of BuildThresholdCrackGrid; each needs the classes of the pixel rows
 // below and above it only, so bands of rows are independent.
-void BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std::uint32_t end) {
+// Returns the half-edges of the rows written, counted while they are in cache.
+std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std::uint32_t end) {
   const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
   std::vector<std::uint8_t> rows(2 * std::size_t{w}, 0);
   std::uint8_t* below = rows.data();
   std::uint8_t* above = below + w;
   const float* plane = s.DecisionPlane.data();
   if (first > 0) ThresholdRow(plane + std::size_t{w} * (first - 1), level, w, below);
+  std::uint64_t halfEdges = 0;
   for (std::uint32_t y = first; y < end; ++y) {
     if (y < h) ThresholdRow(plane + std::size_t{w} * y, level, w, above);
     const ThresholdRowCracks cracks{below, above, w, y};
@@ -249,8 +267,10 @@ void BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std:
       cracks.Interior(out, y);
       out[w] = GatherMask(cracks, w, h, w, y);
     }
+    halfEdges += CountHalfEdges(out, a);
     std::swap(below, above);
   }
+  return halfEdges;
 }
 
 }  // namespace
@@ -258,6 +278,9 @@ void BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std:
 void BuildThresholdCrackGrid(Segmenter& s, float level, int threads) {
   const std::uint32_t a = s.Width + 1, h = s.Height;
   s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
-  ForEachRowBand(h + 1, threads, 64, [&](std::uint32_t first, std::uint32_t end) { BuildThresholdGridRows(s, level, first, end); });
-  s.ContourCapacity = ContourCapacityOf(s);
+  std::atomic<std::uint64_t> halfEdges{0};
+  ForEachRowBand(h + 1, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+    halfEdges += BuildThresholdGridRows(s, level, first, end);
+  });
+  s.ContourCapacity = ContourCapacityFor(halfEdges.load(), s.PixelCount);
 }
