@@ -103,6 +103,18 @@ OuterWalk WalkOuter(std::uint8_t* grid, const std::array<Move, 64>& moves, std::
   return {n, b, std::uint32_t(-sum), last};
 }
 
+inline bool AllZero8(const std::uint8_t* p) {
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  return eight == 0;
+}
+
+inline bool AllZero32(const std::uint8_t* p) {
+  std::uint64_t q[4];
+  std::memcpy(q, p, 32);
+  return (q[0] | q[1] | q[2] | q[3]) == 0;
+}
+
 // A list of lists about to be refilled: start table {0}, item storage at full capacity.
 // The storage is kept from trace to trace; only what the start table covers is meaningful.
 void StartLists(std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& start, std::size_t capacity,
@@ -139,8 +151,12 @@ void TraceContours(Segmenter& s) {
   for (std::uint32_t y = 0; y <= s.Height; ++y) {
     std::uint8_t* row = grid + std::size_t{a} * y;
     for (std::uint32_t x = 0; x < a; ++x) {
-      std::uint64_t eight;  // most vertices of a photograph have no crack: skip 8 at a time
-      if (x + 8 <= a && (std::memcpy(&eight, row + x, 8), eight == 0)) {
+      // Most vertices of a photograph have no crack: skip 32, then 8, at a time.
+      if (x + 32 <= a && AllZero32(row + x)) {
+        x += 31;
+        continue;
+      }
+      if (x + 8 <= a && AllZero8(row + x)) {
         x += 7;
         continue;
       }
