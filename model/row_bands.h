@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
-#include <vector>
+
+// Runs call(context, b) for b in [0, count): b = 0 on the calling thread, the others on a
+// small pool of threads kept for the life of the program, since starting threads on every
+// drag step costs more than the bands save. A call made while the pool is busy (from a band
+// or from another thread) runs its bands one after another on its own thread instead.
+void RunBandsInPool(std::uint32_t count, void (*call)(void*, std::uint32_t), void* context);
 
 // Splits rows [0, rows) into at most `threads` contiguous bands of at least `minRows` rows
 // and runs fn(begin, end) on each, the first band on the calling thread. The bands must
@@ -17,10 +21,16 @@ void ForEachRowBand(std::uint32_t rows, int threads, std::uint32_t minRows, Fn&&
     fn(std::uint32_t{0}, rows);
     return;
   }
-  const auto edge = [&](std::uint32_t b) { return std::uint32_t(std::uint64_t{rows} * b / bands); };
-  std::vector<std::thread> workers;
-  workers.reserve(bands - 1);
-  for (std::uint32_t b = 1; b < bands; ++b) workers.emplace_back([&fn, begin = edge(b), end = edge(b + 1)] { fn(begin, end); });
-  fn(std::uint32_t{0}, edge(1));
-  for (std::thread& worker : workers) worker.join();
+  struct Context {
+    Fn& Body;
+    std::uint32_t Rows, Bands;
+  } context{fn, rows, bands};
+  RunBandsInPool(
+      bands,
+      [](void* opaque, std::uint32_t b) {
+        const Context& c = *static_cast<const Context*>(opaque);
+        const auto edge = [&](std::uint32_t i) { return std::uint32_t(std::uint64_t{c.Rows} * i / c.Bands); };
+        c.Body(edge(b), edge(b + 1));
+      },
+      &context);
 }
