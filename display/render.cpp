@@ -150,6 +150,33 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
     PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
 }
 
+// The contours' pixels of rows [first, end) only, in the order PaintContours writes them.
+void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end) {
+  const std::uint32_t lo = first * s.Width, hi = end * s.Width;
+  const PixelSink sink(s);
+  const std::uint32_t* list = s.BoundaryPixels.data();
+  const std::size_t listSize = s.BoundaryPixels.size();
+  for (std::uint32_t i = 0; i < s.SegmentCount && std::size_t(i) + 1 < s.BoundaryPixelStart.size(); ++i) {
+    DisplayColour colour;
+    if (!ContourColour(CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour, colour))
+      continue;
+    const std::size_t stop = std::min<std::size_t>(s.BoundaryPixelStart[i + 1], listSize);
+    for (std::size_t j = s.BoundaryPixelStart[i]; j < stop; ++j)
+      if (list[j] >= lo && list[j] < hi) sink.Write(list[j], colour);
+  }
+}
+
+// Copy and outlines band by band: each pixel is written by the band of its row only, in the
+// order one thread would write it, so the bytes are those of PaintInsides + PaintContours.
+void PaintImageAndContoursInBands(Segmenter& s, const PassStyles& styles, int threads) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width);
+  ForEachRowBand(s.Height, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t y = first; y < end; ++y)
+      std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+    PaintContoursInRows(s, styles, first, end);
+  });
+}
+
 void PaintHighlight(Segmenter& s, int code) { PaintContour(s, s.CurrentSegment, code, true); }
 
 // Whether the current segment's Area is above `limit`, read from its pixel list: during a
@@ -166,8 +193,12 @@ bool CurrentSegmentAreaAbove(Segmenter& s, std::uint32_t limit) {
 void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (!CanPaintPixels(s)) return;
   const PassStyles styles = StylesForThisPass(options);
-  PaintInsides(s, styles, options.Threads);
-  PaintContours(s, styles);
+  if (options.Threads > 1 && s.SegmentCount > 0 && InsidesAreTheImage(s, styles) && s.DisplayBuffer) {
+    PaintImageAndContoursInBands(s, styles, options.Threads);
+  } else {
+    PaintInsides(s, styles, options.Threads);
+    PaintContours(s, styles);
+  }
   PaintHighlight(s, options.Highlight);
   // Small segments would be buried under their own markers.
   if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20)) MarkCorners(s, s.CurrentSegment);

@@ -3,6 +3,7 @@
 // the drag sees those labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -189,6 +190,33 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
     EXPECT_EQ(shown[1], shown[0]) << name;
     EXPECT_EQ(contours[1], contours[0]) << name;
   }
+}
+
+// Outlines in two colours over the image after a release: the bands that copy and outline
+// rows on their own must leave the bytes one thread leaves, overlaps included.
+TEST_F(DeferredLabels, ThreadedRenderOfAMixedSelectionEqualsTheSingleThreadedOne) {
+  CTilvaxDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("chelsea.bmp")));
+  CurrentDocument = &doc;
+  ChooseSegmentMethod(MethodThreshold);
+  TrackbarReleased(55);
+  Segmenter& s = doc.Seg;
+  ASSERT_GT(s.SegmentCount, 2u);
+  s.Selected.assign(s.SegmentCount, 0);
+  for (std::uint32_t i = 0; i < s.SegmentCount; i += 2) s.Selected[i] = 1;
+  s.CurrentSegment = 1;
+  std::vector<std::uint8_t> shown[2];
+  for (const int threads : {1, 4}) {
+    RenderOptions options;
+    options.SelectedContour = 3;
+    options.RejectedContour = 4;
+    options.Threads = threads;
+    std::fill(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height, std::uint8_t{7});
+    RenderDisplay(s, options);
+    shown[threads > 1].assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
+  }
+  CurrentDocument = nullptr;
+  EXPECT_EQ(shown[1], shown[0]);
 }
 
 TEST_F(DeferredLabels, TheThreadSettingAndTheVariableChooseTheThreadCount) {
