@@ -110,9 +110,12 @@ inline bool AllZero8(const std::uint8_t* p) {
 }
 
 inline bool AllZero32(const std::uint8_t* p) {
-  std::uint64_t q[4];
-  std::memcpy(q, p, 32);
-  return (q[0] | q[1] | q[2] | q[3]) == 0;
+  std::uint64_t q0, q1, q2, q3;  // four words, not an array, so they stay in registers
+  std::memcpy(&q0, p, 8);
+  std::memcpy(&q1, p + 8, 8);
+  std::memcpy(&q2, p + 16, 8);
+  std::memcpy(&q3, p + 24, 8);
+  return ((q0 | q1) | (q2 | q3)) == 0;
 }
 
 // A list of lists about to be refilled: start table {0}, item storage at full capacity.
