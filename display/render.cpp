@@ -126,7 +126,7 @@ bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
 
 void CopyImageRows(Segmenter& s, int threads = 1) {
   const std::size_t rowBytes = 3 * std::size_t(s.Width);
-  ForEachRowBand(s.Height, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t y = first; y < end; ++y)
       std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
   });
@@ -170,7 +170,7 @@ void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t f
 // order one thread would write it, so the bytes are those of PaintInsides + PaintContours.
 void PaintImageAndContoursInBands(Segmenter& s, const PassStyles& styles, int threads) {
   const std::size_t rowBytes = 3 * std::size_t(s.Width);
-  ForEachRowBand(s.Height, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t y = first; y < end; ++y)
       std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
     PaintContoursInRows(s, styles, first, end);

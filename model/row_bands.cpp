@@ -1,7 +1,11 @@
 // The threads behind RunBandsInPool: started on first use, each waiting for its band of the
-// next call, joined when the program ends.
+// next call, joined when the program ends. A drag calls several times per step, so both the
+// helpers and the caller spin a little before they sleep: waking a sleeping thread costs
+// about as much as a band of a small image.
 #include "model/row_bands.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -9,12 +13,26 @@
 
 namespace {
 
+// Spins until done() or the spin time is over; whether done() held.
+template <class Done>
+bool SpinUntil(Done&& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  for (unsigned i = 1;; ++i) {
+    if (done()) return true;
+    if (i % 64 == 0) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::yield();
+    }
+  }
+}
+
 class BandPool {
  public:
   ~BandPool() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
@@ -26,7 +44,7 @@ class BandPool {
     if (!busy.owns_lock()) return false;
     const std::uint32_t helpers = count - 1;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      const std::lock_guard<std::mutex> lock(mutex_);
       while (workers_.size() < helpers) {
         const std::uint32_t index = std::uint32_t(workers_.size());
         workers_.emplace_back([this, index] { Work(index); });
@@ -34,16 +52,18 @@ class BandPool {
       call_ = call;
       context_ = context;
       helpers_ = helpers;
-      pending_ = helpers;
-      ++generation_;
+      pending_.store(helpers, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     // The helpers read the caller's context: wait for them even if the caller's band throws.
     struct WaitForHelpers {
       BandPool& Pool;
       ~WaitForHelpers() {
+        const auto finished = [this] { return Pool.pending_.load(std::memory_order_acquire) == 0; };
+        if (SpinUntil(finished)) return;
         std::unique_lock<std::mutex> lock(Pool.mutex_);
-        Pool.done_.wait(lock, [this] { return Pool.pending_ == 0; });
+        Pool.done_.wait(lock, finished);
       }
     } wait{*this};
     call(context, 0);
@@ -53,29 +73,39 @@ class BandPool {
  private:
   void Work(std::uint32_t index) {
     std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      if (index >= helpers_) continue;
-      void (*call)(void*, std::uint32_t) = call_;
-      void* context = context_;
-      lock.unlock();
+      const auto posted = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+      if (!SpinUntil(posted)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, posted);
+      }
+      void (*call)(void*, std::uint32_t) = nullptr;
+      void* context = nullptr;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        seen = generation_.load(std::memory_order_relaxed);
+        if (index >= helpers_) continue;
+        call = call_;
+        context = context_;
+      }
       call(context, index + 1);
-      lock.lock();
-      if (--pending_ == 0) done_.notify_one();
+      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_one();
+      }
     }
   }
 
   std::mutex busy_;   // held by the one call the pool serves
-  std::mutex mutex_;  // guards everything below
+  std::mutex mutex_;  // guards the fields below that are not atomic, and the sleeps
   std::condition_variable wake_, done_;
   std::vector<std::thread> workers_;
   void (*call_)(void*, std::uint32_t) = nullptr;
   void* context_ = nullptr;
-  std::uint32_t helpers_ = 0, pending_ = 0;
-  std::uint64_t generation_ = 0;
+  std::uint32_t helpers_ = 0;
+  std::atomic<std::uint32_t> pending_{0};
+  std::atomic<std::uint64_t> generation_{0};
   bool stopping_ = false;
 };
 

@@ -10,6 +10,12 @@
 // or from another thread) runs its bands one after another on its own thread instead.
 void RunBandsInPool(std::uint32_t count, void (*call)(void*, std::uint32_t), void* context);
 
+// The fewest rows of `width` pixels worth a band of a per-pixel pass: a band of fewer pixels
+// costs more in handing it over than it saves.
+inline std::uint32_t MinBandRows(std::uint32_t width) {
+  return std::max<std::uint32_t>(64, (std::uint32_t{1} << 18) / std::max<std::uint32_t>(1, width));
+}
+
 // Splits rows [0, rows) into at most `threads` contiguous bands of at least `minRows` rows
 // and runs fn(begin, end) on each, the first band on the calling thread. The bands must
 // write disjoint memory; then the result is the same for every thread count.

@@ -279,7 +279,7 @@ void BuildThresholdCrackGrid(Segmenter& s, float level, int threads) {
   const std::uint32_t a = s.Width + 1, h = s.Height;
   s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
   std::atomic<std::uint64_t> halfEdges{0};
-  ForEachRowBand(h + 1, threads, 64, [&](std::uint32_t first, std::uint32_t end) {
+  ForEachRowBand(h + 1, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
     halfEdges += BuildThresholdGridRows(s, level, first, end);
   });
   s.ContourCapacity = ContourCapacityFor(halfEdges.load(), s.PixelCount);
