@@ -99,7 +99,8 @@ void ReleaseArrays(Segmenter& s) {
 
 namespace {
 
-void Trim(std::vector<std::uint32_t>& items, std::size_t used) {
+template <class List>
+void Trim(List& items, std::size_t used) {
   if (items.size() > used) items.resize(used);
   items.shrink_to_fit();
 }

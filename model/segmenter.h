@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/contour_list.h"
 #include "model/segment_features.h"
 
 class CTilvaxDoc;
@@ -50,11 +51,11 @@ struct Segmenter {
   std::vector<float> SegmentValue;             // [SegmentCount]
   std::vector<std::uint32_t> SegmentPixels;    // [PixelCount] pixels grouped by segment
   std::vector<std::uint32_t> SegmentPixelStart;     // [SegmentCount+1]
-  std::vector<std::uint32_t> OuterContourVertices;  // [ContourCapacity]
+  ContourList OuterContourVertices;                 // [ContourCapacity]
   std::vector<std::uint32_t> OuterContourStart;     // [SegmentCount+1]
-  std::vector<std::uint32_t> BoundaryPixels;        // [ContourCapacity]
+  ContourList BoundaryPixels;                       // [ContourCapacity]
   std::vector<std::uint32_t> BoundaryPixelStart;    // [SegmentCount+1]
-  std::vector<std::uint32_t> InnerContourVertices;  // [ContourCapacity]
+  ContourList InnerContourVertices;                 // [ContourCapacity]
   std::vector<std::uint32_t> InnerContourStart;     // [InnerContourCount+1]
   std::vector<std::uint32_t> SegmentArea;           // [SegmentCount]
   std::vector<std::uint32_t> NeighbourStart;        // [SegmentCount+1]

@@ -119,12 +119,13 @@ inline bool AllZero32(const std::uint8_t* p) {
 }
 
 // A list of lists about to be refilled: start table {0}, item storage at full capacity.
-// The storage is kept from trace to trace; only what the start table covers is meaningful.
-void StartLists(std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& start, std::size_t capacity,
-                std::size_t maxLists) {
-  if (items.size() != capacity) items.assign(capacity, 0);
+// The storage is kept from trace to trace and never cleared: only what the start table covers
+// is meaningful, and the walks write all of that. Storage a trim gave back is allocated anew
+// rather than grown, so that the trimmed entries are not copied over for nothing.
+void StartLists(ContourList& items, std::vector<std::uint32_t>& start, std::size_t capacity) {
+  if (items.size() < capacity) items.clear();
+  items.resize(capacity);
   start.clear();
-  start.reserve(maxLists + 1);
   start.push_back(0);
 }
 
@@ -134,11 +135,12 @@ void TraceContours(Segmenter& s) {
   s.SegmentCount = 0;
   s.InnerContourCount = 0;
   const std::size_t capacity = std::size_t(s.ContourCapacity);
-  StartLists(s.OuterContourVertices, s.OuterContourStart, capacity, s.PixelCount);
-  StartLists(s.InnerContourVertices, s.InnerContourStart, capacity, s.PixelCount);
-  StartLists(s.BoundaryPixels, s.BoundaryPixelStart, capacity, s.PixelCount);
+  // The start tables and the areas grow as segments are found: one entry per pixel reserved
+  // in advance was four words a pixel, where even noise has about one segment in eight pixels.
+  StartLists(s.OuterContourVertices, s.OuterContourStart, capacity);
+  StartLists(s.InnerContourVertices, s.InnerContourStart, capacity);
+  StartLists(s.BoundaryPixels, s.BoundaryPixelStart, capacity);
   s.SegmentArea.clear();
-  s.SegmentArea.reserve(s.PixelCount);
   const std::array<Move, 64> moves = MakeMoves(s.Width);
   std::uint8_t* grid = s.CrackGrid.data();
   std::uint32_t* outer = s.OuterContourVertices.data();

@@ -84,9 +84,9 @@ TEST_F(MemoryFootprint, TrimmingKeepsEveryListedEntryAndGivesBackTheRest) {
   const Segmenter before = s;
   TrimTraceLists(s);
   const struct {
-    const std::vector<std::uint32_t>& Items;
+    const ContourList& Items;
     const std::vector<std::uint32_t>& Start;
-    const std::vector<std::uint32_t>& ItemsBefore;
+    const ContourList& ItemsBefore;
   } lists[] = {{s.OuterContourVertices, s.OuterContourStart, before.OuterContourVertices},
                {s.BoundaryPixels, s.BoundaryPixelStart, before.BoundaryPixels},
                {s.InnerContourVertices, s.InnerContourStart, before.InnerContourVertices}};

@@ -271,7 +271,7 @@ class CornerRender : public RenderFixture {
     for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.SegmentPixels[p] = p;
     s.SegmentPixelStart = {0, area, s.PixelCount};
     s.OuterContourStart = {0, std::uint32_t(contour.size()), std::uint32_t(contour.size())};
-    s.OuterContourVertices = std::move(contour);
+    s.OuterContourVertices.assign(contour.begin(), contour.end());
     s.BoundaryPixelStart = {0, 0, 0};
     s.Features.assign(2, SegmentFeatures{});
     s.Features[0][0] = float(area), s.Features[1][0] = float(s.PixelCount - area);

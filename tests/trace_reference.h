@@ -66,8 +66,8 @@ inline Step DescribeStep(const Segmenter& s, std::uint32_t from, std::uint32_t t
   return step;
 }
 
-inline std::vector<std::uint32_t> Contour(const std::vector<std::uint32_t>& vertices, const std::vector<std::uint32_t>& start,
-                                          std::uint32_t k) {
+template <class List>
+std::vector<std::uint32_t> Contour(const List& vertices, const std::vector<std::uint32_t>& start, std::uint32_t k) {
   return {vertices.begin() + start[k], vertices.begin() + start[k + 1]};
 }
 
