@@ -18,6 +18,23 @@
 
 namespace bench {
 
+// A 24-bit bitmap block as a file's rest or the clipboard holds it (40-byte header, bottom-up
+// rows padded to 4 bytes) of uniform random bytes, the same in every run, or of a vertical
+// gradient: the two extremes of segment count per pixel.
+inline std::vector<std::uint8_t> SyntheticBitmapBlock(std::uint32_t width, std::uint32_t height, bool noise) {
+  std::vector<std::uint8_t> block(40, 0);
+  const auto put32 = [&block](std::size_t at, std::uint32_t v) {
+    for (std::size_t k = 0; k < 4; ++k) block[at + k] = std::uint8_t(v >> (8 * k));
+  };
+  put32(0, 40), put32(4, width), put32(8, height);
+  block[12] = 1, block[14] = 24;
+  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
+  block.resize(40 + stride * height);
+  std::mt19937 random(12345);
+  for (std::size_t k = 40; k < block.size(); ++k) block[k] = noise ? std::uint8_t(random()) : std::uint8_t(k / stride);
+  return block;
+}
+
 struct BenchImage {
   std::uint32_t Width = 0, Height = 0;
   std::vector<std::uint8_t> Bgr;  // packed rows, row 0 first

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_image.h"
 #include "codegen/code_generator.h"
 #include "codegen/code_marks.h"
 #include "document/tilvax_doc.h"
@@ -29,17 +29,7 @@ struct AnalysedNoise {
   AnalysedNoise() {
     ResetSettings();
     ResetCodeGenerator();
-    std::vector<std::uint8_t> block(40, 0);
-    const auto put32 = [&block](std::size_t at, std::uint32_t v) {
-      for (std::size_t k = 0; k < 4; ++k) block[at + k] = std::uint8_t(v >> (8 * k));
-    };
-    put32(0, 40), put32(4, Width), put32(8, Height);
-    block[12] = 1, block[14] = 24;
-    const std::size_t stride = 3 * std::size_t{Width} + (Width & 3);
-    block.resize(40 + stride * Height);
-    std::mt19937 random(12345);
-    for (std::size_t k = 40; k < block.size(); ++k) block[k] = std::uint8_t(random());
-    Doc.TakeBitmapBlock(std::move(block));
+    Doc.TakeBitmapBlock(bench::SyntheticBitmapBlock(Width, Height, true));
     CurrentDocument = &Doc;
     AttachImage(Doc.Seg);
     AppSettings().ThresholdFraction = 0.5f;

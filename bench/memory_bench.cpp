@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_image.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
@@ -52,19 +52,6 @@ void Release(void* p) {
   std::free(raw);
 }
 
-std::vector<std::uint8_t> BitmapBlock(std::uint32_t width, std::uint32_t height, bool noise) {
-  std::vector<std::uint8_t> block(40, 0);
-  const auto put32 = [&block](std::size_t at, std::uint32_t v) {
-    for (std::size_t k = 0; k < 4; ++k) block[at + k] = std::uint8_t(v >> (8 * k));
-  };
-  put32(0, 40), put32(4, width), put32(8, height);
-  block[12] = 1, block[14] = 24;
-  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
-  block.resize(40 + stride * height);
-  std::mt19937 random(12345);
-  for (std::size_t k = 40; k < block.size(); ++k) block[k] = noise ? std::uint8_t(random()) : std::uint8_t(k / stride);
-  return block;
-}
 
 // A method (third argument) at threshold 0.5 with the code panel open: every output the analysis makes (render, both
 // kinds of code) is built once. A fourth argument of 1 selects every segment, so the code
@@ -88,7 +75,7 @@ void AnalysePeak(benchmark::State& state, bool noise) {
     }
     const std::size_t before = LiveBytes.load();
     PeakBytes = before;
-    std::vector<std::uint8_t> block = BitmapBlock(width, height, noise);
+    std::vector<std::uint8_t> block = bench::SyntheticBitmapBlock(width, height, noise);
     {
       CTilvaxDoc doc;
       CurrentDocument = &doc;
