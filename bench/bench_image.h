@@ -14,7 +14,11 @@
 
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
 #include "operations/document_commands.h"
+#include "operations/image_setup.h"
+#include "segment/channels.h"
+#include "segment/methods.h"
 
 namespace bench {
 
@@ -33,6 +37,26 @@ inline std::vector<std::uint8_t> SyntheticBitmapBlock(std::uint32_t width, std::
   std::mt19937 random(12345);
   for (std::size_t k = 40; k < block.size(); ++k) block[k] = noise ? std::uint8_t(random()) : std::uint8_t(k / stride);
   return block;
+}
+
+// Uniform random rows (kept in `rows`, the display buffer) attached to s, with the grey plane
+// built and thresholded at 0.5: about 274,000 segments at 1920x1080 once traced, the worst
+// case of segments per pixel.
+inline void AttachThresholdedNoise(Segmenter& s, std::vector<std::uint8_t>& rows, std::uint32_t width,
+                                   std::uint32_t height) {
+  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
+  rows.assign(stride * height, 0);
+  std::mt19937 random(12345);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < 3 * width; ++x) rows[stride * y + x] = std::uint8_t(random() & 0xFF);
+  s.DisplayBuffer = rows.data();
+  s.Width = width;
+  s.Height = height;
+  MakePackedImage(s);
+  AttachImage(s);
+  // The grey plane with its own range, as the Segment panel's Threshold builds it.
+  BuildChannels(s, CurrentAnalysisOptions());
+  ThresholdLabels(s, 0.5f);
 }
 
 struct BenchImage {

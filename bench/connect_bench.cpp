@@ -5,10 +5,10 @@
 // outside the timed region.
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "analysis/connect.h"
+#include "bench/bench_image.h"
 #include "model/settings.h"
 #include "operations/connect.h"
 #include "operations/image_setup.h"
@@ -27,19 +27,7 @@ struct NoiseImage {
 
   NoiseImage() {
     ResetSettings();
-    const std::size_t stride = 3 * std::size_t{Width} + (Width & 3);
-    Rows.assign(stride * Height, 0);
-    std::mt19937 random(12345);
-    for (std::uint32_t y = 0; y < Height; ++y)
-      for (std::uint32_t x = 0; x < 3 * Width; ++x) Rows[stride * y + x] = std::uint8_t(random() & 0xFF);
-    S.DisplayBuffer = Rows.data();
-    S.Width = Width;
-    S.Height = Height;
-    MakePackedImage(S);
-    AttachImage(S);
-    // The grey plane with its own range, as the Segment panel's Threshold builds it.
-    BuildChannels(S, CurrentAnalysisOptions());
-    ThresholdLabels(S, 0.5f);
+    bench::AttachThresholdedNoise(S, Rows, Width, Height);
     Classes = S.LabelMap;
   }
   // The classes analysed afresh, as the segmentation left them.

@@ -3,11 +3,11 @@
 // 0.5 (about 270,000), with every feature shown and 20 groups learnt from its segments.
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "analysis/example_groups.h"
 #include "analysis/features.h"
+#include "bench/bench_image.h"
 #include "model/settings.h"
 #include "operations/image_setup.h"
 #include "segment/channels.h"
@@ -19,20 +19,12 @@ namespace {
 constexpr std::uint32_t Width = 1920, Height = 1080;
 
 struct NoiseSegments {
-  std::vector<std::uint8_t> Rows = std::vector<std::uint8_t>(std::size_t(3 * Width) * Height);
+  std::vector<std::uint8_t> Rows;
   Segmenter S;
   ExampleGroupTable Table;
 
   NoiseSegments() {
-    std::mt19937 random(12345);
-    for (std::uint8_t& byte : Rows) byte = std::uint8_t(random() & 0xFF);
-    S.DisplayBuffer = Rows.data();
-    S.Width = Width;
-    S.Height = Height;
-    MakePackedImage(S);
-    AttachImage(S);
-    BuildChannels(S, CurrentAnalysisOptions());
-    ThresholdLabels(S, 0.5f);
+    bench::AttachThresholdedNoise(S, Rows, Width, Height);
     TraceSegmentation(S, CurrentAnalysisOptions());
     ComputeFeatures(S, CurrentAnalysisOptions());
     ComputeShapeFactors(S);

@@ -1,9 +1,9 @@
 #include "model/segmenter.h"
-#include "model/release_storage.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "model/release_storage.h"
 
 CTilvaxDoc* CurrentDocument = nullptr;
 

@@ -106,16 +106,26 @@ void FillLabels(Segmenter& s, const LabelledPixels& labelled) {
   for (; p < n; ++p) label[p] = current = flag[p] ? label[p] : current;
 }
 
+namespace {
+
+// SegmentPixelStart from the areas and room for every pixel in SegmentPixels; returns each
+// segment's next free slot, its group's start.
+std::vector<std::uint32_t> StartPixelGroups(Segmenter& s) {
+  s.SegmentPixelStart.assign(std::size_t{s.SegmentCount} + 1, 0);
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
+    s.SegmentPixelStart[seg + 1] = s.SegmentPixelStart[seg] + s.SegmentArea[seg];
+  s.SegmentPixels.resize(s.PixelCount);
+  return {s.SegmentPixelStart.begin(), s.SegmentPixelStart.end() - 1};
+}
+
+}  // namespace
+
 void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled) {
   // Start table from the areas, then every pixel to the next free slot of its segment; the
   // increasing scan keeps each group sorted. A block without labelled pixels continues the
   // segment of the pixel before it; elsewhere the slot of the previous pixel's segment is
   // put back and the current one's taken, without a branch on whether they differ.
-  s.SegmentPixelStart.assign(std::size_t{s.SegmentCount} + 1, 0);
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
-    s.SegmentPixelStart[seg + 1] = s.SegmentPixelStart[seg] + s.SegmentArea[seg];
-  s.SegmentPixels.resize(s.PixelCount);
-  std::vector<std::uint32_t> next(s.SegmentPixelStart.begin(), s.SegmentPixelStart.end() - 1);
+  std::vector<std::uint32_t> next = StartPixelGroups(s);
   const std::uint32_t* label = s.LabelMap.data();
   std::uint32_t* pixels = s.SegmentPixels.data();
   const std::size_t n = s.PixelCount;
@@ -142,11 +152,7 @@ void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled) {
   // FillLabels and GroupPixelsBySegment in one pass: the fill's running label is the
   // segment of the pixel before, which is just what the grouping tracks, so each pixel's
   // label is final the moment the grouping needs it.
-  s.SegmentPixelStart.assign(std::size_t{s.SegmentCount} + 1, 0);
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
-    s.SegmentPixelStart[seg + 1] = s.SegmentPixelStart[seg] + s.SegmentArea[seg];
-  s.SegmentPixels.resize(s.PixelCount);
-  std::vector<std::uint32_t> next(s.SegmentPixelStart.begin(), s.SegmentPixelStart.end() - 1);
+  std::vector<std::uint32_t> next = StartPixelGroups(s);
   std::uint32_t* label = s.LabelMap.data();
   const std::uint8_t* flag = labelled.Flags.data();
   std::uint32_t* pixels = s.SegmentPixels.data();

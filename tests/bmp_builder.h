@@ -11,7 +11,7 @@
 
 #include "tests/test_support.h"
 
-struct BmpSpec {
+struct BmpLayout {
   std::int32_t Width = 2;
   std::int32_t Height = 2;
   std::uint16_t BitCount = 24;
@@ -41,7 +41,7 @@ inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 // The bitmap block: info header (HeaderSize bytes, at least the 40 that carry the fields,
 // at most 124), masks when a 40-byte header has compression 3, the colour table (at most
 // 256 entries written), the rows, the trailer.
-inline std::vector<std::uint8_t> MakeDib(const BmpSpec& bmp) {
+inline std::vector<std::uint8_t> MakeDib(const BmpLayout& bmp) {
   // Hostile header and table sizes are only claimed, not written out.
   const std::size_t header = bmp.HeaderSize < 40 ? 40 : bmp.HeaderSize > 124 ? 124 : bmp.HeaderSize;
   std::vector<std::uint8_t> b(header, 0);
@@ -67,7 +67,7 @@ inline std::vector<std::uint8_t> MakeDib(const BmpSpec& bmp) {
   return b;
 }
 
-inline std::vector<std::uint8_t> MakeBmpFile(const BmpSpec& bmp) {
+inline std::vector<std::uint8_t> MakeBmpFile(const BmpLayout& bmp) {
   std::vector<std::uint8_t> file(14, 0);
   file[0] = bmp.BmType ? 'B' : 'P';
   file[1] = bmp.BmType ? 'M' : '6';

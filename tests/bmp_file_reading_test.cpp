@@ -48,7 +48,7 @@ TEST_F(BmpFileReading, RowsStartWhereAPlausibleStoredOffsetSays) {
       {"offset past the end of the file", 0, 0x7FFFFFFF, 0},
   };
   for (const Case& c : cases) {
-    BmpSpec bmp;
+    BmpLayout bmp;
     bmp.Width = 3, bmp.Height = 4, bmp.Gap = c.Gap, bmp.StoredOffset = c.StoredOffset, bmp.ColoursUsed = c.ColoursUsed;
     CTilvaxDoc doc;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("gap.bmp", MakeBmpFile(bmp)))) << c.Name;
@@ -60,7 +60,7 @@ TEST_F(BmpFileReading, RowsStartWhereAPlausibleStoredOffsetSays) {
 }
 
 TEST_F(BmpFileReading, AHugeSparseFileIsReadOnlyAsFarAsItsRows) {
-  BmpSpec bmp;
+  BmpLayout bmp;
   bmp.Width = 2, bmp.Height = 2;
   const std::string path = WriteTempFile("sparse.bmp", MakeBmpFile(bmp));
   ASSERT_EQ(truncate(path.c_str(), off_t{4} << 30), 0);
@@ -78,7 +78,7 @@ TEST_F(BmpFileReading, AnImageNeedingMoreThanTheFreeMemoryIsRefusedBeforeItsRows
   const std::uint64_t pixels = AvailableMemoryBytes() / AnalysisBytesPerPixel * 3 / 2;
   const std::uint64_t width = 4096, height = pixels / width + 1;
   if (width * height > MaxBitmapPixels) GTEST_SKIP() << "more free memory than the largest image needs";
-  BmpSpec bmp;
+  BmpLayout bmp;
   bmp.Width = std::int32_t(width), bmp.Height = std::int32_t(height), bmp.StoredRows = 0;
   const std::string path = WriteTempFile("huge.bmp", MakeBmpFile(bmp));
   ASSERT_EQ(truncate(path.c_str(), off_t(14 + 40 + 3 * width * height)), 0);

@@ -37,20 +37,20 @@ TEST(CliInfo, PrintsTheSizeAndTheThresholdRangeOfAPhotograph) {
 }
 
 TEST(CliInfo, ARefusedFileExitsWithTwoAndTheMessageText) {
-  BmpSpec notBmp;
+  BmpLayout notBmp;
   notBmp.BmType = false;
   CliRun run = RunCli("info '" + WriteTempFile("cli_not.bmp", MakeBmpFile(notBmp)) + "'");
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Err, UnsupportedFormatText);
   EXPECT_EQ(run.Out, "");
 
-  BmpSpec eightBit;
+  BmpLayout eightBit;
   eightBit.BitCount = 8;
   run = RunCli("info '" + WriteTempFile("cli_8.bmp", MakeBmpFile(eightBit)) + "'");
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Err, ColourDepthText);
 
-  BmpSpec huge;
+  BmpLayout huge;
   huge.Width = huge.Height = 100000, huge.StoredRows = 1;
   run = RunCli("info '" + WriteTempFile("cli_huge.bmp", MakeBmpFile(huge)) + "'");
   EXPECT_EQ(run.Status, 2);

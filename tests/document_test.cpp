@@ -44,7 +44,7 @@ TEST_F(DocumentTest, RowsArePackedWithoutTheirPadding) {
   struct Case { std::int32_t Width; std::int32_t Stride; };
   for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}, Case{5, 16}}) {
     CurrentDoc doc;
-    BmpSpec bmp;
+    BmpLayout bmp;
     bmp.Width = c.Width, bmp.Height = 3;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("rows.bmp", MakeBmpFile(bmp)))) << "width " << c.Width;
     EXPECT_EQ(doc.Seg.Width, std::uint32_t(c.Width));
@@ -66,7 +66,7 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
     const std::string what = "header " + std::to_string(c.HeaderSize) + " compression " +
                              std::to_string(c.Compression) + " colours " + std::to_string(c.ColoursUsed);
     CurrentDoc doc;
-    BmpSpec bmp;
+    BmpLayout bmp;
     bmp.Width = 5, bmp.Height = 2, bmp.HeaderSize = c.HeaderSize;
     bmp.Compression = c.Compression, bmp.ColoursUsed = c.ColoursUsed;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("offset.bmp", MakeBmpFile(bmp)))) << what;
@@ -78,7 +78,7 @@ TEST_F(DocumentTest, FirstRowFollowsTheHeaderMasksAndColourTable) {
 TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
   for (const std::int32_t height : {-1, -2, -5}) {
     CurrentDoc doc;
-    BmpSpec bmp;
+    BmpLayout bmp;
     bmp.Width = 3, bmp.Height = height;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("topdown.bmp", MakeBmpFile(bmp)))) << height;
     EXPECT_EQ(doc.Seg.Height, std::uint32_t(-height));
@@ -91,7 +91,7 @@ TEST_F(DocumentTest, TopDownRowsAreTurnedOverIntoBottomUpRows) {
 
 TEST_F(DocumentTest, DataAfterTheLastRowIsIgnored) {
   CurrentDoc doc;
-  BmpSpec bmp;
+  BmpLayout bmp;
   bmp.Width = 4, bmp.Height = 2, bmp.TrailingBytes = 3000;  // an appended colour profile
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("trailer.bmp", MakeBmpFile(bmp))));
   ExpectPackedPattern(doc.Seg, false, "with trailer");
@@ -106,54 +106,54 @@ struct RefusalCase {
   bool Exact;
 };
 
-BmpSpec With(std::function<void(BmpSpec&)> change) {
-  BmpSpec bmp;
+BmpLayout With(std::function<void(BmpLayout&)> change) {
+  BmpLayout bmp;
   change(bmp);
   return bmp;
 }
 
 std::vector<RefusalCase> RefusalCases() {
-  auto file = [](std::function<void(BmpSpec&)> change) {
+  auto file = [](std::function<void(BmpLayout&)> change) {
     return [change] { return MakeBmpFile(With(change)); };
   };
   const std::string unreadable = UnreadableBitmapCaption;
   return {
-      {"not BM but otherwise valid", file([](BmpSpec& s) { s.BmType = false; }), UnsupportedFormatCaption,
+      {"not BM but otherwise valid", file([](BmpLayout& s) { s.BmType = false; }), UnsupportedFormatCaption,
        UnsupportedFormatText, true},
-      {"8 bits", file([](BmpSpec& s) { s.BitCount = 8, s.ColoursUsed = 256; }), ColourDepthCaption, ColourDepthText, true},
-      {"16 bits", file([](BmpSpec& s) { s.BitCount = 16; }), ColourDepthCaption, ColourDepthText, true},
-      {"32 bits with bit fields", file([](BmpSpec& s) { s.BitCount = 32, s.Compression = 3; }), ColourDepthCaption,
+      {"8 bits", file([](BmpLayout& s) { s.BitCount = 8, s.ColoursUsed = 256; }), ColourDepthCaption, ColourDepthText, true},
+      {"16 bits", file([](BmpLayout& s) { s.BitCount = 16; }), ColourDepthCaption, ColourDepthText, true},
+      {"32 bits with bit fields", file([](BmpLayout& s) { s.BitCount = 32, s.Compression = 3; }), ColourDepthCaption,
        ColourDepthText, true},
-      {"run-length compression", file([](BmpSpec& s) { s.Compression = 1; }), unreadable, "compressed", false},
-      {"JPEG compression", file([](BmpSpec& s) { s.Compression = 4; }), unreadable, "compressed", false},
-      {"width 0", file([](BmpSpec& s) { s.Width = 0; }), unreadable, "invalid size", false},
-      {"negative width", file([](BmpSpec& s) { s.Width = -3; }), unreadable, "invalid size", false},
-      {"height 0", file([](BmpSpec& s) { s.Height = 0; }), unreadable, "invalid size", false},
-      {"70000 x 70000", file([](BmpSpec& s) { s.Width = s.Height = 70000, s.StoredRows = 1; }), unreadable,
+      {"run-length compression", file([](BmpLayout& s) { s.Compression = 1; }), unreadable, "compressed", false},
+      {"JPEG compression", file([](BmpLayout& s) { s.Compression = 4; }), unreadable, "compressed", false},
+      {"width 0", file([](BmpLayout& s) { s.Width = 0; }), unreadable, "invalid size", false},
+      {"negative width", file([](BmpLayout& s) { s.Width = -3; }), unreadable, "invalid size", false},
+      {"height 0", file([](BmpLayout& s) { s.Height = 0; }), unreadable, "invalid size", false},
+      {"70000 x 70000", file([](BmpLayout& s) { s.Width = s.Height = 70000, s.StoredRows = 1; }), unreadable,
        "too large", false},
-      {"largest width and height", file([](BmpSpec& s) { s.Width = s.Height = INT_MAX, s.StoredRows = 0; }),
+      {"largest width and height", file([](BmpLayout& s) { s.Width = s.Height = INT_MAX, s.StoredRows = 0; }),
        unreadable, "too large", false},
-      {"most negative height", file([](BmpSpec& s) { s.Width = 1, s.Height = INT_MIN, s.StoredRows = 1; }),
+      {"most negative height", file([](BmpLayout& s) { s.Width = 1, s.Height = INT_MIN, s.StoredRows = 1; }),
        unreadable, "too large", false},
-      {"rows past the end", file([](BmpSpec& s) { s.Width = 10, s.Height = 10, s.StoredRows = 5; }), unreadable,
+      {"rows past the end", file([](BmpLayout& s) { s.Width = 10, s.Height = 10, s.StoredRows = 5; }), unreadable,
        "damaged", false},
       {"one byte short", [] {
-         auto f = MakeBmpFile(With([](BmpSpec& s) { s.Width = 5, s.Height = 3; }));
+         auto f = MakeBmpFile(With([](BmpLayout& s) { s.Width = 5, s.Height = 3; }));
          f.pop_back();
          return f;
        }, unreadable, "damaged", false},
-      {"colour table past the end", file([](BmpSpec& s) { s.ColoursUsed = 0xFFFFFFFF; s.StoredRows = 0; }),
+      {"colour table past the end", file([](BmpLayout& s) { s.ColoursUsed = 0xFFFFFFFF; s.StoredRows = 0; }),
        unreadable, "damaged", false},
-      {"header size past the end", file([](BmpSpec& s) { s.HeaderSize = 0x7FFFFFFF; }), unreadable, "damaged",
+      {"header size past the end", file([](BmpLayout& s) { s.HeaderSize = 0x7FFFFFFF; }), unreadable, "damaged",
        false},
-      {"OS/2 header", file([](BmpSpec& s) { s.HeaderSize = 12; }), unreadable, "12-byte header", false},
+      {"OS/2 header", file([](BmpLayout& s) { s.HeaderSize = 12; }), unreadable, "12-byte header", false},
       {"ends inside the info header", [] {
-         auto f = MakeBmpFile(BmpSpec{});
+         auto f = MakeBmpFile(BmpLayout{});
          f.resize(14 + 20);
          return f;
        }, unreadable, "damaged", false},
       {"nothing after the file header", [] {
-         auto f = MakeBmpFile(BmpSpec{});
+         auto f = MakeBmpFile(BmpLayout{});
          f.resize(14);
          return f;
        }, unreadable, "damaged", false},
@@ -162,7 +162,7 @@ std::vector<RefusalCase> RefusalCases() {
 
 TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
   CurrentDoc doc;
-  BmpSpec good;
+  BmpLayout good;
   good.Width = 3, good.Height = 2;
   ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(good))));
   const std::vector<std::uint8_t> block = doc.BitmapBlock, packed = doc.Seg.PackedImage;
@@ -186,7 +186,7 @@ TEST_F(DocumentTest, RefusedFilesShowOneMessageAndKeepThePreviousImage) {
 
 TEST_F(DocumentTest, UnreadableFilesFailSilently) {
   CurrentDoc doc;
-  ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(BmpSpec{}))));
+  ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("good.bmp", MakeBmpFile(BmpLayout{}))));
   const std::vector<std::uint8_t> block = doc.BitmapBlock;
   const std::vector<std::uint8_t> shortFile = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // 13 bytes
   for (const std::string& path : {testing::TempDir() + "tilvax_no_such_file.bmp", WriteTempFile("empty.bmp", {}),
@@ -200,7 +200,7 @@ TEST_F(DocumentTest, UnreadableFilesFailSilently) {
 TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
   CurrentDoc doc;
   doc.Seg.FeatureShown.assign(FeatureCount, 1);
-  const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpSpec{}));
+  const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpLayout{}));
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(shell.ToolPanelOpenings, 1);
   EXPECT_EQ(doc.Seg.FeatureShown[6] + doc.Seg.FeatureShown[7] + doc.Seg.FeatureShown[8], 3);
@@ -250,7 +250,7 @@ class PasteTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    BmpSpec bmp;
+    BmpLayout bmp;
     bmp.Width = 3, bmp.Height = 2;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("before_paste.bmp", MakeBmpFile(bmp))));
     block = doc.BitmapBlock;
@@ -270,18 +270,18 @@ TEST_F(PasteTest, EmptyClipboardChangesNothingAndShowsNothing) {
   EXPECT_FALSE(PasteIntoDocument(doc));
   ExpectUnchanged("empty clipboard");
   EXPECT_TRUE(shell.Messages.empty());
-  EXPECT_TRUE(OpenDocumentFile(doc, WriteTempFile("after_paste.bmp", MakeBmpFile(BmpSpec{})))) << "Open still reads files";
+  EXPECT_TRUE(OpenDocumentFile(doc, WriteTempFile("after_paste.bmp", MakeBmpFile(BmpLayout{})))) << "Open still reads files";
 }
 
 TEST_F(PasteTest, ClipboardBitmapsAreCheckedLikeFiles) {
-  shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.BitCount = 32; }));
+  shell.Clipboard = MakeDib(With([](BmpLayout& s) { s.BitCount = 32; }));
   EXPECT_FALSE(PasteIntoDocument(doc));
   ExpectUnchanged("32-bit clipboard");
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Text, ColourDepthText);
 
   shell.Messages.clear();
-  shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.Width = 50, s.Height = 50, s.StoredRows = 49; }));
+  shell.Clipboard = MakeDib(With([](BmpLayout& s) { s.Width = 50, s.Height = 50, s.StoredRows = 49; }));
   EXPECT_FALSE(PasteIntoDocument(doc));
   ExpectUnchanged("short clipboard");
   ASSERT_EQ(shell.Messages.size(), 1u);
@@ -289,7 +289,7 @@ TEST_F(PasteTest, ClipboardBitmapsAreCheckedLikeFiles) {
 }
 
 TEST_F(PasteTest, AcceptedClipboardBitmapReplacesTheImage) {
-  shell.Clipboard = MakeDib(With([](BmpSpec& s) { s.Width = 5, s.Height = -4, s.TrailingBytes = 64; }));
+  shell.Clipboard = MakeDib(With([](BmpLayout& s) { s.Width = 5, s.Height = -4, s.TrailingBytes = 64; }));
   doc.Seg.UntransformedImage.assign(18, 1);  // as if the old image had been rotated
   ASSERT_TRUE(PasteIntoDocument(doc));
   EXPECT_TRUE(shell.Messages.empty());
@@ -311,7 +311,7 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
   });
   EXPECT_FALSE(LoadImage(doc)) << "no frame in time";
   InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
-    frame = MakeDib(With([](BmpSpec& s) { s.BitCount = 16; }));
+    frame = MakeDib(With([](BmpLayout& s) { s.BitCount = 16; }));
     return true;
   });
   EXPECT_FALSE(LoadImage(doc)) << "16-bit frame";
@@ -321,7 +321,7 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
   EXPECT_EQ(shell.Messages[0].Caption, ColourDepthCaption);
 
   InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
-    frame = MakeDib(With([](BmpSpec& s) { s.Width = 6, s.Height = 2; }));
+    frame = MakeDib(With([](BmpLayout& s) { s.Width = 6, s.Height = 2; }));
     return true;
   });
   AppSettings().ImageSource = 1;
@@ -341,7 +341,7 @@ TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
 
 TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
   CurrentDoc doc;
-  const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpSpec{}));
+  const std::string path = WriteTempFile("code_name.bmp", MakeBmpFile(BmpLayout{}));
   TheCodeGenerator().OutputFileName = "old.htm";
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);

@@ -5,10 +5,10 @@
 
 namespace {
 
-struct SegmentSpec { std::uint32_t Pixels; float Blue, Green, Red; };
+struct SegmentSample { std::uint32_t Pixels; float Blue, Green, Red; };
 
 // One row of pixels; segment k covers the next Pixels[k] pixels and has the given mean colour.
-Segmenter MakeSegmentation(const std::vector<SegmentSpec>& segments) {
+Segmenter MakeSegmentation(const std::vector<SegmentSample>& segments) {
   Segmenter s;
   for (std::uint32_t k = 0; k < segments.size(); ++k) {
     SegmentFeatures f{};
@@ -25,11 +25,11 @@ Segmenter MakeSegmentation(const std::vector<SegmentSpec>& segments) {
 
 // The classes of each segment's first pixel, renumbered in order of first appearance, so that
 // partitions can be compared whatever cluster numbers they got.
-std::vector<int> SegmentGroups(const Segmenter& s, const std::vector<SegmentSpec>& segments) {
+std::vector<int> SegmentGroups(const Segmenter& s, const std::vector<SegmentSample>& segments) {
   std::map<std::uint32_t, int> number;
   std::vector<int> groups;
   std::uint32_t p = 0;
-  for (const SegmentSpec& segment : segments) {
+  for (const SegmentSample& segment : segments) {
     for (std::uint32_t i = 1; i < segment.Pixels; ++i) EXPECT_EQ(s.LabelMap[p + i], s.LabelMap[p]) << "pixel " << p + i;
     groups.push_back(number.emplace(s.LabelMap[p], int(number.size())).first->second);
     p += segment.Pixels;
@@ -39,7 +39,7 @@ std::vector<int> SegmentGroups(const Segmenter& s, const std::vector<SegmentSpec
 
 TEST(LabelByColour, SegmentsOfOneColourBinBecomeOneClass) {
   // Every mean lies in blue 8..15, green 16..23, red 200..207, including the bin's edges.
-  const std::vector<SegmentSpec> segments = {
+  const std::vector<SegmentSample> segments = {
       {3, 8, 16, 200}, {1, 15.9f, 23.9f, 207.9f}, {2, 12, 20, 204}, {5, 9.5f, 22, 201}, {1, 8, 23, 207}};
   Segmenter s = MakeSegmentation(segments);
   LabelByColour(s);
@@ -47,7 +47,7 @@ TEST(LabelByColour, SegmentsOfOneColourBinBecomeOneClass) {
 }
 
 TEST(LabelByColour, DistantColoursStaySeparateAndEqualColoursShareAClass) {
-  const std::vector<SegmentSpec> segments = {
+  const std::vector<SegmentSample> segments = {
       {2, 10, 10, 10}, {3, 200, 190, 180}, {1, 12, 9, 11}, {2, 201, 191, 179}, {4, 90, 30, 250}};
   Segmenter s = MakeSegmentation(segments);
   LabelByColour(s);
@@ -60,12 +60,12 @@ TEST(LabelByColour, DistantColoursStaySeparateAndEqualColoursShareAClass) {
 // mean of b and c: with equal areas that is 12, so b moves over to a; with b ten times as large
 // it is 105/11 = 9.55, so b stays with c.
 TEST(LabelByColour, RefinementMovesClustersToAreaWeightedMeans) {
-  const std::vector<SegmentSpec> equal = {{1, 7, 4, 4}, {1, 9, 4, 4}, {1, 15, 4, 4}};
+  const std::vector<SegmentSample> equal = {{1, 7, 4, 4}, {1, 9, 4, 4}, {1, 15, 4, 4}};
   Segmenter s = MakeSegmentation(equal);
   LabelByColour(s);
   EXPECT_EQ(SegmentGroups(s, equal), (std::vector<int>{0, 0, 1}));
 
-  const std::vector<SegmentSpec> weighted = {{1, 7, 4, 4}, {10, 9, 4, 4}, {1, 15, 4, 4}};
+  const std::vector<SegmentSample> weighted = {{1, 7, 4, 4}, {10, 9, 4, 4}, {1, 15, 4, 4}};
   Segmenter t = MakeSegmentation(weighted);
   LabelByColour(t);
   EXPECT_EQ(SegmentGroups(t, weighted), (std::vector<int>{0, 1, 1}));
@@ -74,7 +74,7 @@ TEST(LabelByColour, RefinementMovesClustersToAreaWeightedMeans) {
 // The second refinement carries the change on: starting at 4 and 12, the clusters move to
 // 7 and 34/3 (b goes over), then to 8 and 12.5, which takes d (10) over as well.
 TEST(LabelByColour, SecondRefinementMovesTheNextSegment) {
-  const std::vector<SegmentSpec> segments = {{1, 7, 4, 4}, {1, 9, 4, 4}, {1, 10, 4, 4}, {1, 15, 4, 4}};
+  const std::vector<SegmentSample> segments = {{1, 7, 4, 4}, {1, 9, 4, 4}, {1, 10, 4, 4}, {1, 15, 4, 4}};
   Segmenter s = MakeSegmentation(segments);
   LabelByColour(s);
   EXPECT_EQ(SegmentGroups(s, segments), (std::vector<int>{0, 0, 0, 1}));
@@ -92,7 +92,7 @@ TEST(LabelByColour, DoesNothingBeforeTheFirstSegmentation) {
 }
 
 TEST(LabelByColour, MeansOutsideTheColourRangeStayInsideTheHistogram) {
-  const std::vector<SegmentSpec> segments = {{1, -3, 300, 1000}, {1, 255, 255, 255}};
+  const std::vector<SegmentSample> segments = {{1, -3, 300, 1000}, {1, 255, 255, 255}};
   Segmenter s = MakeSegmentation(segments);
   LabelByColour(s);
   EXPECT_EQ(SegmentGroups(s, segments), (std::vector<int>{0, 1}));

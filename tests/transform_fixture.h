@@ -28,10 +28,10 @@ inline PixelColour DistinctColour(std::uint32_t x, std::uint32_t y) {
 
 // A document with a w x h image of colour(x, y), attached as a pasted block is.
 inline std::unique_ptr<CTilvaxDoc> MakeDocument(std::uint32_t w, std::uint32_t h, const ColourOf& colour) {
-  BmpSpec spec;
-  spec.Width = std::int32_t(w);
-  spec.Height = std::int32_t(h);
-  std::vector<std::uint8_t> block = MakeDib(spec);
+  BmpLayout layout;
+  layout.Width = std::int32_t(w);
+  layout.Height = std::int32_t(h);
+  std::vector<std::uint8_t> block = MakeDib(layout);
   const std::size_t stride = 3 * std::size_t(w) + (w & 3);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
