@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "model/row_bands.h"
 #include "model/settings.h"
 #include "segment/trace.h"
@@ -91,51 +95,6 @@ struct DifferenceCracks {
   }
 };
 
-// Threshold classes, two rows at a time: Below holds the classes of pixel row y-1, Above
-// those of row y, one byte (0 or 1) per pixel, while vertex row y is gathered.
-struct ThresholdRowCracks {
-  const std::uint8_t* Below;
-  const std::uint8_t* Above;
-  std::uint32_t W, Y;
-  bool Row(std::uint32_t x, std::uint32_t) const { return Below[x] != Above[x]; }
-  bool Column(std::uint32_t x, std::uint32_t cy) const {
-    const std::uint8_t* classes = cy == Y ? Above : Below;
-    return classes[x - 1] != classes[x];
-  }
-  // Classes are 0 or 1, so a byte's difference is its XOR and the four cracks' bits can be
-  // shifted into place eight vertices at a time in one 64-bit word without carrying over.
-  void Interior(std::uint8_t* out, std::uint32_t) const {
-    const auto load = [](const std::uint8_t* p) {
-      std::uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    };
-    std::uint32_t x = 1;
-    for (; x + 8 <= W; x += 8) {
-      const std::uint64_t b = load(Below + x), bl = load(Below + x - 1), u = load(Above + x), ul = load(Above + x - 1);
-      const std::uint64_t mask = (b ^ u) | (ul ^ u) << 1 | (bl ^ ul) << 2 | (bl ^ b) << 3;
-      std::memcpy(out + x, &mask, sizeof mask);
-    }
-    for (; x < W; ++x)
-      out[x] = std::uint8_t((Below[x] ^ Above[x]) | (Above[x - 1] ^ Above[x]) << 1 | (Below[x - 1] ^ Above[x - 1]) << 2 |
-                            (Below[x - 1] ^ Below[x]) << 3);
-  }
-};
-
-void ThresholdRow(const float* plane, float level, std::uint32_t w, std::uint8_t* classes) {
-  for (std::uint32_t x = 0; x < w; ++x) classes[x] = plane[x] > level ? 1 : 0;
-}
-
-// The planes the current distance measure builds; a plane that is missing or of another
-// size is left out rather than read past its end.
-std::vector<const float*> DistancePlanes(const Segmenter& s, int measure) {
-  const int count = DistancePlaneCount(measure);
-  std::vector<const float*> planes;
-  for (int c = 0; c < count; ++c)
-    if (s.Channel[c].size() == s.PixelCount) planes.push_back(s.Channel[c].data());
-  return planes;
-}
-
 // The mask bits (half-edges) of n grid vertices: 8 vertices at a time, summed per byte (at
 // most 4 a word) for 60 words before the bytes are added up, a plain loop without the
 // popcount instruction the baseline processor may lack.
@@ -159,6 +118,89 @@ std::uint64_t CountHalfEdges(const std::uint8_t* grid, std::size_t n) {
   }
   for (std::size_t k = 8 * words; k < n; ++k) halfEdges += std::uint64_t(std::popcount(unsigned(grid[k] & 0x0F)));
   return halfEdges;
+}
+
+// Threshold classes, two rows at a time: Below holds the classes of pixel row y-1, Above
+// those of row y, one byte (0 or 1) per pixel, while vertex row y is gathered.
+struct ThresholdRowCracks {
+  const std::uint8_t* Below;
+  const std::uint8_t* Above;
+  std::uint32_t W, Y;
+  bool Row(std::uint32_t x, std::uint32_t) const { return Below[x] != Above[x]; }
+  bool Column(std::uint32_t x, std::uint32_t cy) const {
+    const std::uint8_t* classes = cy == Y ? Above : Below;
+    return classes[x - 1] != classes[x];
+  }
+  // Classes are 0 or 1, so a byte's difference is its XOR and the four cracks' bits can be
+  // shifted into place sixteen (SSE2) or eight vertices at a time without carrying over.
+  // Returns the half-edges written, counted while the masks are still in registers.
+  std::uint64_t Interior(std::uint8_t* out, std::uint32_t) const {
+    std::uint64_t halfEdges = 0;
+    std::uint32_t x = 1;
+#ifdef __SSE2__
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (; x + 16 <= W; x += 16) {
+      const __m128i b = load(Below + x), bl = load(Below + x - 1), u = load(Above + x), ul = load(Above + x - 1);
+      const __m128i bu = _mm_xor_si128(b, u), lu = _mm_xor_si128(ul, u);
+      const __m128i lb = _mm_xor_si128(bl, ul), bb = _mm_xor_si128(bl, b);
+      const __m128i mask = _mm_or_si128(_mm_or_si128(bu, _mm_slli_epi64(lu, 1)),
+                                        _mm_or_si128(_mm_slli_epi64(lb, 2), _mm_slli_epi64(bb, 3)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), mask);
+      // Each crack bit is one of the four 0/1 differences: their sum per byte is the count.
+      const __m128i count = _mm_add_epi8(_mm_add_epi8(bu, lu), _mm_add_epi8(lb, bb));
+      const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+      halfEdges += std::uint64_t(_mm_cvtsi128_si32(sums)) + std::uint64_t(_mm_extract_epi16(sums, 4));
+    }
+#else
+    const auto load = [](const std::uint8_t* p) {
+      std::uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    };
+    for (; x + 8 <= W; x += 8) {
+      const std::uint64_t b = load(Below + x), bl = load(Below + x - 1), u = load(Above + x), ul = load(Above + x - 1);
+      const std::uint64_t mask = (b ^ u) | (ul ^ u) << 1 | (bl ^ ul) << 2 | (bl ^ b) << 3;
+      std::memcpy(out + x, &mask, sizeof mask);
+      halfEdges += CountHalfEdges(out + x, 8);
+    }
+#endif
+    for (; x < W; ++x) {
+      const unsigned mask = unsigned((Below[x] ^ Above[x]) | (Above[x - 1] ^ Above[x]) << 1 |
+                                     (Below[x - 1] ^ Above[x - 1]) << 2 | (Below[x - 1] ^ Below[x]) << 3);
+      out[x] = std::uint8_t(mask);
+      halfEdges += std::uint64_t(std::popcount(mask));
+    }
+    return halfEdges;
+  }
+};
+
+// Sixteen pixels at a time where SSE2 is there (every x86-64): an ordered comparison, so NaN
+// is class 0 as in the scalar loop.
+void ThresholdRow(const float* plane, float level, std::uint32_t w, std::uint8_t* classes) {
+  std::uint32_t x = 0;
+#ifdef __SSE2__
+  const __m128 l = _mm_set1_ps(level);
+  const __m128i one = _mm_set1_epi8(1);
+  for (; x + 16 <= w; x += 16) {
+    const __m128i a = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x), l));
+    const __m128i b = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x + 4), l));
+    const __m128i c = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x + 8), l));
+    const __m128i d = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x + 12), l));
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + x), _mm_and_si128(bytes, one));
+  }
+#endif
+  for (; x < w; ++x) classes[x] = plane[x] > level ? 1 : 0;
+}
+
+// The planes the current distance measure builds; a plane that is missing or of another
+// size is left out rather than read past its end.
+std::vector<const float*> DistancePlanes(const Segmenter& s, int measure) {
+  const int count = DistancePlaneCount(measure);
+  std::vector<const float*> planes;
+  for (int c = 0; c < count; ++c)
+    if (s.Channel[c].size() == s.PixelCount) planes.push_back(s.Channel[c].data());
+  return planes;
 }
 
 // Every step of a walk consumes one half-edge of the grid, so no contour list can hold more
@@ -247,7 +289,7 @@ namespace {
 
 // Grid rows [first, end) of BuildThresholdCrackGrid; each needs the classes of the pixel rows
 // below and above it only, so bands of rows are independent.
-// Returns the half-edges of the rows written, counted while they are in cache.
+// Returns the half-edges of the rows written.
 std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std::uint32_t end) {
   const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
   std::vector<std::uint8_t> rows(2 * std::size_t{w}, 0);
@@ -262,12 +304,13 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t fi
     std::uint8_t* out = s.CrackGrid.data() + std::size_t{a} * y;
     if (y == 0 || y == h) {
       for (std::uint32_t x = 0; x <= w; ++x) out[x] = GatherMask(cracks, w, h, x, y);
+      halfEdges += CountHalfEdges(out, a);
     } else {
       out[0] = GatherMask(cracks, w, h, 0, y);
-      cracks.Interior(out, y);
       out[w] = GatherMask(cracks, w, h, w, y);
+      halfEdges += cracks.Interior(out, y);
+      halfEdges += std::uint64_t(std::popcount(unsigned(out[0])) + std::popcount(unsigned(out[w])));
     }
-    halfEdges += CountHalfEdges(out, a);
     std::swap(below, above);
   }
   return halfEdges;
