@@ -7,15 +7,13 @@
 
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
+#include "analysis/third_moments.h"
 #include "model/settings.h"
 #include "model/release_storage.h"
 #include "segment/trace.h"
 
 namespace {
 
-PixelSums SumPixelsFast(const Segmenter& s, std::uint32_t seg) {
-  return HasLongRuns(s, seg) ? SumPixelRuns(s, seg) : SumPixelByPixel(s, seg);
-}
 
 // Sample variance from a sum of squares and the stored (float) mean; colour variances are
 // clamped at 0 because rounding of the mean can make a constant colour come out below.
@@ -58,59 +56,32 @@ void FinishMoments(Segmenter& s, std::uint32_t seg, const PixelSums& t) {
   if (seg < s.ChildCount.size()) f[FeatureHoles] = static_cast<float>(s.ChildCount[seg]);
 }
 
-// std::trunc for an offset between two pixel coordinates (far inside the 64-bit range),
-// through the integer conversion, which needs no library call. It gives +0 where trunc
-// gives -0, and a zero term leaves a sum that starts at +0 unchanged either way.
-inline double TruncateOffset(double v) { return double(std::int64_t(v)); }
-
 // Third moments about the stored centroid, on integer offsets truncated toward zero.
-// The cubes are exact integers held in doubles (a 1300-pixel offset already overflows
-// 32 bits); their sums are exact up to 2^53 and cannot overflow beyond.
-void FinishThirdMoments(Segmenter& s, std::uint32_t seg) {
+void FinishThirdMoments(Segmenter& s, std::uint32_t seg, const ThirdMomentSums& m) {
   float* f = s.Features[seg].data();
-  const double columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
-  double xxx = 0, xxy = 0, xyy = 0, yyy = 0;
-  // Pixel by pixel in pixel order, as the sums may pass 2^53 on a large segment and then
-  // depend on the order; a run shares its row offset. Truncated offsets as doubles: their
-  // cubes stay far below 2^53 and so are exact.
-  const auto add = [&](double dx, double dy) {
-    yyy += dx * dx * dx;
-    xyy += dx * dx * dy;
-    xxy += dx * dy * dy;
-    xxx += dy * dy * dy;
-  };
-  if (HasLongRuns(s, seg)) {
-    ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t n, std::uint32_t) {
-      const double dy = TruncateOffset(double(y) - rowMean);
-      for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - columnMean), dy);
-    });
-  } else {
-    const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
-    PixelRowTracker rows(s.Width, begin < end ? s.SegmentPixels[begin] : 0);
-    for (std::uint32_t i = begin; i < end; ++i) {
-      const double dx = TruncateOffset(double(rows.Column(s.SegmentPixels[i])) - columnMean);
-      add(dx, TruncateOffset(double(rows.Row) - rowMean));
-    }
-  }
   const std::uint32_t area = s.SegmentArea[seg];
   const double divisor = double(area) - 1;
-  f[FeatureMomentXXX] = area > 1 ? static_cast<float>(xxx / divisor) : 0.0f;
-  f[FeatureMomentXXY] = area > 1 ? static_cast<float>(xxy / divisor) : 0.0f;
-  f[FeatureMomentXYY] = area > 1 ? static_cast<float>(xyy / divisor) : 0.0f;
-  f[FeatureMomentYYY] = area > 1 ? static_cast<float>(yyy / divisor) : 0.0f;
+  f[FeatureMomentXXX] = area > 1 ? static_cast<float>(m.Xxx / divisor) : 0.0f;
+  f[FeatureMomentXXY] = area > 1 ? static_cast<float>(m.Xxy / divisor) : 0.0f;
+  f[FeatureMomentXYY] = area > 1 ? static_cast<float>(m.Xyy / divisor) : 0.0f;
+  f[FeatureMomentYYY] = area > 1 ? static_cast<float>(m.Yyy / divisor) : 0.0f;
 }
 
 }  // namespace
 
-void ComputeFeatures(Segmenter& s, const AnalysisOptions& options) {
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes) {
   EnsureLabels(s);
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
   // Segment by segment over its own pixel list (increasing pixel order): both passes
   // touch one record and one run of pixels while they are in cache.
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    FinishMoments(s, seg, SumPixelsFast(s, seg));
-    FinishThirdMoments(s, seg);
+    const bool runs = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
+    FinishMoments(s, seg, runs ? SumPixelRuns(s, seg) : SumPixelByPixel(s, seg));
+    const float* f = s.Features[seg].data();
+    const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
+    FinishThirdMoments(s, seg, runs ? SumThirdMomentsByRuns(s, seg, columnMean, rowMean)
+                                    : SumThirdMomentsByPixel(s, seg, columnMean, rowMean));
   }
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
   if (options.SegmentMethod != MethodBinarize) ComputeDepth(s);

@@ -23,11 +23,15 @@
 #include "model/segmenter.h"
 #include "model/settings.h"
 
+// How the per-segment sums and shape counts are made: the fastest way for each segment
+// (row runs where they are long), or every pixel on its own. Both give the same features.
+enum class PixelPasses { Fastest, PixelByPixel };
+
 // Features 0-15, 20, 28-33 and (unless the method is Binarize) 29 of every segment;
 // releases SegmentArea and ChildCount at its end.
-void ComputeFeatures(Segmenter& s, const AnalysisOptions& options);
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes = PixelPasses::Fastest);
 // Features 16-19 and 21-27 from features 0-5 and the pixel lists.
-void ComputeShapeFactors(Segmenter& s);
+void ComputeShapeFactors(Segmenter& s, PixelPasses passes = PixelPasses::Fastest);
 // Feature 29: the length of each segment's parent chain.
 void ComputeDepth(Segmenter& s);
 

@@ -3,6 +3,7 @@
 // colour bytes are contiguous, so most of a photograph's segments are summed a run at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "analysis/features.h"
@@ -32,10 +33,26 @@ void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
   PixelRowTracker rows(s.Width, pixels[i]);
   while (i < end) {
     const std::uint32_t p0 = pixels[i], x0 = rows.Column(p0);
-    // A run stops at the row's end even when the next row's first pixel follows.
-    const std::uint32_t limit = s.Width - x0;
-    std::uint32_t length = 1;
-    while (i + length < end && length < limit && pixels[i + length] == p0 + length) ++length;
+    // A run stops at the row's end even when the next row's first pixel follows. The list
+    // rises strictly, so pixels[i + k] == p0 + k holds exactly for the k inside the run:
+    // its end is found by galloping and halving rather than pixel by pixel.
+    const std::uint32_t limit = std::min(s.Width - x0, end - i);
+    const auto consecutive = [&](std::uint32_t k) { return pixels[i + k - 1] == p0 + k - 1; };
+    std::uint32_t inside = 1, outside = limit;  // consecutive(inside); the run ends by outside
+    for (std::uint32_t step = 1; inside < outside; step *= 2) {
+      const std::uint32_t probe = std::min(inside + step, outside);
+      if (!consecutive(probe)) {
+        outside = probe - 1;
+        break;
+      }
+      inside = probe;
+    }
+    while (inside < outside) {
+      const std::uint32_t mid = inside + (outside - inside + 1) / 2;
+      if (consecutive(mid)) inside = mid;
+      else outside = mid - 1;
+    }
+    const std::uint32_t length = inside;
     run(rows.Row, x0, length, p0);
     i += length;
   }

@@ -1,9 +1,91 @@
 #include "analysis/pixel_sums.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
 
 namespace {
+
+struct ColourSums {
+  std::uint64_t B = 0, G = 0, R = 0, BB = 0, GG = 0, RR = 0;
+};
+
+void AddColoursOneByOne(const std::uint8_t* q, std::size_t n, ColourSums& c) {
+  std::uint64_t b = 0, g = 0, r = 0, bb = 0, gg = 0, rr = 0;
+  for (const std::uint8_t* end = q + 3 * n; q != end; q += 3) {
+    const std::uint32_t qb = q[0], qg = q[1], qr = q[2];
+    b += qb, g += qg, r += qr, bb += qb * qb, gg += qg * qg, rr += qr * qr;
+  }
+  c.B += b, c.G += g, c.R += r, c.BB += bb, c.GG += gg, c.RR += rr;
+}
+
+#if defined(__SSE2__)
+// 16 pixels (48 bytes, three vectors) at a time. Byte j of the 48 is channel j % 3, so each
+// vector has a fixed mask per channel: sums by sum-of-absolute-differences with zero on the
+// masked bytes, squares by multiply-add of the masked 16-bit halves with themselves. The
+// sums are exact integers, so their order does not matter.
+// The channel masks of the three vectors: bytes of channel k, as bytes and as 16-bit halves.
+struct ChannelMasks {
+  alignas(16) std::uint8_t Bytes[3][3][16];
+  alignas(16) std::uint16_t Low[3][3][8], High[3][3][8];
+  constexpr ChannelMasks() : Bytes{}, Low{}, High{} {
+    for (int v = 0; v < 3; ++v)
+      for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 16; ++j) {
+          const bool own = (16 * v + j) % 3 == k;
+          Bytes[v][k][j] = own ? 0xFF : 0;
+          (j < 8 ? Low[v][k][j] : High[v][k][j - 8]) = own ? 0xFFFF : 0;
+        }
+  }
+};
+constexpr ChannelMasks Masks;
+
+__m128i Load(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); }
+
+void AddColours(const std::uint8_t* q, std::size_t n, ColourSums& c) {
+  if (n < 16) return AddColoursOneByOne(q, n, c);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums[3] = {zero, zero, zero};  // two 64-bit lanes per channel
+  while (n >= 16) {
+    // Each 32-bit square lane gains at most 6 * 255^2 per block of 16 pixels.
+    const std::size_t blocks = std::min<std::size_t>(n / 16, 4096);
+    __m128i squares[3] = {zero, zero, zero};
+    for (std::size_t i = 0; i < blocks; ++i, q += 48) {
+      for (int v = 0; v < 3; ++v) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * v));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        for (int k = 0; k < 3; ++k) {
+          sums[k] = _mm_add_epi64(sums[k], _mm_sad_epu8(_mm_and_si128(bytes, Load(Masks.Bytes[v][k])), zero));
+          squares[k] = _mm_add_epi32(squares[k], _mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[v][k])), low));
+          squares[k] = _mm_add_epi32(squares[k], _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[v][k])), high));
+        }
+      }
+    }
+    n -= 16 * blocks;
+    std::uint64_t* totals[3] = {&c.BB, &c.GG, &c.RR};
+    for (int k = 0; k < 3; ++k) {
+      alignas(16) std::uint32_t lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares[k]);
+      *totals[k] += std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+    }
+  }
+  std::uint64_t* totals[3] = {&c.B, &c.G, &c.R};
+  for (int k = 0; k < 3; ++k) {
+    alignas(16) std::uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[k]);
+    *totals[k] += lanes[0] + lanes[1];
+  }
+  AddColoursOneByOne(q, n, c);
+}
+#else
+void AddColours(const std::uint8_t* q, std::size_t n, ColourSums& c) { AddColoursOneByOne(q, n, c); }
+#endif
 
 // sum of k*k for k = 0 .. n-1, exact modulo 2^64 like the per-pixel sums: each factor is
 // divided by what it holds of 2 and 3 before the product is formed.
@@ -36,6 +118,7 @@ PixelSums SumPixelByPixel(const Segmenter& s, std::uint32_t seg) {
 // The same sums a row run at a time: positions in closed form, colours from contiguous bytes.
 PixelSums SumPixelRuns(const Segmenter& s, std::uint32_t seg) {
   PixelSums t;
+  ColourSums colours;
   const std::uint8_t* bgr = s.PackedImage.data();
   ForEachPixelRun(s, seg, [&](std::uint64_t y, std::uint64_t x0, std::uint64_t n, std::uint32_t p0) {
     // sum x = n*x0 + sum k, sum x*x = n*x0^2 + 2*x0*sum k + sum k^2 over k = 0 .. n-1.
@@ -43,13 +126,9 @@ PixelSums SumPixelRuns(const Segmenter& s, std::uint32_t seg) {
     const std::uint64_t sumX = n * x0 + k1;
     t.X += sumX, t.XX += n * x0 * x0 + 2 * x0 * k1 + SumOfSquaresBelow(n);
     t.Y += n * y, t.YY += n * y * y, t.XY += y * sumX;
-    std::uint64_t b = 0, g = 0, r = 0, bb = 0, gg = 0, rr = 0;
-    for (const std::uint8_t *q = bgr + 3 * std::size_t{p0}, *end = q + 3 * n; q != end; q += 3) {
-      const std::uint32_t qb = q[0], qg = q[1], qr = q[2];
-      b += qb, g += qg, r += qr, bb += qb * qb, gg += qg * qg, rr += qr * qr;
-    }
-    t.B += b, t.G += g, t.R += r, t.BB += bb, t.GG += gg, t.RR += rr;
+    AddColours(bgr + 3 * std::size_t{p0}, n, colours);
   });
+  t.B = colours.B, t.G = colours.G, t.R = colours.R, t.BB = colours.BB, t.GG = colours.GG, t.RR = colours.RR;
   return t;
 }
 

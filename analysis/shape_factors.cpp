@@ -3,6 +3,7 @@
 
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
+#include "analysis/shape_counts.h"
 #include "model/settings.h"
 #include "segment/trace.h"
 
@@ -61,7 +62,7 @@ void FitMoments(float* f) {
 // area centred on its centroid, then picks the better of ellipse and rectangle for the
 // final Length and Vidth. With a zero determinant the limits are inf or NaN, every test
 // against them fails and the fractions stay 0: that is the intended outcome.
-void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
+void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses passes) {
   const double n = f[FeatureArea];
   const float det = Determinant(f);
   const float cosine = f[FeatureAngle];
@@ -69,31 +70,19 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
   const auto halfLength2 = static_cast<float>(double(f[FeatureLength]) * double(f[FeatureKRect]));
   const auto halfWidth2 = static_cast<float>(double(f[FeatureWidth]) * double(f[FeatureKRect]));
   const auto halfSide2 = static_cast<float>(std::sqrt(double(halfLength2) * double(halfWidth2)));
-  const double ellipseLimit = double(det) * double(f[FeatureKCirc]);
-  const double radius2 = f[FeatureRadius];
-  const double rowVar = f[FeatureRowVariance], columnVar = f[FeatureColumnVariance];
-  const double covar = f[FeatureCovariance];
-  const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
-
-  std::uint32_t inCircle = 0, inEllipse = 0, inSquare = 0, inRectangle = 0;
-  double y = 0;
-  ForEachPixelInRuns(
-      s, seg,
-      [&](std::uint32_t row) {
-        // Float subtraction rounds the exact difference once, as the double one would.
-        y = float(row) - rowMean;
-      },
-      [&](std::uint32_t column, std::uint32_t) {
-        const double x = float(column) - columnMean;
-        if (x * x + y * y < radius2) ++inCircle;
-        // Right-hand side: det times the squared Mahalanobis distance of the pixel.
-        if (ellipseLimit > x * x * rowVar - 2 * x * y * covar + y * y * columnVar) ++inEllipse;
-        const auto u = static_cast<float>(double(cosine) * x + double(sine) * y);
-        const auto v = static_cast<float>(double(cosine) * y - double(sine) * x);
-        const double u2 = double(u) * u, v2 = double(v) * v;
-        if (u2 < halfSide2 && v2 < halfSide2) ++inSquare;
-        if (u2 < halfLength2 && v2 < halfWidth2) ++inRectangle;
-      });
+  ShapeLimits limits;
+  limits.Radius2 = f[FeatureRadius];
+  limits.EllipseLimit = double(det) * double(f[FeatureKCirc]);
+  limits.RowVariance = f[FeatureRowVariance];
+  limits.ColumnVariance = f[FeatureColumnVariance];
+  limits.Covariance = f[FeatureCovariance];
+  limits.Cosine = cosine, limits.Sine = sine;
+  limits.HalfSide2 = halfSide2, limits.HalfLength2 = halfLength2, limits.HalfWidth2 = halfWidth2;
+  limits.ColumnMean = f[FeatureColumnMean], limits.RowMean = f[FeatureRowMean];
+  const ShapeCounts counts =
+      passes == PixelPasses::Fastest && HasLongRuns(s, seg) ? CountShapesByRuns(s, seg, limits) : CountShapesByPixel(s, seg, limits);
+  const std::uint32_t inCircle = counts.Circle, inEllipse = counts.Ellipse;
+  const std::uint32_t inSquare = counts.Square, inRectangle = counts.Rectangle;
   f[FeatureCircularity] = static_cast<float>(inCircle / n);
   f[FeatureEllipticity] = static_cast<float>(inEllipse / n);
   f[FeatureSquareness] = static_cast<float>(inSquare / n);
@@ -112,7 +101,7 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f) {
 
 }  // namespace
 
-void ComputeShapeFactors(Segmenter& s) {
+void ComputeShapeFactors(Segmenter& s, PixelPasses passes) {
   EnsureLabels(s);
   const std::uint32_t count = std::uint32_t(s.Features.size());
   for (std::uint32_t seg = 0; seg < count; ++seg) {
@@ -123,6 +112,6 @@ void ComputeShapeFactors(Segmenter& s) {
       continue;
     }
     FitMoments(f);
-    FitShapes(s, seg, f);
+    FitShapes(s, seg, f, passes);
   }
 }

@@ -1,0 +1,196 @@
+// Why a row's passing columns form one stretch, test by test (x = float(column) - column
+// mean, a non-decreasing function of the column; every rounding below is monotone):
+// - circle: x*x + y*y is a non-decreasing function of |x|, so it passes where |x| is small;
+// - square and rectangle: u = cos*x + sin*y rounded is monotone in x (its direction the sign
+//   of cos), v = cos*y - sin*x non-increasing (sin >= 0); each bound on u*u or v*v passes
+//   where |u| or |v| is small, and the square and the rectangle are two such stretches met;
+// - ellipse: x*x*rowVar - 2*x*y*covar is a convex quadratic evaluated with rounding errors.
+//   Once those errors stay below a quarter of rowVar, two columns on one side of the vertex
+//   (at least about 1 apart) differ by more than both errors, so the evaluated value falls
+//   strictly to the vertex and rises after it. Where that bound cannot be shown the run's
+//   ellipse test is made pixel by pixel.
+// On each side of the split column (where |x|, |u| or |v| is least, or the vertex) a test is
+// monotone, so the ends of its stretch are found by galloping from the analytic end, with the
+// test itself deciding every probe.
+#include "analysis/shape_counts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "analysis/features.h"
+#include "analysis/pixel_runs.h"
+
+namespace {
+
+// The per-pixel tests, exactly as every pixel is tested.
+struct PixelTests {
+  const ShapeLimits& L;
+  double Y = 0;
+
+  double X(std::int64_t column) const { return float(column) - L.ColumnMean; }
+  float U(double x) const { return static_cast<float>(double(L.Cosine) * x + double(L.Sine) * Y); }
+  float V(double x) const { return static_cast<float>(double(L.Cosine) * Y - double(L.Sine) * x); }
+  bool InCircle(double x) const { return x * x + Y * Y < L.Radius2; }
+  bool InEllipse(double x) const {
+    // Right-hand side: det times the squared Mahalanobis distance of the pixel.
+    return L.EllipseLimit > x * x * L.RowVariance - 2 * x * Y * L.Covariance + Y * Y * L.ColumnVariance;
+  }
+  static bool Below(float u, float limit) { return double(u) * u < limit; }
+
+  void Count(double x, ShapeCounts& c) const {
+    if (InCircle(x)) ++c.Circle;
+    if (InEllipse(x)) ++c.Ellipse;
+    const float u = U(x), v = V(x);
+    const double u2 = double(u) * u, v2 = double(v) * v;
+    if (u2 < L.HalfSide2 && v2 < L.HalfSide2) ++c.Square;
+    if (u2 < L.HalfLength2 && v2 < L.HalfWidth2) ++c.Rectangle;
+  }
+};
+
+// The first column of [lo, hi] where `test` holds, hi + 1 if none, for a test that fails up to
+// some column and holds from there on; galloping from `guess` in steps that double.
+template <class Test>
+std::int64_t FirstPassing(std::int64_t lo, std::int64_t hi, std::int64_t guess, const Test& test) {
+  if (lo > hi) return lo;
+  guess = std::clamp(guess, lo, hi);
+  std::int64_t fail, pass;  // fail < answer <= pass
+  if (test(guess)) {
+    pass = guess, fail = lo - 1;
+    for (std::int64_t step = 1; pass - step >= lo; step *= 2) {
+      if (!test(pass - step)) {
+        fail = pass - step;
+        break;
+      }
+      pass -= step;
+    }
+  } else {
+    fail = guess, pass = hi + 1;
+    for (std::int64_t step = 1; fail + step <= hi; step *= 2) {
+      if (test(fail + step)) {
+        pass = fail + step;
+        break;
+      }
+      fail += step;
+    }
+  }
+  while (pass - fail > 1) {
+    const std::int64_t mid = fail + (pass - fail) / 2;
+    (test(mid) ? pass : fail) = mid;
+  }
+  return pass;
+}
+
+// The column nearest column mean + offset within [lo, hi]; the middle when it is not a number.
+std::int64_t GuessColumn(const ShapeLimits& L, double offset, std::int64_t lo, std::int64_t hi) {
+  const double c = double(L.ColumnMean) + offset;
+  if (!(c == c)) return lo + (hi - lo) / 2;
+  if (c <= double(lo)) return lo;
+  if (c >= double(hi)) return hi;
+  return std::int64_t(c + 0.5);
+}
+
+struct Stretch {
+  std::int64_t First, Last;  // empty when First > Last
+};
+
+std::uint32_t Overlap(Stretch a, Stretch b) {
+  const std::int64_t first = std::max(a.First, b.First), last = std::min(a.Last, b.Last);
+  return last >= first ? std::uint32_t(last - first + 1) : 0;
+}
+
+// The stretch of [lo, hi] where `test` holds, for a test that never fails after passing on
+// [lo, split) and never passes after failing on [split, hi].
+template <class Test>
+Stretch PassingStretch(std::int64_t lo, std::int64_t hi, std::int64_t split, std::int64_t firstGuess,
+                       std::int64_t endGuess, const Test& test) {
+  const std::int64_t first = FirstPassing(lo, split - 1, firstGuess, test);
+  const std::int64_t end = FirstPassing(split, hi, endGuess, [&](std::int64_t c) { return !test(c); });
+  return {first, end - 1};
+}
+
+}  // namespace
+
+void CountShapesInRun(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t length,
+                      ShapeCounts& counts) {
+  PixelTests t{L};
+  t.Y = float(row) - L.RowMean;
+  const std::int64_t lo = x0, hi = std::int64_t{x0} + length - 1;
+  const auto guess = [&](double offset) { return GuessColumn(L, offset, lo, hi); };
+
+  // Circle: split where x turns non-negative.
+  {
+    const std::int64_t split = FirstPassing(lo, hi, guess(0), [&](std::int64_t c) { return t.X(c) >= 0; });
+    const double h = std::sqrt(L.Radius2 - t.Y * t.Y);
+    const Stretch in = PassingStretch(lo, hi, split, guess(-h), guess(h), [&](std::int64_t c) { return t.InCircle(t.X(c)); });
+    counts.Circle += Overlap(in, in);
+  }
+
+  // Ellipse, where its rounding errors are provably small; NaN limits pass nowhere.
+  if (L.EllipseLimit == L.EllipseLimit) {
+    const double a = L.RowVariance, b = 2 * t.Y * L.Covariance;
+    const double reach = std::max(std::fabs(t.X(lo)), std::fabs(t.X(hi)));
+    const double error = 4 * std::numeric_limits<double>::epsilon() * (reach * reach * a + reach * std::fabs(b));
+    if (a > 0 && reach < 65536 && error <= 0.25 * a) {
+      const double vertex = t.Y * L.Covariance / a;
+      const std::int64_t split = FirstPassing(lo, hi, guess(vertex), [&](std::int64_t c) { return t.X(c) > vertex; });
+      const double root = std::sqrt(b * b - 4 * a * (t.Y * t.Y * L.ColumnVariance - L.EllipseLimit));
+      const Stretch in = PassingStretch(lo, hi, split, guess((b - root) / (2 * a)), guess((b + root) / (2 * a)),
+                                        [&](std::int64_t c) { return t.InEllipse(t.X(c)); });
+      counts.Ellipse += Overlap(in, in);
+    } else {
+      for (std::int64_t c = lo; c <= hi; ++c) counts.Ellipse += t.InEllipse(t.X(c)) ? 1u : 0u;
+    }
+  }
+
+  // Square and rectangle: the stretches of |u| and |v| below each bound, met.
+  const double sy = double(L.Sine) * t.Y, cy = double(L.Cosine) * t.Y;
+  const bool uRises = !(L.Cosine < 0);
+  const std::int64_t uSplit = FirstPassing(lo, hi, guess(-sy / double(L.Cosine)), [&](std::int64_t c) {
+    const float u = t.U(t.X(c));
+    return uRises ? u >= 0 : u <= 0;
+  });
+  const std::int64_t vSplit =
+      FirstPassing(lo, hi, guess(cy / double(L.Sine)), [&](std::int64_t c) { return t.V(t.X(c)) <= 0; });
+  const auto uStretch = [&](float limit) {
+    const double r = std::sqrt(double(limit)), dir = uRises ? 1.0 : -1.0;
+    const double cosine = L.Cosine;
+    return PassingStretch(lo, hi, uSplit, guess((-dir * r - sy) / cosine), guess((dir * r - sy) / cosine),
+                          [&](std::int64_t c) { return PixelTests::Below(t.U(t.X(c)), limit); });
+  };
+  const auto vStretch = [&](float limit) {
+    const double r = std::sqrt(double(limit)), sine = L.Sine;
+    return PassingStretch(lo, hi, vSplit, guess((cy - r) / sine), guess((cy + r) / sine),
+                          [&](std::int64_t c) { return PixelTests::Below(t.V(t.X(c)), limit); });
+  };
+  const Stretch uSide = uStretch(L.HalfSide2), vSide = vStretch(L.HalfSide2);
+  counts.Square += Overlap(uSide, vSide);
+  counts.Rectangle += Overlap(uStretch(L.HalfLength2), vStretch(L.HalfWidth2));
+}
+
+ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const ShapeLimits& L) {
+  ShapeCounts counts;
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  if (begin == end) return counts;
+  PixelTests t{L};
+  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const std::uint32_t column = rows.Column(s.SegmentPixels[i]);
+    // Float subtraction rounds the exact difference once, as the double one would.
+    t.Y = float(rows.Row) - L.RowMean;
+    t.Count(t.X(column), counts);
+  }
+  return counts;
+}
+
+ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& L) {
+  ShapeCounts counts;
+  PixelTests t{L};
+  ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t) {
+    if (length >= ShapeRunMinimumLength) return CountShapesInRun(L, y, x0, length, counts);
+    t.Y = float(y) - L.RowMean;
+    for (std::uint32_t x = x0; x < x0 + length; ++x) t.Count(t.X(x), counts);
+  });
+  return counts;
+}

@@ -1,0 +1,33 @@
+// How many pixels of a segment lie inside the circle, ellipse, square and rectangle fitted to
+// it, two ways: the plain test of every pixel, and a row run at a time. Along one row each
+// test passes on one stretch of columns (see shape_counts.cpp), so a run needs only the ends
+// of four stretches, found with the very same per-pixel tests; both ways give equal counts.
+#pragma once
+
+#include <cstdint>
+
+#include "model/segmenter.h"
+
+// The fitted shapes, as FitShapes derives them from a segment's features.
+struct ShapeLimits {
+  double Radius2 = 0, EllipseLimit = 0, RowVariance = 0, ColumnVariance = 0, Covariance = 0;
+  float Cosine = 0, Sine = 0, HalfSide2 = 0, HalfLength2 = 0, HalfWidth2 = 0;
+  float ColumnMean = 0, RowMean = 0;
+};
+
+struct ShapeCounts {
+  std::uint32_t Circle = 0, Ellipse = 0, Square = 0, Rectangle = 0;
+  bool operator==(const ShapeCounts&) const = default;
+};
+
+// Runs shorter than this are tested pixel by pixel: finding the ends of the four stretches
+// costs a few dozen tests.
+inline constexpr std::uint32_t ShapeRunMinimumLength = 24;
+
+// Every pixel of segment seg tested on its own.
+ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
+// The same counts, long row runs a stretch at a time.
+ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
+// Adds the counts of the run of `length` columns from x0 in row y, a stretch at a time.
+void CountShapesInRun(const ShapeLimits& limits, std::uint32_t y, std::uint32_t x0, std::uint32_t length,
+                      ShapeCounts& counts);

@@ -1,0 +1,114 @@
+#include "analysis/third_moments.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "analysis/features.h"
+#include "analysis/pixel_runs.h"
+
+namespace {
+
+// std::trunc for an offset between two pixel coordinates (far inside the 64-bit range),
+// through the integer conversion, which needs no library call. It gives +0 where trunc
+// gives -0, and a zero term leaves a sum that starts at +0 unchanged either way.
+inline double TruncateOffset(double v) { return double(std::int64_t(v)); }
+
+// The cubes are exact integers held in doubles (a 1300-pixel offset already overflows 32
+// bits); their sums are exact up to 2^53 and depend on the order beyond.
+struct PixelAdder {
+  ThirdMomentSums& M;
+  void operator()(double dx, double dy) const {
+    M.Yyy += dx * dx * dx;
+    M.Xyy += dx * dx * dy;
+    M.Xxy += dx * dy * dy;
+    M.Xxx += dy * dy * dy;
+  }
+};
+
+// Sums of k, k^2 and k^3 for k = 0 .. n (n >= 0, small enough for 64 bits).
+struct PowerSums {
+  std::int64_t S1, S2, S3;
+};
+PowerSums PowerSumsTo(std::int64_t n) {
+  const std::int64_t s1 = n * (n + 1) / 2;
+  return {s1, n * (n + 1) * (2 * n + 1) / 6, s1 * s1};
+}
+
+// Sums of dx, dx^2, dx^3 and |dx|, |dx|^3 over the consecutive integers dx = a .. b.
+struct OffsetSums {
+  std::int64_t S1 = 0, S2 = 0, S3 = 0, A1 = 0, A3 = 0;
+};
+void AddOffsets(std::int64_t a, std::int64_t b, OffsetSums& t) {
+  if (a > b) return;
+  if (a >= 0) {
+    const PowerSums hi = PowerSumsTo(b), lo = PowerSumsTo(a - 1 < 0 ? 0 : a - 1);
+    const std::int64_t s1 = hi.S1 - (a > 0 ? lo.S1 : 0), s2 = hi.S2 - (a > 0 ? lo.S2 : 0);
+    const std::int64_t s3 = hi.S3 - (a > 0 ? lo.S3 : 0);
+    t.S1 += s1, t.S2 += s2, t.S3 += s3, t.A1 += s1, t.A3 += s3;
+    return;
+  }
+  // a < 0: the part below 0 mirrored onto -b' .. -a, then the rest.
+  const std::int64_t top = b < 0 ? b : -1;
+  OffsetSums m;
+  AddOffsets(-top, -a, m);
+  t.S1 -= m.S1, t.S2 += m.S2, t.S3 -= m.S3, t.A1 += m.A1, t.A3 += m.A3;
+  if (b >= 0) AddOffsets(0, b, t);
+}
+
+// Beyond this no double sum of integers is sure to be exact.
+constexpr std::int64_t ExactLimit = std::int64_t{1} << 53;
+// Offsets and powers in 64 bits: every run's terms stay below 2^61 in these bounds.
+constexpr std::uint32_t ClosedFormMaximumSide = 1u << 15;
+
+}  // namespace
+
+ThirdMomentSums SumThirdMomentsByPixel(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean) {
+  ThirdMomentSums m;
+  const PixelAdder add{m};
+  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
+  if (begin == end) return m;
+  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const double dx = TruncateOffset(double(rows.Column(s.SegmentPixels[i])) - double(columnMean));
+    add(dx, TruncateOffset(double(rows.Row) - double(rowMean)));
+  }
+  return m;
+}
+
+ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean) {
+  ThirdMomentSums m;
+  const PixelAdder add{m};
+  // x - mean is exact in double when the mean is 0 or at least 1 (its last bit is then at
+  // least 2^-23 and the offset below 2^30), so the truncated offsets of a run are the
+  // consecutive integers x - floor(mean) left of the mean and x - ceil(mean) from it on.
+  const double mean = columnMean;
+  const bool closedForm = (mean == 0 || mean >= 1) && s.Width <= ClosedFormMaximumSide &&
+                          s.Height <= ClosedFormMaximumSide;
+  const auto floorMean = std::int64_t(mean);  // mean >= 0 here
+  const std::int64_t ceilMean = double(floorMean) == mean ? floorMean : floorMean + 1;
+  std::int64_t yyy = 0, xyy = 0, xxy = 0, xxx = 0;      // exact sums so far
+  std::int64_t bound3 = 0, bound21 = 0, bound12 = 0, bound03 = 0;  // sums of their terms' sizes
+  bool exact = closedForm;
+  ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t n, std::uint32_t) {
+    const double dyDouble = TruncateOffset(double(y) - double(rowMean));
+    if (exact) {
+      const std::int64_t x1 = std::int64_t{x0} + n - 1;
+      OffsetSums t;
+      AddOffsets(std::int64_t{x0} - floorMean, std::min(x1, ceilMean - 1) - floorMean, t);
+      AddOffsets(std::max(std::int64_t{x0}, ceilMean) - ceilMean, x1 - ceilMean, t);
+      const auto dy = std::int64_t(dyDouble), ady = dy < 0 ? -dy : dy;
+      const std::int64_t cube = ady * ady * ady * std::int64_t{n};
+      bound3 += t.A3, bound21 += t.S2 * ady, bound12 += t.A1 * ady * ady, bound03 += cube;
+      if (bound3 <= ExactLimit && bound21 <= ExactLimit && bound12 <= ExactLimit && bound03 <= ExactLimit) {
+        yyy += t.S3, xyy += t.S2 * dy, xxy += t.S1 * dy * dy, xxx += dy < 0 ? -cube : cube;
+        return;
+      }
+      // This run could take a sum past 2^53: from here on pixel by pixel, as the plain way.
+      exact = false;
+      m.Yyy = double(yyy), m.Xyy = double(xyy), m.Xxy = double(xxy), m.Xxx = double(xxx);
+    }
+    for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - mean), dyDouble);
+  });
+  if (exact) m.Yyy = double(yyy), m.Xyy = double(xyy), m.Xxy = double(xxy), m.Xxx = double(xxx);
+  return m;
+}

@@ -1,0 +1,18 @@
+// Sums of the cubed offsets of a segment's pixels from its centroid, offsets truncated toward
+// zero, two ways: pixel by pixel in pixel order in double, and a row run at a time in exact
+// integer arithmetic. Both give the same doubles: while every partial sum stays within 2^53
+// the double sums are exact, and once they could leave it the run way goes on pixel by pixel
+// from where it stands, so the roundings are the very same.
+#pragma once
+
+#include <cstdint>
+
+#include "model/segmenter.h"
+
+struct ThirdMomentSums {
+  // Named by the features they become: Xxx sums dy^3, Yyy sums dx^3 (dx columns, dy rows).
+  double Xxx = 0, Xxy = 0, Xyy = 0, Yyy = 0;
+};
+
+ThirdMomentSums SumThirdMomentsByPixel(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean);
+ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean);

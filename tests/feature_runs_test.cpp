@@ -1,0 +1,232 @@
+// The feature passes that work a row run at a time give the features of the plain passes
+// that test and sum every pixel on its own: the shape counts of a run against the per-pixel
+// tests written out here, the third-moment sums bit for bit (also where they pass 2^53), and
+// all 34 features on random class maps and on the photographs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "analysis/features.h"
+#include "analysis/pixel_runs.h"
+#include "analysis/pixel_sums.h"
+#include "analysis/shape_counts.h"
+#include "analysis/third_moments.h"
+#include "document/tilvax_doc.h"
+#include "model/settings.h"
+#include "operations/document_commands.h"
+#include "segment/channels.h"
+#include "segment/methods.h"
+#include "segment/trace.h"
+#include "tests/test_support.h"
+#include "tests/trace_fixtures.h"
+
+namespace {
+
+class FeatureRuns : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
+};
+
+// The four shape tests of every pixel of a run, as the fitting has always made them.
+ShapeCounts PlainRunCounts(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t n) {
+  ShapeCounts c;
+  const double y = float(row) - L.RowMean;
+  for (std::uint32_t column = x0; column < x0 + n; ++column) {
+    const double x = float(column) - L.ColumnMean;
+    if (x * x + y * y < L.Radius2) ++c.Circle;
+    if (L.EllipseLimit > x * x * L.RowVariance - 2 * x * y * L.Covariance + y * y * L.ColumnVariance) ++c.Ellipse;
+    const auto u = static_cast<float>(double(L.Cosine) * x + double(L.Sine) * y);
+    const auto v = static_cast<float>(double(L.Cosine) * y - double(L.Sine) * x);
+    const double u2 = double(u) * u, v2 = double(v) * v;
+    if (u2 < L.HalfSide2 && v2 < L.HalfSide2) ++c.Square;
+    if (u2 < L.HalfLength2 && v2 < L.HalfWidth2) ++c.Rectangle;
+  }
+  return c;
+}
+
+// Shapes fitted to a random covariance, with whole-number means and limits now and then so
+// that pixels fall exactly on a boundary, and the degenerate limits of a zero or negative
+// determinant (NaN, infinity) or of an axis-aligned fit.
+ShapeLimits RandomLimits(std::mt19937& random, float span) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const auto chance = [&](float p) { return unit(random) < p; };
+  ShapeLimits L;
+  L.ColumnMean = unit(random) * span, L.RowMean = unit(random) * span;
+  if (chance(0.3f)) L.ColumnMean = std::round(L.ColumnMean), L.RowMean = std::round(L.RowMean);
+  if (chance(0.1f)) L.ColumnMean += 0.5f;
+  const double longSide = 0.3 + double(unit(random)) * 600, shortSide = 0.3 + double(unit(random)) * longSide;
+  const double angle = double(unit(random)) * 3.14159265;
+  const double c = std::cos(angle), s = std::sin(angle);
+  L.ColumnVariance = float(longSide * longSide * c * c + shortSide * shortSide * s * s);
+  L.RowVariance = float(longSide * longSide * s * s + shortSide * shortSide * c * c);
+  L.Covariance = float((longSide * longSide - shortSide * shortSide) * c * s);
+  if (chance(0.15f)) L.Covariance = 0, L.ColumnVariance = float(longSide * longSide), L.RowVariance = float(shortSide * shortSide);
+  const double det = L.ColumnVariance * L.RowVariance - L.Covariance * L.Covariance;
+  const double area = 4 * 3.14159265 * longSide * shortSide * (0.5 + double(unit(random)));
+  L.Radius2 = chance(0.2f) ? std::round(area / 3.14159265) : area / 3.14159265;
+  L.EllipseLimit = det * std::sqrt(area * area / 9.8696044 / det) * (0.8 + 0.4 * double(unit(random)));
+  L.Cosine = float(chance(0.5f) ? c : -c);
+  if (chance(0.1f)) L.Cosine = chance(0.5f) ? 0.0f : 1.0f;
+  L.Sine = float(std::sqrt(1.0 - double(L.Cosine) * L.Cosine));
+  const double k = std::sqrt(area * area / 16 / det);
+  L.HalfLength2 = float(longSide * longSide * k), L.HalfWidth2 = float(shortSide * shortSide * k);
+  if (chance(0.2f)) L.HalfLength2 = std::round(L.HalfLength2), L.HalfWidth2 = std::round(L.HalfWidth2);
+  L.HalfSide2 = float(std::sqrt(double(L.HalfLength2) * L.HalfWidth2));
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  switch (std::uniform_int_distribution<int>(0, 19)(random)) {
+    case 0:  // zero determinant: infinite scale factors
+      L.EllipseLimit = std::numeric_limits<double>::quiet_NaN(), L.HalfLength2 = inf, L.HalfWidth2 = nan, L.HalfSide2 = nan;
+      break;
+    case 1:  // negative determinant: NaN everywhere but the circle
+      L.EllipseLimit = std::numeric_limits<double>::quiet_NaN(), L.HalfLength2 = L.HalfWidth2 = L.HalfSide2 = nan;
+      L.Cosine = nan, L.Sine = nan;
+      break;
+    case 2:  // one row thick: no row variance left to bound the ellipse's errors
+      L.RowVariance = 0, L.Covariance = 1e-3f;
+      break;
+    case 3:  // thin and long, its ellipse errors near the bound
+      L.RowVariance = 1e-4f, L.ColumnVariance = 4e7f, L.Covariance = 1.5f;
+      break;
+    default:
+      break;
+  }
+  return L;
+}
+
+TEST_F(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
+  std::mt19937 random(2024);
+  for (int trial = 0; trial < 6000; ++trial) {
+    const float span = trial % 5 == 0 ? 60000.0f : 3000.0f;
+    const ShapeLimits L = RandomLimits(random, span);
+    for (int r = 0; r < 4; ++r) {
+      // Rows and runs through the shape, along its edge and well away from it.
+      const double reach = 2.5 * std::sqrt(std::max(L.ColumnVariance, L.RowVariance)) + 4;
+      std::uniform_real_distribution<double> offset(-reach, reach);
+      const double rowAt = double(L.RowMean) + offset(random), columnAt = double(L.ColumnMean) + offset(random);
+      const auto row = std::uint32_t(std::max(0.0, rowAt));
+      const auto x0 = std::uint32_t(std::max(0.0, columnAt - offset(random) * 2));
+      const std::uint32_t length = 1 + std::uniform_int_distribution<std::uint32_t>(0, r == 0 ? 40 : 1500)(random);
+      ShapeCounts runs;
+      CountShapesInRun(L, row, x0, length, runs);
+      const ShapeCounts plain = PlainRunCounts(L, row, x0, length);
+      ASSERT_EQ(runs, plain) << "trial " << trial << " row " << row << " from " << x0 << " length " << length
+                             << ": circle " << runs.Circle << "/" << plain.Circle << " ellipse " << runs.Ellipse << "/"
+                             << plain.Ellipse << " square " << runs.Square << "/" << plain.Square << " rectangle "
+                             << runs.Rectangle << "/" << plain.Rectangle;
+    }
+  }
+}
+
+// Random blobs (discs and boxes, later ones over earlier ones, so some lie inside others as
+// holes) over a background, with a sprinkle of single-pixel noise for ragged outlines.
+std::vector<std::uint32_t> BlobClasses(std::uint32_t w, std::uint32_t h, std::uint32_t classCount, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> classes(std::size_t{w} * h, 0);
+  const auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random); };
+  for (int blob = 0; blob < 40; ++blob) {
+    const std::int64_t cx = pick(w), cy = pick(h), rx = 1 + pick(w / 3 + 1), ry = 1 + pick(h / 3 + 1);
+    const std::uint32_t c = pick(classCount);
+    const bool disc = pick(2) == 0;
+    for (std::int64_t y = std::max<std::int64_t>(0, cy - ry); y < std::min<std::int64_t>(h, cy + ry); ++y)
+      for (std::int64_t x = std::max<std::int64_t>(0, cx - rx); x < std::min<std::int64_t>(w, cx + rx); ++x)
+        if (!disc || (x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * rx * rx <= rx * rx * ry * ry)
+          classes[std::size_t(x + w * y)] = c;
+  }
+  for (std::size_t p = 0; p < classes.size(); p += 1 + pick(40)) classes[p] = pick(classCount);
+  return classes;
+}
+
+void RandomColours(Segmenter& s, unsigned seed) {
+  std::mt19937 random(seed);
+  s.PackedImage.resize(3 * std::size_t{s.PixelCount});
+  for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Both ways of every pass on a traced segmentation, and all 34 features of the two analyses.
+void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) {
+  for (std::uint32_t seg = 0; seg < traced.SegmentCount; ++seg) {
+    ASSERT_EQ(SumPixelRuns(traced, seg), SumPixelByPixel(traced, seg)) << what << " segment " << seg;
+    const PixelSums t = SumPixelByPixel(traced, seg);
+    const double n = traced.SegmentPixelStart[seg + 1] - traced.SegmentPixelStart[seg];
+    const auto columnMean = float(double(t.X) / n), rowMean = float(double(t.Y) / n);
+    const ThirdMomentSums runs = SumThirdMomentsByRuns(traced, seg, columnMean, rowMean);
+    const ThirdMomentSums plain = SumThirdMomentsByPixel(traced, seg, columnMean, rowMean);
+    ASSERT_TRUE(SameBits(runs.Xxx, plain.Xxx) && SameBits(runs.Xxy, plain.Xxy) && SameBits(runs.Xyy, plain.Xyy) &&
+                SameBits(runs.Yyy, plain.Yyy))
+        << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
+  }
+  Segmenter fast = traced, plain = traced;
+  ComputeFeatures(fast, CurrentAnalysisOptions());
+  ComputeShapeFactors(fast);
+  ComputeFeatures(plain, CurrentAnalysisOptions(), PixelPasses::PixelByPixel);
+  ComputeShapeFactors(plain, PixelPasses::PixelByPixel);
+  ASSERT_EQ(fast.Features.size(), plain.Features.size());
+  for (std::size_t seg = 0; seg < fast.Features.size(); ++seg)
+    for (int k = 0; k < FeatureCount; ++k) {
+      const float x = fast.Features[seg][k], y = plain.Features[seg][k];
+      ASSERT_TRUE(std::memcmp(&x, &y, sizeof x) == 0) << what << " segment " << seg << " feature " << k << ": " << x
+                                                      << " against " << y;
+    }
+}
+
+TEST_F(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
+  // Odd widths, a single column and a single row, few classes for large ragged segments.
+  const struct {
+    std::uint32_t W, H, Classes;
+  } maps[] = {{1, 50, 2}, {97, 1, 2}, {61, 47, 2}, {200, 130, 3}, {333, 81, 4}, {128, 128, 2}};
+  unsigned seed = 11;
+  for (const auto& m : maps) {
+    Segmenter s = trace_fixtures::ClassImage(m.W, m.H, BlobClasses(m.W, m.H, m.Classes, seed));
+    RandomColours(s, seed++);
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    ExpectRunPassesMatchPixelPasses(s, "blobs");
+  }
+}
+
+TEST_F(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
+  // A block at the left with one long row reaching far right: the row's cubed column offsets
+  // take the sum past 2^53, where the double sum rounds, so the run way must hand over to
+  // the per-pixel order part way. Then a row too wide for the closed forms, in full white so
+  // the colour squares reach their largest.
+  const std::uint32_t w = 32000, h = 20;
+  Segmenter wide = trace_fixtures::ClassImage(w, h, std::vector<std::uint32_t>(std::size_t{w} * h, 1));
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < (y == 0 ? w : 2000); ++x) wide.LabelMap[x + w * y] = 0;
+  RandomColours(wide, 5);
+  TraceSegmentation(wide, CurrentAnalysisOptions());
+  const ThirdMomentSums plain = SumThirdMomentsByPixel(wide, 0, 8000.25f, 1.5f);
+  ASSERT_GT(std::fabs(plain.Yyy), 0x1p53);
+  EXPECT_TRUE(SameBits(SumThirdMomentsByRuns(wide, 0, 8000.25f, 1.5f).Yyy, plain.Yyy));
+  ExpectRunPassesMatchPixelPasses(wide, "band");
+
+  Segmenter row = trace_fixtures::ClassImage(70000, 1, std::vector<std::uint32_t>(70000, 0));
+  row.PackedImage.assign(3 * std::size_t{70000}, 255);
+  TraceSegmentation(row, CurrentAnalysisOptions());
+  ExpectRunPassesMatchPixelPasses(row, "row");
+}
+
+class FeatureRunPhotographs : public FeatureRuns, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FeatureRunPhotographs, RunPassesEqualPixelPasses) {
+  CTilvaxDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
+  Segmenter& s = doc.Seg;
+  BuildChannels(s, CurrentAnalysisOptions());
+  for (const float fraction : {0.25f, 0.5f, 0.75f}) {
+    ThresholdLabels(s, fraction);
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    ExpectRunPassesMatchPixelPasses(s, GetParam());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestData, FeatureRunPhotographs, ::testing::Values("astronaut.bmp", "chelsea.bmp", "coffee.bmp"));
+
+}  // namespace
