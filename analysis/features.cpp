@@ -7,6 +7,7 @@
 
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
+#include "analysis/segment_bands.h"
 #include "analysis/third_moments.h"
 #include "model/settings.h"
 #include "model/release_storage.h"
@@ -75,14 +76,17 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses p
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
   // Segment by segment over its own pixel list (increasing pixel order): both passes
   // touch one record and one run of pixels while they are in cache.
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    const bool runs = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
-    FinishMoments(s, seg, runs ? SumPixelRuns(s, seg) : SumPixelByPixel(s, seg));
-    const float* f = s.Features[seg].data();
-    const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
-    FinishThirdMoments(s, seg, runs ? SumThirdMomentsByRuns(s, seg, columnMean, rowMean)
-                                    : SumThirdMomentsByPixel(s, seg, columnMean, rowMean));
-  }
+  // Each segment only writes its own record, so bands of segments may run side by side.
+  ForEachSegmentBand(s, s.SegmentCount, options.Threads, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t seg = first; seg < end; ++seg) {
+      const bool runs = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
+      FinishMoments(s, seg, runs ? SumPixelRuns(s, seg) : SumPixelByPixel(s, seg));
+      const float* f = s.Features[seg].data();
+      const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
+      FinishThirdMoments(s, seg, runs ? SumThirdMomentsByRuns(s, seg, columnMean, rowMean)
+                                      : SumThirdMomentsByPixel(s, seg, columnMean, rowMean));
+    }
+  });
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
   if (options.SegmentMethod != MethodBinarize) ComputeDepth(s);
   ReleaseStorage(s.SegmentArea);

@@ -28,10 +28,11 @@
 enum class PixelPasses { Fastest, PixelByPixel };
 
 // Features 0-15, 20, 28-33 and (unless the method is Binarize) 29 of every segment;
-// releases SegmentArea and ChildCount at its end.
+// releases SegmentArea and ChildCount at its end. Bands of segments on up to
+// options.Threads threads give the same features as one thread.
 void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes = PixelPasses::Fastest);
-// Features 16-19 and 21-27 from features 0-5 and the pixel lists.
-void ComputeShapeFactors(Segmenter& s, PixelPasses passes = PixelPasses::Fastest);
+// Features 16-19 and 21-27 from features 0-5 and the pixel lists, on up to `threads` threads.
+void ComputeShapeFactors(Segmenter& s, PixelPasses passes = PixelPasses::Fastest, int threads = 1);
 // Feature 29: the length of each segment's parent chain.
 void ComputeDepth(Segmenter& s);
 

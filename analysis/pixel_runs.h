@@ -4,7 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/features.h"
 #include "model/segmenter.h"
@@ -22,37 +27,62 @@ inline bool HasLongRuns(const Segmenter& s, std::uint32_t seg) {
   return area >= 2 * outline;
 }
 
+// How many of pixels[0 .. limit) continue pixels[0] one by one (at least 1). The list rises
+// strictly, so pixels[k] == pixels[0] + k holds exactly for the k inside the run: the first
+// few are compared four at a time, a longer run's end is found by galloping and halving.
+inline std::uint32_t RunLength(const std::uint32_t* pixels, std::uint32_t limit) {
+  const std::uint32_t p0 = pixels[0];
+  std::uint32_t inside = 1;  // pixels[0 .. inside) consecutive
+#if defined(__SSE2__)
+  const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+  for (int block = 0; block < 4 && inside + 4 <= limit; ++block, inside += 4) {
+    const __m128i expected = _mm_add_epi32(_mm_set1_epi32(int(p0 + inside)), steps);
+    const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + inside));
+    // Once one pixel is off, every later one is too, so the matches are a run of low bits.
+    const auto matches = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(found, expected))));
+    if (matches != 0xF) return inside + unsigned(std::countr_one(matches));
+  }
+#endif
+  const auto consecutive = [&](std::uint32_t k) { return pixels[k - 1] == p0 + k - 1; };
+  std::uint32_t outside = limit;  // the run ends by outside
+  for (std::uint32_t step = 1; inside < outside; step *= 2) {
+    const std::uint32_t probe = std::min(inside + step, outside);
+    if (!consecutive(probe)) {
+      outside = probe - 1;
+      break;
+    }
+    inside = probe;
+  }
+  while (inside < outside) {
+    const std::uint32_t mid = inside + (outside - inside + 1) / 2;
+    if (consecutive(mid)) inside = mid;
+    else outside = mid - 1;
+  }
+  return inside;
+}
+
 // Calls run(y, x0, length, p0) for every run of segment seg, in pixel order; p0 is the run's
-// first pixel, at column x0 of row y.
+// first pixel, at column x0 of row y. With `bgr`, the packed image the runs will read, its
+// bytes are asked for a few runs ahead too: every run starts a new row, far from the last.
 template <class Run>
-void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
+void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run, const std::uint8_t* bgr = nullptr) {
   const std::uint32_t* pixels = s.SegmentPixels.data();
   std::uint32_t i = s.SegmentPixelStart[seg];
   const std::uint32_t end = s.SegmentPixelStart[seg + 1];
   if (i == end) return;
   PixelRowTracker rows(s.Width, pixels[i]);
+  // The ends of long runs are probed far ahead of what has been read; asking for the list's
+  // lines a little ahead of the runs keeps those probes from waiting on memory.
+  constexpr std::uint32_t Ahead = 512, Line = 16, ImageAhead = 192, ImageLine = 16;
+  std::uint32_t requested = i, imageRequested = i;
   while (i < end) {
+    for (; requested < std::min(i + Ahead, end); requested += Line) __builtin_prefetch(pixels + requested);
+    if (bgr)
+      for (; imageRequested < std::min(i + ImageAhead, end); imageRequested += ImageLine)
+        __builtin_prefetch(bgr + 3 * std::size_t{pixels[imageRequested]});
     const std::uint32_t p0 = pixels[i], x0 = rows.Column(p0);
-    // A run stops at the row's end even when the next row's first pixel follows. The list
-    // rises strictly, so pixels[i + k] == p0 + k holds exactly for the k inside the run:
-    // its end is found by galloping and halving rather than pixel by pixel.
-    const std::uint32_t limit = std::min(s.Width - x0, end - i);
-    const auto consecutive = [&](std::uint32_t k) { return pixels[i + k - 1] == p0 + k - 1; };
-    std::uint32_t inside = 1, outside = limit;  // consecutive(inside); the run ends by outside
-    for (std::uint32_t step = 1; inside < outside; step *= 2) {
-      const std::uint32_t probe = std::min(inside + step, outside);
-      if (!consecutive(probe)) {
-        outside = probe - 1;
-        break;
-      }
-      inside = probe;
-    }
-    while (inside < outside) {
-      const std::uint32_t mid = inside + (outside - inside + 1) / 2;
-      if (consecutive(mid)) inside = mid;
-      else outside = mid - 1;
-    }
-    const std::uint32_t length = inside;
+    // A run stops at the row's end even when the next row's first pixel follows.
+    const std::uint32_t length = RunLength(pixels + i, std::min(s.Width - x0, end - i));
     run(rows.Row, x0, length, p0);
     i += length;
   }

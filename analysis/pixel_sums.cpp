@@ -127,7 +127,7 @@ PixelSums SumPixelRuns(const Segmenter& s, std::uint32_t seg) {
     t.X += sumX, t.XX += n * x0 * x0 + 2 * x0 * k1 + SumOfSquaresBelow(n);
     t.Y += n * y, t.YY += n * y * y, t.XY += y * sumX;
     AddColours(bgr + 3 * std::size_t{p0}, n, colours);
-  });
+  }, bgr);
   t.B = colours.B, t.G = colours.G, t.R = colours.R, t.BB = colours.BB, t.GG = colours.GG, t.RR = colours.RR;
   return t;
 }

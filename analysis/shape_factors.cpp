@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
+#include "analysis/segment_bands.h"
 #include "analysis/shape_counts.h"
 #include "model/settings.h"
 #include "segment/trace.h"
@@ -101,17 +103,19 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses pass
 
 }  // namespace
 
-void ComputeShapeFactors(Segmenter& s, PixelPasses passes) {
+void ComputeShapeFactors(Segmenter& s, PixelPasses passes, int threads) {
   EnsureLabels(s);
-  const std::uint32_t count = std::uint32_t(s.Features.size());
-  for (std::uint32_t seg = 0; seg < count; ++seg) {
-    float* f = s.Features[seg].data();
-    for (int k = FeatureCircularity; k <= FeatureRectangularity; ++k) f[k] = 0.0f;
-    if (f[FeatureArea] <= float(MinShapeArea)) {
-      SetFixedShape(f);
-      continue;
+  const auto count = std::uint32_t(std::min(s.Features.size(), s.SegmentPixelStart.size() - 1));
+  ForEachSegmentBand(s, count, threads, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t seg = first; seg < end; ++seg) {
+      float* f = s.Features[seg].data();
+      for (int k = FeatureCircularity; k <= FeatureRectangularity; ++k) f[k] = 0.0f;
+      if (f[FeatureArea] <= float(MinShapeArea)) {
+        SetFixedShape(f);
+        continue;
+      }
+      FitMoments(f);
+      FitShapes(s, seg, f, passes);
     }
-    FitMoments(f);
-    FitShapes(s, seg, f, passes);
-  }
+  });
 }

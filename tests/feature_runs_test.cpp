@@ -213,6 +213,27 @@ TEST_F(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
   ExpectRunPassesMatchPixelPasses(row, "row");
 }
 
+TEST_F(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
+  // Large enough for four bands of segments.
+  const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath("coffee.bmp"));
+  ASSERT_GT(photo.Width, 0u);
+  const trace_fixtures::GreyImage big = trace_fixtures::Resample(photo, 1280, 900);
+  Segmenter traced = trace_fixtures::ClassImage(big.Width, big.Height, trace_fixtures::ThresholdClasses(big, 0.45f));
+  RandomColours(traced, 3);
+  TraceSegmentation(traced, CurrentAnalysisOptions());
+  Segmenter one = traced, four = traced;
+  AnalysisOptions options = CurrentAnalysisOptions();
+  options.Threads = 1;
+  ComputeFeatures(one, options);
+  ComputeShapeFactors(one, PixelPasses::Fastest, 1);
+  options.Threads = 4;
+  ComputeFeatures(four, options);
+  ComputeShapeFactors(four, PixelPasses::Fastest, 4);
+  ASSERT_EQ(one.Features.size(), four.Features.size());
+  ASSERT_GT(one.Features.size(), 100u);
+  EXPECT_EQ(std::memcmp(one.Features.data(), four.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0);
+}
+
 class FeatureRunPhotographs : public FeatureRuns, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FeatureRunPhotographs, RunPassesEqualPixelPasses) {
