@@ -22,6 +22,10 @@
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The per-pixel tests, exactly as every pixel is tested.
@@ -112,6 +116,49 @@ Stretch PassingStretch(std::int64_t lo, std::int64_t hi, std::int64_t split, std
 
 }  // namespace
 
+void CountShapesOnRow(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t length,
+                      ShapeCounts& counts) {
+  PixelTests t{L};
+  t.Y = float(row) - L.RowMean;
+  std::uint32_t x = x0;
+#if defined(__SSE2__)
+  // Four columns at a time, two per double vector: the operations of PixelTests::Count in
+  // the same order, each rounded as the scalar one is (no fused multiply-adds in SSE2).
+  const __m128 mean = _mm_set1_ps(L.ColumnMean);
+  const __m128d yy = _mm_set1_pd(t.Y * t.Y), y = _mm_set1_pd(t.Y);
+  const __m128d radius2 = _mm_set1_pd(L.Radius2), ellipseLimit = _mm_set1_pd(L.EllipseLimit);
+  const __m128d rowVar = _mm_set1_pd(L.RowVariance), covar = _mm_set1_pd(L.Covariance);
+  const __m128d yyColumnVar = _mm_set1_pd(t.Y * t.Y * L.ColumnVariance);
+  const __m128d cosine = _mm_set1_pd(double(L.Cosine)), sine = _mm_set1_pd(double(L.Sine));
+  const __m128d sy = _mm_set1_pd(double(L.Sine) * t.Y), cy = _mm_set1_pd(double(L.Cosine) * t.Y);
+  const __m128d side = _mm_set1_pd(double(L.HalfSide2)), halfLength = _mm_set1_pd(double(L.HalfLength2));
+  const __m128d halfWidth = _mm_set1_pd(double(L.HalfWidth2));
+  const auto roundToFloat = [](__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); };
+  const auto count = [](__m128d mask) {
+    const auto bits = unsigned(_mm_movemask_pd(mask));
+    return (bits & 1) + (bits >> 1);
+  };
+  __m128i columns = _mm_add_epi32(_mm_set1_epi32(int(x0)), _mm_setr_epi32(0, 1, 2, 3));
+  for (const std::uint32_t end = x0 + length; end - x >= 4; x += 4) {
+    const __m128 offsets = _mm_sub_ps(_mm_cvtepi32_ps(columns), mean);
+    columns = _mm_add_epi32(columns, _mm_set1_epi32(4));
+    for (const __m128 half : {offsets, _mm_movehl_ps(offsets, offsets)}) {
+      const __m128d dx = _mm_cvtps_pd(half), xx = _mm_mul_pd(dx, dx);
+      counts.Circle += count(_mm_cmplt_pd(_mm_add_pd(xx, yy), radius2));
+      const __m128d cross = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(dx, dx), y), covar);
+      const __m128d distance = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(xx, rowVar), cross), yyColumnVar);
+      counts.Ellipse += count(_mm_cmplt_pd(distance, ellipseLimit));
+      const __m128d u = roundToFloat(_mm_add_pd(_mm_mul_pd(cosine, dx), sy));
+      const __m128d v = roundToFloat(_mm_sub_pd(cy, _mm_mul_pd(sine, dx)));
+      const __m128d u2 = _mm_mul_pd(u, u), v2 = _mm_mul_pd(v, v);
+      counts.Square += count(_mm_and_pd(_mm_cmplt_pd(u2, side), _mm_cmplt_pd(v2, side)));
+      counts.Rectangle += count(_mm_and_pd(_mm_cmplt_pd(u2, halfLength), _mm_cmplt_pd(v2, halfWidth)));
+    }
+  }
+#endif
+  for (; x < x0 + length; ++x) t.Count(t.X(x), counts);
+}
+
 void CountShapesInRun(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t length,
                       ShapeCounts& counts) {
   PixelTests t{L};
@@ -186,11 +233,9 @@ ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const Shap
 
 ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& L) {
   ShapeCounts counts;
-  PixelTests t{L};
   ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t) {
-    if (length >= ShapeRunMinimumLength) return CountShapesInRun(L, y, x0, length, counts);
-    t.Y = float(y) - L.RowMean;
-    for (std::uint32_t x = x0; x < x0 + length; ++x) t.Count(t.X(x), counts);
+    if (length >= ShapeRunMinimumLength) CountShapesInRun(L, y, x0, length, counts);
+    else CountShapesOnRow(L, y, x0, length, counts);
   });
   return counts;
 }

@@ -28,6 +28,9 @@ inline constexpr std::uint32_t ShapeRunMinimumLength = 24;
 ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
 // The same counts, long row runs a stretch at a time.
 ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
+// Adds the counts of the run of `length` columns from x0 in row y, testing every pixel.
+void CountShapesOnRow(const ShapeLimits& limits, std::uint32_t y, std::uint32_t x0, std::uint32_t length,
+                      ShapeCounts& counts);
 // Adds the counts of the run of `length` columns from x0 in row y, a stretch at a time.
 void CountShapesInRun(const ShapeLimits& limits, std::uint32_t y, std::uint32_t x0, std::uint32_t length,
                       ShapeCounts& counts);

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "segment/contour_walk.h"
 #include "segment/trace.h"
 
@@ -35,6 +39,23 @@ std::uint32_t EnclosingSegment(const Segmenter& s, const LabelledPixels& labelle
   while (p >= rowStart + Block && BlockFlags(labelled, p + 1 - Block) == 0) p -= Block;
   while (!labelled.Flags[p] && p > rowStart) --p;
   return s.LabelMap[p];
+}
+
+// A block without labelled pixels: eight labels `current` and the pixel numbers first ..
+// first + 7 into the segment's group. The two arrays never overlap, which the compiler cannot
+// know, so the stores are made four at a time by hand.
+inline void FillBlock(std::uint32_t* label, std::uint32_t current, std::uint32_t* group, std::uint32_t first) {
+  static_assert(Block == 8);
+#if defined(__SSE2__)
+  const __m128i labels = _mm_set1_epi32(int(current));
+  const __m128i numbers = _mm_add_epi32(_mm_set1_epi32(int(first)), _mm_setr_epi32(0, 1, 2, 3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(label), labels);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(label + 4), labels);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(group), numbers);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(group + 4), _mm_add_epi32(numbers, _mm_set1_epi32(4)));
+#else
+  for (std::uint32_t j = 0; j < Block; ++j) label[j] = current, group[j] = first + j;
+#endif
 }
 
 }  // namespace
@@ -169,7 +190,7 @@ void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled) {
   std::size_t p = 0;
   for (; p + Block <= n; p += Block) {
     if (BlockFlags(labelled, p) == 0) {
-      for (std::size_t j = 0; j < Block; ++j) label[p + j] = current, pixels[slot + j] = std::uint32_t(p + j);
+      FillBlock(label + p, current, pixels + slot, std::uint32_t(p));
       slot += Block;
       continue;
     }

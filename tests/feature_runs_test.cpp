@@ -1,7 +1,8 @@
 // The feature passes that work a row run at a time give the features of the plain passes
-// that test and sum every pixel on its own: the shape counts of a run against the per-pixel
-// tests written out here, the third-moment sums bit for bit (also where they pass 2^53), and
-// all 34 features on random class maps and on the photographs.
+// that test and sum every pixel on its own: the shape counts of a run (a stretch at a time,
+// and four pixels at a time) against the per-pixel tests written out here, the third-moment
+// sums bit for bit (also where they pass 2^53), and all 34 features on random class maps
+// and on the photographs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,9 +113,11 @@ TEST_F(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
       const auto row = std::uint32_t(std::max(0.0, rowAt));
       const auto x0 = std::uint32_t(std::max(0.0, columnAt - offset(random) * 2));
       const std::uint32_t length = 1 + std::uniform_int_distribution<std::uint32_t>(0, r == 0 ? 40 : 1500)(random);
-      ShapeCounts runs;
+      ShapeCounts runs, tested;
       CountShapesInRun(L, row, x0, length, runs);
+      CountShapesOnRow(L, row, x0, length, tested);
       const ShapeCounts plain = PlainRunCounts(L, row, x0, length);
+      ASSERT_EQ(tested, plain) << "trial " << trial << " row " << row << " from " << x0 << " length " << length;
       ASSERT_EQ(runs, plain) << "trial " << trial << " row " << row << " from " << x0 << " length " << length
                              << ": circle " << runs.Circle << "/" << plain.Circle << " ellipse " << runs.Ellipse << "/"
                              << plain.Ellipse << " square " << runs.Square << "/" << plain.Square << " rectangle "
