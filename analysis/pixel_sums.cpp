@@ -53,34 +53,40 @@ void AddColours(const std::uint8_t* q, std::size_t n, ColourSums& c) {
   const __m128i zero = _mm_setzero_si128();
   __m128i sums[3] = {zero, zero, zero};  // two 64-bit lanes per channel
   while (n >= 16) {
-    // Each 32-bit square lane gains at most 6 * 255^2 per block of 16 pixels.
+    // Each 32-bit square lane gains at most 12 * 255^2 per block of 16 pixels: 4096 blocks
+    // stay below 2^32.
     const std::size_t blocks = std::min<std::size_t>(n / 16, 4096);
     __m128i squares[3] = {zero, zero, zero};
     for (std::size_t i = 0; i < blocks; ++i, q += 48) {
       for (int v = 0; v < 3; ++v) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * v));
         const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
-        for (int k = 0; k < 3; ++k) {
+        // Blue and green masked, and all three together: red is what they leave.
+        for (int k = 0; k < 2; ++k) {
           sums[k] = _mm_add_epi64(sums[k], _mm_sad_epu8(_mm_and_si128(bytes, Load(Masks.Bytes[v][k])), zero));
           squares[k] = _mm_add_epi32(squares[k], _mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[v][k])), low));
           squares[k] = _mm_add_epi32(squares[k], _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[v][k])), high));
         }
+        sums[2] = _mm_add_epi64(sums[2], _mm_sad_epu8(bytes, zero));
+        squares[2] = _mm_add_epi32(squares[2], _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
       }
     }
     n -= 16 * blocks;
-    std::uint64_t* totals[3] = {&c.BB, &c.GG, &c.RR};
+    std::uint64_t squareSums[3];
     for (int k = 0; k < 3; ++k) {
       alignas(16) std::uint32_t lanes[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares[k]);
-      *totals[k] += std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+      squareSums[k] = std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
     }
+    c.BB += squareSums[0], c.GG += squareSums[1], c.RR += squareSums[2] - squareSums[0] - squareSums[1];
   }
-  std::uint64_t* totals[3] = {&c.B, &c.G, &c.R};
+  std::uint64_t byteSums[3];
   for (int k = 0; k < 3; ++k) {
     alignas(16) std::uint64_t lanes[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[k]);
-    *totals[k] += lanes[0] + lanes[1];
+    byteSums[k] = lanes[0] + lanes[1];
   }
+  c.B += byteSums[0], c.G += byteSums[1], c.R += byteSums[2] - byteSums[0] - byteSums[1];
   AddColoursOneByOne(q, n, c);
 }
 #else
