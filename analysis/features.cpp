@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
@@ -78,13 +79,17 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses p
   // touch one record and one run of pixels while they are in cache.
   // Each segment only writes its own record, so bands of segments may run side by side.
   ForEachSegmentBand(s, s.SegmentCount, options.Threads, [&](std::uint32_t first, std::uint32_t end) {
+    std::vector<PixelRun> runs;
     for (std::uint32_t seg = first; seg < end; ++seg) {
-      const bool runs = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
-      FinishMoments(s, seg, runs ? SumPixelRuns(s, seg) : SumPixelByPixel(s, seg));
       const float* f = s.Features[seg].data();
-      const float columnMean = f[FeatureColumnMean], rowMean = f[FeatureRowMean];
-      FinishThirdMoments(s, seg, runs ? SumThirdMomentsByRuns(s, seg, columnMean, rowMean)
-                                      : SumThirdMomentsByPixel(s, seg, columnMean, rowMean));
+      if (passes == PixelPasses::Fastest && HasLongRuns(s, seg)) {
+        CollectPixelRuns(s, seg, runs);
+        FinishMoments(s, seg, SumPixelRuns(s, runs));
+        FinishThirdMoments(s, seg, SumThirdMomentsByRuns(s, runs, f[FeatureColumnMean], f[FeatureRowMean]));
+      } else {
+        FinishMoments(s, seg, SumPixelByPixel(s, seg));
+        FinishThirdMoments(s, seg, SumThirdMomentsByPixel(s, seg, f[FeatureColumnMean], f[FeatureRowMean]));
+      }
     }
   });
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.

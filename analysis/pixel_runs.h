@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,10 +63,9 @@ inline std::uint32_t RunLength(const std::uint32_t* pixels, std::uint32_t limit)
 }
 
 // Calls run(y, x0, length, p0) for every run of segment seg, in pixel order; p0 is the run's
-// first pixel, at column x0 of row y. With `bgr`, the packed image the runs will read, its
-// bytes are asked for a few runs ahead too: every run starts a new row, far from the last.
+// first pixel, at column x0 of row y.
 template <class Run>
-void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run, const std::uint8_t* bgr = nullptr) {
+void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
   const std::uint32_t* pixels = s.SegmentPixels.data();
   std::uint32_t i = s.SegmentPixelStart[seg];
   const std::uint32_t end = s.SegmentPixelStart[seg + 1];
@@ -73,19 +73,29 @@ void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run, const std
   PixelRowTracker rows(s.Width, pixels[i]);
   // The ends of long runs are probed far ahead of what has been read; asking for the list's
   // lines a little ahead of the runs keeps those probes from waiting on memory.
-  constexpr std::uint32_t Ahead = 512, Line = 16, ImageAhead = 192, ImageLine = 16;
-  std::uint32_t requested = i, imageRequested = i;
+  constexpr std::uint32_t Ahead = 512, Line = 16;
+  std::uint32_t requested = i;
   while (i < end) {
     for (; requested < std::min(i + Ahead, end); requested += Line) __builtin_prefetch(pixels + requested);
-    if (bgr)
-      for (; imageRequested < std::min(i + ImageAhead, end); imageRequested += ImageLine)
-        __builtin_prefetch(bgr + 3 * std::size_t{pixels[imageRequested]});
     const std::uint32_t p0 = pixels[i], x0 = rows.Column(p0);
     // A run stops at the row's end even when the next row's first pixel follows.
     const std::uint32_t length = RunLength(pixels + i, std::min(s.Width - x0, end - i));
     run(rows.Row, x0, length, p0);
     i += length;
   }
+}
+
+struct PixelRun {
+  std::uint32_t Y, X0, Length, P0;
+};
+
+// The runs of segment seg in pixel order, in place of what `runs` held: the passes that
+// read a segment's runs more than once find them once.
+inline void CollectPixelRuns(const Segmenter& s, std::uint32_t seg, std::vector<PixelRun>& runs) {
+  runs.clear();
+  ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t p0) {
+    runs.push_back({y, x0, length, p0});
+  });
 }
 
 // Calls pixel(x, y) for every pixel of segment seg in pixel order, and rowStart(y) before the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,18 +124,28 @@ PixelSums SumPixelByPixel(const Segmenter& s, std::uint32_t seg) {
 
 // The same sums a row run at a time: positions in closed form, colours from contiguous bytes.
 PixelSums SumPixelRuns(const Segmenter& s, std::uint32_t seg) {
+  std::vector<PixelRun> runs;
+  CollectPixelRuns(s, seg, runs);
+  return SumPixelRuns(s, runs);
+}
+
+PixelSums SumPixelRuns(const Segmenter& s, std::span<const PixelRun> runs) {
   PixelSums t;
   ColourSums colours;
   const std::uint8_t* bgr = s.PackedImage.data();
-  ForEachPixelRun(s, seg, [&](std::uint64_t y, std::uint64_t x0, std::uint64_t n, std::uint32_t p0) {
+  // Every run starts on a new row, far from the bytes of the last: they are asked for a few
+  // runs ahead.
+  constexpr std::size_t Ahead = 4;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (k + Ahead < runs.size()) __builtin_prefetch(bgr + 3 * std::size_t{runs[k + Ahead].P0});
+    const std::uint64_t y = runs[k].Y, x0 = runs[k].X0, n = runs[k].Length;
     // sum x = n*x0 + sum k, sum x*x = n*x0^2 + 2*x0*sum k + sum k^2 over k = 0 .. n-1.
     const std::uint64_t k1 = n % 2 == 0 ? n / 2 * (n - 1) : (n - 1) / 2 * n;
     const std::uint64_t sumX = n * x0 + k1;
     t.X += sumX, t.XX += n * x0 * x0 + 2 * x0 * k1 + SumOfSquaresBelow(n);
     t.Y += n * y, t.YY += n * y * y, t.XY += y * sumX;
-    AddColours(bgr + 3 * std::size_t{p0}, n, colours);
-  }, bgr);
+    AddColours(bgr + 3 * std::size_t{runs[k].P0}, n, colours);
+  }
   t.B = colours.B, t.G = colours.G, t.R = colours.R, t.BB = colours.BB, t.GG = colours.GG, t.RR = colours.RR;
   return t;
 }
-

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "analysis/pixel_runs.h"
 #include "model/segmenter.h"
 
 // The sums are integers, so 64-bit accumulators are exact where a float accumulator would
@@ -20,3 +22,5 @@ struct PixelSums {
 
 PixelSums SumPixelByPixel(const Segmenter& s, std::uint32_t seg);
 PixelSums SumPixelRuns(const Segmenter& s, std::uint32_t seg);
+// The same from the segment's runs (CollectPixelRuns).
+PixelSums SumPixelRuns(const Segmenter& s, std::span<const PixelRun> runs);

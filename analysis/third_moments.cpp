@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
@@ -76,6 +77,13 @@ ThirdMomentSums SumThirdMomentsByPixel(const Segmenter& s, std::uint32_t seg, fl
 }
 
 ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean) {
+  std::vector<PixelRun> runs;
+  CollectPixelRuns(s, seg, runs);
+  return SumThirdMomentsByRuns(s, runs, columnMean, rowMean);
+}
+
+ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelRun> runs, float columnMean,
+                                      float rowMean) {
   ThirdMomentSums m;
   const PixelAdder add{m};
   // x - mean is exact in double when the mean is 0 or at least 1 (its last bit is then at
@@ -89,7 +97,8 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::uint32_t seg, flo
   std::int64_t yyy = 0, xyy = 0, xxy = 0, xxx = 0;      // exact sums so far
   std::int64_t bound3 = 0, bound21 = 0, bound12 = 0, bound03 = 0;  // sums of their terms' sizes
   bool exact = closedForm;
-  ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t n, std::uint32_t) {
+  for (const PixelRun& run : runs) {
+    const std::uint32_t y = run.Y, x0 = run.X0, n = run.Length;
     const double dyDouble = TruncateOffset(double(y) - double(rowMean));
     if (exact) {
       const std::int64_t x1 = std::int64_t{x0} + n - 1;
@@ -101,14 +110,14 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::uint32_t seg, flo
       bound3 += t.A3, bound21 += t.S2 * ady, bound12 += t.A1 * ady * ady, bound03 += cube;
       if (bound3 <= ExactLimit && bound21 <= ExactLimit && bound12 <= ExactLimit && bound03 <= ExactLimit) {
         yyy += t.S3, xyy += t.S2 * dy, xxy += t.S1 * dy * dy, xxx += dy < 0 ? -cube : cube;
-        return;
+        continue;
       }
       // This run could take a sum past 2^53: from here on pixel by pixel, as the plain way.
       exact = false;
       m.Yyy = double(yyy), m.Xyy = double(xyy), m.Xxy = double(xxy), m.Xxx = double(xxx);
     }
     for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - mean), dyDouble);
-  });
+  }
   if (exact) m.Yyy = double(yyy), m.Xyy = double(xyy), m.Xxy = double(xxy), m.Xxx = double(xxx);
   return m;
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "analysis/pixel_runs.h"
 #include "model/segmenter.h"
 
 struct ThirdMomentSums {
@@ -16,3 +18,6 @@ struct ThirdMomentSums {
 
 ThirdMomentSums SumThirdMomentsByPixel(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean);
 ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean);
+// The same from the segment's runs (CollectPixelRuns).
+ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelRun> runs, float columnMean,
+                                      float rowMean);
