@@ -168,7 +168,7 @@ struct ThresholdRowCracks {
       const unsigned mask = unsigned((Below[x] ^ Above[x]) | (Above[x - 1] ^ Above[x]) << 1 |
                                      (Below[x - 1] ^ Above[x - 1]) << 2 | (Below[x - 1] ^ Below[x]) << 3);
       out[x] = std::uint8_t(mask);
-      halfEdges += std::uint64_t(std::popcount(mask));
+      halfEdges += BitCount[mask];
     }
     return halfEdges;
   }
@@ -309,7 +309,7 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t fi
       out[0] = GatherMask(cracks, w, h, 0, y);
       out[w] = GatherMask(cracks, w, h, w, y);
       halfEdges += cracks.Interior(out, y);
-      halfEdges += std::uint64_t(std::popcount(unsigned(out[0])) + std::popcount(unsigned(out[w])));
+      halfEdges += std::uint64_t(BitCount[out[0]] + BitCount[out[w]]);
     }
     std::swap(below, above);
   }
