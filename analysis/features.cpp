@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Sample variance from a sum of squares and the stored (float) mean; colour variances are
 // clamped at 0 because rounding of the mean can make a constant colour come out below.
 float ColourVariance(std::uint64_t squares, float mean, double n) {
@@ -75,9 +74,9 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses p
   EnsureLabels(s);
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
-  // Segment by segment over its own pixel list (increasing pixel order): both passes
-  // touch one record and one run of pixels while they are in cache.
-  // Each segment only writes its own record, so bands of segments may run side by side.
+  // Segment by segment over its own pixel list (increasing pixel order): both passes touch
+  // one record and one segment's runs while they are in cache. Each segment only writes its
+  // own record, so bands of segments may run side by side.
   ForEachSegmentBand(s, s.SegmentCount, options.Threads, [&](std::uint32_t first, std::uint32_t end) {
     std::vector<PixelRun> runs;
     for (std::uint32_t seg = first; seg < end; ++seg) {

@@ -97,25 +97,3 @@ inline void CollectPixelRuns(const Segmenter& s, std::uint32_t seg, std::vector<
     runs.push_back({y, x0, length, p0});
   });
 }
-
-// Calls pixel(x, y) for every pixel of segment seg in pixel order, and rowStart(y) before the
-// pixels of each row run (short segments: before every pixel), so work shared by a row is
-// done once per run.
-template <class RowStart, class Pixel>
-void ForEachPixelInRuns(const Segmenter& s, std::uint32_t seg, RowStart&& rowStart, Pixel&& pixel) {
-  const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
-  if (HasLongRuns(s, seg)) {
-    ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t) {
-      rowStart(y);
-      for (std::uint32_t x = x0; x < x0 + length; ++x) pixel(x, y);
-    });
-    return;
-  }
-  if (begin == end) return;
-  PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
-  for (std::uint32_t i = begin; i < end; ++i) {
-    const std::uint32_t x = rows.Column(s.SegmentPixels[i]);
-    rowStart(rows.Row);
-    pixel(x, rows.Row);
-  }
-}
