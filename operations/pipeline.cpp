@@ -71,6 +71,41 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   return false;
 }
 
+void ReleasePlanes(Segmenter& s) {
+  ReleaseStorage(s.DecisionPlane);
+  ReleaseStorage(s.GradientPlane);
+  for (auto& plane : s.Channel) ReleaseStorage(plane);
+  ReleaseStorage(s.EdgeDiffH);
+  ReleaseStorage(s.EdgeDiffV);
+}
+
+// The analysis of a Segmenter marked OutputsOnly: the results of the full analysis below, in
+// an order that lets each large array go once no later step and no output reads it. Nothing
+// after the labels reads the planes (a method other than Threshold would only paint segment
+// values into one). The border marks need the label map, which the features, the selection
+// and the display do not read, so it is rebuilt only for the neighbour table, after the
+// display has drawn the pixel groups and boundary lists for the last time.
+void AnalyseForOutputs(Segmenter& s, const AnalysisOptions& options) {
+  ReleasePlanes(s);
+  MarkBorderSegments(s);
+  ReleaseStorage(s.LabelMap);
+  ComputeFeatures(s, options);
+  ComputeShapeFactors(s);
+  ComputeSegmentValues(s, options);
+  Step();
+  SelectByCriteria(s);
+  Step();
+  Publish(s, PublishSegments);
+  ReleaseStorage(s.BoundaryPixels);
+  LabelsFromPixelGroups(s);
+  ReleaseStorage(s.SegmentPixels);
+  BuildNeighbourTable(s);
+  PropagateParents(s);
+  ReleaseStorage(s.NeighbourDistance);
+  ReleaseStorage(s.NearestEntry);
+  ReleaseStorage(s.EntryMark);
+}
+
 // Everything after tracing: features, segment values, topology, selection, publishing.
 void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
   Step();
@@ -80,6 +115,11 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
   TrimTraceLists(s);
   ReleaseStorage(s.CrackGrid);
   EnsureLabels(s);
+  if (s.OutputsOnly) {
+    s.OutputsOnly = false;
+    AnalyseForOutputs(s, options);
+    return;
+  }
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s, options);
