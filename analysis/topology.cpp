@@ -25,7 +25,10 @@ void VisitContourNeighbours(const Segmenter& s, std::uint32_t j, Visit&& visit) 
   const std::uint32_t* vertices = s.OuterContourVertices.data() + begin;
   const std::int64_t length = end - begin;
   std::int64_t previous = vertices[0];
-  std::int64_t x = previous % rowStep, y = previous / rowStep;
+  // Vertex numbers are 32-bit: so is the division, which costs far less than a 64-bit one
+  // for segments of a few pixels each.
+  const std::uint32_t first = vertices[0], columns = s.Width + 1;
+  std::int64_t x = first % columns, y = first / columns;
   for (std::int64_t i = length - 1; i >= (border ? 1 : 0); --i) {
     const std::int64_t vertex = vertices[i];
     const std::int64_t step = vertex - previous;
@@ -143,8 +146,14 @@ void BuildNeighbourTable(Segmenter& s) {
   if (haveParents)
     for (std::uint32_t j = 0; j < count; ++j)
       if (s.ParentSegment[j] != none) list[fill[j]++] = s.ParentSegment[j];
-  for (std::uint32_t j = 0, e = 0; j < count; ++j)
-    for (; e < borderedEnd[j]; ++e) list[fill[bordered[e]]++] = j;
+  // Entry by entry rather than segment by segment: a loop per segment, three entries long on
+  // noise, mispredicts its end every time. Stepping j on by one needs no branch; only a
+  // segment without entries needs more.
+  for (std::uint32_t e = 0, j = 0, total = count == 0 ? 0 : borderedEnd[count - 1]; e < total; ++e) {
+    j += e >= borderedEnd[j];
+    while (e >= borderedEnd[j]) ++j;
+    list[fill[bordered[e]]++] = j;
+  }
   start.pop_back();
   s.NeighbourStart = std::move(start);
   s.NeighbourList = std::move(list);
