@@ -168,20 +168,25 @@ struct ThresholdRowCracks {
       const unsigned mask = unsigned((Below[x] ^ Above[x]) | (Above[x - 1] ^ Above[x]) << 1 |
                                      (Below[x - 1] ^ Above[x - 1]) << 2 | (Below[x - 1] ^ Below[x]) << 3);
       out[x] = std::uint8_t(mask);
-      halfEdges += std::uint64_t(std::popcount(mask));
+      halfEdges += BitCount[mask];
     }
     return halfEdges;
   }
 };
 
 // Sixteen pixels at a time where SSE2 is there (every x86-64): an ordered comparison, so NaN
-// is class 0 as in the scalar loop.
+// is class 0 as in the scalar loop. The plane is read once per step and is larger than the
+// caches; asking for it 8 KB ahead keeps the stream ahead of the loop (measured on 8 MP).
+// The address is formed as an integer: near the end it lies past the plane.
+constexpr std::uintptr_t PlanePrefetchAhead = 8192;
+
 void ThresholdRow(const float* plane, float level, std::uint32_t w, std::uint8_t* classes) {
   std::uint32_t x = 0;
 #ifdef __SSE2__
   const __m128 l = _mm_set1_ps(level);
   const __m128i one = _mm_set1_epi8(1);
   for (; x + 16 <= w; x += 16) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(plane + x) + PlanePrefetchAhead));
     const __m128i a = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x), l));
     const __m128i b = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x + 4), l));
     const __m128i c = _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(plane + x + 8), l));
@@ -309,7 +314,7 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t fi
       out[0] = GatherMask(cracks, w, h, 0, y);
       out[w] = GatherMask(cracks, w, h, w, y);
       halfEdges += cracks.Interior(out, y);
-      halfEdges += std::uint64_t(std::popcount(unsigned(out[0])) + std::popcount(unsigned(out[w])));
+      halfEdges += std::uint64_t(BitCount[out[0]] + BitCount[out[w]]);
     }
     std::swap(below, above);
   }

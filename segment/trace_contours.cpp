@@ -49,7 +49,20 @@ inline bool ClosesAt(const std::uint8_t* grid, std::uint32_t k, unsigned row, un
   return TurnOrder[row + (grid[k] | first)] == first;
 }
 
-std::uint32_t WalkHole(std::uint8_t* grid, const std::array<Move, 64>& moves, std::uint32_t k, std::uint32_t* out) {
+// A walk that goes up or down steps to a new cache line with every vertex, and a large grid
+// is no longer in the nearer caches: asking for the lines some rows either way ahead of time
+// hides much of that wait (8 rows measured best on 2 and 8 MP photographs). Addresses are
+// formed as integers, since they may lie outside the grid, where a prefetch does nothing.
+constexpr std::uint32_t PrefetchRows = 8;
+
+inline void PrefetchRowsAround(const std::uint8_t* grid, std::uint32_t v, std::uintptr_t ahead) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(grid) + v;
+  __builtin_prefetch(reinterpret_cast<const void*>(at + ahead), 1);
+  __builtin_prefetch(reinterpret_cast<const void*>(at - ahead), 1);
+}
+
+std::uint32_t WalkHole(std::uint8_t* grid, const std::array<Move, 64>& moves, std::uint32_t k, std::uint32_t* out,
+                       std::uintptr_t ahead) {
   std::uint32_t v = k, n = 0;
   unsigned row = TurnOrderRow[4];  // as if arrived going x-1: of the two cracks at k, y+1 wins
   const unsigned first = TurnOrder[row + grid[k]];
@@ -60,6 +73,7 @@ std::uint32_t WalkHole(std::uint8_t* grid, const std::array<Move, 64>& moves, st
       grid[v] = std::uint8_t(mask - move.Bit);
       out[n++] = v;
       v += std::uint32_t(move.Offset);
+      PrefetchRowsAround(grid, v, ahead);
       row = move.NextRow;
     } while (v != k);
   } while (!ClosesAt(grid, k, row, first));
@@ -76,7 +90,7 @@ struct OuterWalk {
 // skipping one equal to the entry before (`last`), in the order of the vertices arrived at,
 // starting with the closing step's; and it sums the area, -sum(dx * y) over the steps.
 OuterWalk WalkOuter(std::uint8_t* grid, const std::array<Move, 64>& moves, std::uint32_t k, std::int64_t y,
-                    std::uint32_t* out, std::uint32_t* boundary, std::int64_t last) {
+                    std::uint32_t* out, std::uint32_t* boundary, std::int64_t last, std::uintptr_t ahead) {
   std::uint32_t v = k, n = 0, b = 0;
   unsigned row = TurnOrderRow[8];  // as if arrived going y-1: x+1 is tried first
   // The closing step arrives at k going y-1, and its inside pixel is the first pixel.
@@ -93,6 +107,7 @@ OuterWalk WalkOuter(std::uint8_t* grid, const std::array<Move, 64>& moves, std::
       grid[v] = std::uint8_t(mask - move.Bit);
       out[n++] = v;
       v += std::uint32_t(move.Offset);
+      PrefetchRowsAround(grid, v, ahead);
       y += move.Dy;
       row = move.NextRow;
       sum += move.Dx * y;
@@ -149,6 +164,7 @@ void TraceContours(Segmenter& s) {
   std::uint32_t outerLength = 0, innerLength = 0, boundaryLength = 0;
   std::int64_t lastBoundary = -1;  // the repeat test spans segments
   const std::uint32_t a = s.Width + 1;
+  const std::uintptr_t ahead = std::uintptr_t{PrefetchRows} * a;
   // Every unwalked half-edge at the scan position belongs to a contour whose lowest vertex
   // is k, leaving k going x+1 (the outer contour of the segment whose first pixel has k as
   // its lower-left corner) or y+1 (a hole boundary whose hole starts there). With both
@@ -168,12 +184,12 @@ void TraceContours(Segmenter& s) {
       const std::uint32_t k = x + a * y;
       while (row[x] != 0) {
         if (row[x] == 3) {
-          innerLength += WalkHole(grid, moves, k, inner + innerLength);
+          innerLength += WalkHole(grid, moves, k, inner + innerLength, ahead);
           s.InnerContourStart.push_back(innerLength);
           ++s.InnerContourCount;
         } else {
           const OuterWalk walk =
-              WalkOuter(grid, moves, k, y, outer + outerLength, boundary + boundaryLength, lastBoundary);
+              WalkOuter(grid, moves, k, y, outer + outerLength, boundary + boundaryLength, lastBoundary, ahead);
           lastBoundary = walk.LastBoundaryPixel;
           outerLength += walk.Vertices;
           boundaryLength += walk.BoundaryPixels;

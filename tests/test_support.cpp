@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -38,9 +39,27 @@ RecordingShell::~RecordingShell() { InstallShell(ShellHooks{}); }
 
 std::string TestDataPath(const std::string& name) { return std::string(TILVAX_TEST_DATA) + "/" + name; }
 
-std::string TempPath(const std::string& name) {
-  return testing::TempDir() + "tilvax_" + std::to_string(getpid()) + "_" + name;
+namespace {
+
+// The folder a test process writes its files into; it goes, with everything in it, when the
+// process ends, so runs leave nothing behind in the system's temporary directory.
+struct ProcessTempFolder {
+  std::string Path = testing::TempDir() + "tilvax_" + std::to_string(getpid()) + "/";
+  ProcessTempFolder() { std::filesystem::create_directories(Path); }
+  ~ProcessTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+  }
+};
+
+}  // namespace
+
+std::string TempFolder() {
+  static const ProcessTempFolder folder;
+  return folder.Path;
 }
+
+std::string TempPath(const std::string& name) { return TempFolder() + "tilvax_" + name; }
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -48,7 +48,9 @@ CliRun RunCli(const std::string& arguments);
 std::string ShellQuoted(const std::string& text);
 // The whole content of a file, or empty.
 std::string ReadWholeFile(const std::string& path);
-// A file name in the test temp directory, unique to this process.
+// This process's own folder in the test temp directory, removed when the process ends.
+std::string TempFolder();
+// A file name in that folder.
 std::string TempPath(const std::string& name);
 
 // A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),

@@ -1,26 +1,18 @@
 #include "tests/gui/gui_fixture.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "document/bmp_writer.h"
+#include "tests/test_support.h"
 
 namespace {
 
-// Window titles show the file names, so the process number goes into a folder of its own:
+// Window titles show the file names, so the process number goes into the folder instead:
 // ctest runs the tests in parallel processes that would otherwise write the same files.
-std::string GuiTempPath(const std::string& name) {
-  static const std::string folder = [] {
-    const std::string dir = testing::TempDir() + "tilvax_gui_" + std::to_string(getpid()) + "/";
-    QDir().mkpath(QString::fromStdString(dir));
-    return dir;
-  }();
-  return folder + "tilvax_gui_" + name;
-}
+std::string GuiTempPath(const std::string& name) { return TempFolder() + "tilvax_gui_" + name; }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
