@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "codegen/code_generator.h"
+#include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/code_output.h"
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
+#include "operations/statistics_output.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
 
@@ -20,10 +24,14 @@ namespace {
 
 class OutputsOnlyAnalysis : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
+  void SetUp() override {
+    ResetSettings();
+    ResetCodeGenerator();
+  }
   void TearDown() override {
     CurrentDocument = nullptr;
     ResetSettings();
+    ResetCodeGenerator();
   }
   RecordingShell Shell;
 };
@@ -170,6 +178,67 @@ TEST_F(OutputsOnlyAnalysis, TheSegmentationAfterItGoesOnAsAfterAFullOne) {
       ASSERT_GT(full.Doc().Seg.SegmentCount, 2u) << what;
       ExpectSameWindowState(full.Doc().Seg, lean.Doc().Seg, what);
     }
+  }
+}
+
+// The command line analyses its last segmentation for its outputs only and frees the tables'
+// arrays and the bitmap before the code: its files are those a full analysis in this process
+// writes, every segment selected so that the code and the report cover all of them.
+TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
+  for (const std::string name : {"chelsea.bmp", "noise"}) {
+    std::string image = TestDataPath(name);
+    std::vector<std::uint8_t> noise;
+    if (name == "noise") {
+      std::mt19937 random(11);
+      const std::uint32_t w = 83, h = 57, stride = 3 * w + (w & 3);
+      noise.assign(std::size_t{stride} * h, 0);
+      for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < 3 * w; ++x) noise[std::size_t{stride} * y + x] = std::uint8_t(random());
+      image = TempPath("outputs_only_noise.bmp");
+      ASSERT_TRUE(WriteBmp24(image, noise.data(), w, h));
+    }
+    const auto file = [&name](const std::string& what) { return TempPath("outputs_only_" + name + "_" + what); };
+    const CliRun run = RunCli("segment " + ShellQuoted(image) + " --fraction 0.5 --select area:over:0 --labels " +
+                              file("cli.labels") + " --topology " + file("cli.topology") + " --render " +
+                              file("cli.bmp") + " --html " + file("cli.htm") + " --svg " + file("cli.svg") +
+                              " --report " + file("cli.report"));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    CTilvaxDoc doc;
+    ASSERT_TRUE(OpenDocumentFile(doc, image));
+    SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
+    area.Enabled = true, area.Over = true, area.Threshold = 0;
+    Segment(doc, MethodThreshold, 0.5f, false);
+    Segmenter& s = doc.Seg;
+    ASSERT_GT(s.SegmentCount, 2u) << name;
+    std::string labels;
+    for (const std::uint32_t label : s.LabelMap)
+      for (int b = 0; b < 4; ++b) labels += char(std::uint8_t(label >> (8 * b)));
+    EXPECT_EQ(ReadWholeFile(file("cli.labels")), labels) << name;
+    std::string topology;
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+      topology += std::to_string(seg) + " " + std::to_string(s.ParentSegment[seg]) + " " +
+                  std::to_string(unsigned(s.TouchesBorder[seg]));
+      for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
+        topology += " " + std::to_string(s.NeighbourList[e]);
+      topology += "\n";
+    }
+    EXPECT_EQ(ReadWholeFile(file("cli.topology")), topology) << name;
+    ASSERT_TRUE(WriteBmp24(file("full.bmp"), s.DisplayBuffer, s.Width, s.Height));
+    EXPECT_EQ(ReadWholeFile(file("cli.bmp")), ReadWholeFile(file("full.bmp"))) << name;
+    CodeGenerator& g = TheCodeGenerator();
+    g.SaveToFile = 0;
+    for (const bool svg : {false, true}) {
+      g.SvgMode = svg ? 1 : 0;
+      const std::string ours = file(svg ? "full.svg" : "full.htm");
+      ASSERT_TRUE(StreamCodeFile(g, ours));
+      EXPECT_EQ(ReadWholeFile(file(svg ? "cli.svg" : "cli.htm")), ReadWholeFile(ours)) << name << " svg " << svg;
+    }
+    ASSERT_EQ(WriteReportFile(s, file("full.report")), ReportOutcome::Written);
+    EXPECT_EQ(ReadWholeFile(file("cli.report")), ReadWholeFile(file("full.report"))) << name;
+    CurrentDocument = nullptr;
+    ResetSettings();
+    ResetCodeGenerator();
   }
 }
 
