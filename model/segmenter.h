@@ -96,8 +96,8 @@ struct Segmenter {
   // groups and the boundary lists as soon as its later steps no longer read them (the label
   // map is rebuilt from the pixel groups), and leaves out the nearest neighbours, which only
   // joining and growing read: afterwards DecisionPlane and the other planes, SegmentPixels,
-  // BoundaryPixels, NeighbourDistance, NearestEntry and EntryMark are empty. The image stays,
-  // so a later segmentation starts whole; the analysis clears the flag.
+  // BoundaryPixels and their start tables, NeighbourDistance, NearestEntry and EntryMark are
+  // empty. The image stays, so a later segmentation starts whole; the analysis clears the flag.
   bool OutputsOnly = false;
 };
 

@@ -95,8 +95,10 @@ void AnalyseForOutputs(Segmenter& s, const AnalysisOptions& options) {
   Step();
   Publish(s, PublishSegments);
   ReleaseStorage(s.BoundaryPixels);
+  ReleaseStorage(s.BoundaryPixelStart);
   LabelsFromPixelGroups(s);
   ReleaseStorage(s.SegmentPixels);
+  ReleaseStorage(s.SegmentPixelStart);
   BuildNeighbourTable(s);
   PropagateParents(s);
   ReleaseStorage(s.NeighbourDistance);

@@ -152,7 +152,8 @@ TEST_F(OutputsOnlyAnalysis, GivesTheOutputsOfTheFullAnalysisAndFreesWhatItSays) 
     EXPECT_FALSE(s.OutputsOnly) << what << ": the next analysis keeps everything";
     EXPECT_EQ(s.DecisionPlane.capacity() + s.GradientPlane.capacity() + s.Channel[0].capacity() +
                   s.Channel[1].capacity() + s.Channel[2].capacity() + s.SegmentPixels.capacity() +
-                  s.BoundaryPixels.capacity() + s.NeighbourDistance.capacity() + s.NearestEntry.capacity() +
+                  s.BoundaryPixels.capacity() + s.SegmentPixelStart.capacity() + s.BoundaryPixelStart.capacity() +
+                  s.NeighbourDistance.capacity() + s.NearestEntry.capacity() +
                   s.EntryMark.capacity() + s.EdgeDiffH.capacity() + s.CrackGrid.capacity(),
               0u)
         << what;
