@@ -25,7 +25,10 @@ void VisitContourNeighbours(const Segmenter& s, std::uint32_t j, Visit&& visit) 
   const std::uint32_t* vertices = s.OuterContourVertices.data() + begin;
   const std::int64_t length = end - begin;
   std::int64_t previous = vertices[0];
-  std::int64_t x = previous % rowStep, y = previous / rowStep;
+  // Vertex numbers are 32-bit: so is the division, which costs far less than a 64-bit one
+  // for segments of a few pixels each.
+  const std::uint32_t first = vertices[0], columns = s.Width + 1;
+  std::int64_t x = first % columns, y = first / columns;
   for (std::int64_t i = length - 1; i >= (border ? 1 : 0); --i) {
     const std::int64_t vertex = vertices[i];
     const std::int64_t step = vertex - previous;
@@ -102,41 +105,56 @@ void UpdateTopology(Segmenter& s, int distanceMeasure) {
   FindNearestNeighbours(s, distanceMeasure);
 }
 
-// Strategy: one walk over every outer contour counts, per segment k, the distinct segments j
-// whose contour borders k (a marker per k remembers the last j that recorded it, so no
-// duplicate search is needed) and records the pairs; a prefix sum gives the row starts; a
-// fill pass puts each parent first in its row and then the recorded j's, which arrive in
-// increasing order because the walk goes through j in increasing order.
+// Strategy: one walk over every outer contour records, for each segment j in increasing
+// order, the distinct segments k its contour borders (a marker per k remembers the last j that
+// recorded it, so no duplicate search is needed) and counts them per k; a prefix sum gives the
+// row starts; a fill pass puts each parent first in its row and then the recorded j's, which
+// arrive in increasing order because the walk went through j in increasing order. Only the k's
+// are kept, with one end per j, and the fill cursors are the start table itself, shifted by one
+// row: on noise the table is built beside 37 MB of feature records.
 void BuildNeighbourTable(Segmenter& s) {
   EnsureLabels(s);
   const std::uint32_t count = s.SegmentCount, none = s.PixelCount;
   const bool haveParents = s.ParentSegment.size() >= count;
-  std::vector<std::uint32_t> start(std::size_t{count} + 1, 0);
-  std::vector<std::uint32_t> lastOwner(count, none);
-  std::vector<std::uint32_t> pairs;  // j, k interleaved
-  pairs.reserve(std::size_t{count} * 8);  // noise averages under four neighbours
-  for (std::uint32_t j = 0; j < count; ++j) {
-    VisitContourNeighbours(s, j, [&](std::uint32_t k) {
-      // A segment is never its own neighbour; a crack with the same segment on both sides
-      // can only come from a crack graph not built from the labels (Edge Dif bridges).
-      if (k == j || k >= count || lastOwner[k] == j) return;
-      lastOwner[k] = j;
-      ++start[k + 1];
-      pairs.push_back(j);
-      pairs.push_back(k);
-    });
+  // Row k's entries are counted in start[k + 2], so that after the prefix sum start[k + 1] is
+  // where row k begins, and after the fill, where it ends.
+  std::vector<std::uint32_t> start(std::size_t{count} + 2, 0);
+  std::vector<std::uint32_t> bordered;          // the k's of every j, j by j
+  std::vector<std::uint32_t> borderedEnd(count);  // where j's k's end in `bordered`
+  bordered.reserve(std::size_t{count} * 4);     // noise averages under four neighbours
+  {
+    std::vector<std::uint32_t> lastOwner(count, none);
+    for (std::uint32_t j = 0; j < count; ++j) {
+      VisitContourNeighbours(s, j, [&](std::uint32_t k) {
+        // A segment is never its own neighbour; a crack with the same segment on both sides
+        // can only come from a crack graph not built from the labels (Edge Dif bridges).
+        if (k == j || k >= count || lastOwner[k] == j) return;
+        lastOwner[k] = j;
+        ++start[std::size_t{k} + 2];
+        bordered.push_back(k);
+      });
+      borderedEnd[j] = std::uint32_t(bordered.size());
+    }
   }
   if (haveParents)
     for (std::uint32_t j = 0; j < count; ++j)
-      if (s.ParentSegment[j] != none) ++start[j + 1];
+      if (s.ParentSegment[j] != none) ++start[std::size_t{j} + 2];
   std::partial_sum(start.begin(), start.end(), start.begin());
 
-  std::vector<std::uint32_t> list(start[count]);
-  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  std::vector<std::uint32_t> list(start[std::size_t{count} + 1]);
+  std::uint32_t* fill = start.data() + 1;
   if (haveParents)
     for (std::uint32_t j = 0; j < count; ++j)
       if (s.ParentSegment[j] != none) list[fill[j]++] = s.ParentSegment[j];
-  for (std::size_t i = 0; i < pairs.size(); i += 2) list[fill[pairs[i + 1]]++] = pairs[i];
+  // Entry by entry rather than segment by segment: a loop per segment, three entries long on
+  // noise, mispredicts its end every time. Stepping j on by one needs no branch; only a
+  // segment without entries needs more.
+  for (std::uint32_t e = 0, j = 0, total = count == 0 ? 0 : borderedEnd[count - 1]; e < total; ++e) {
+    j += e >= borderedEnd[j];
+    while (e >= borderedEnd[j]) ++j;
+    list[fill[bordered[e]]++] = j;
+  }
+  start.pop_back();
   s.NeighbourStart = std::move(start);
   s.NeighbourList = std::move(list);
 }

@@ -102,8 +102,43 @@ void AnalysePeak(benchmark::State& state, bool noise) {
   ResetCodeGenerator();
 }
 
+// The command line's last segmentation, after which only outputs follow: the analysis marked
+// OutputsOnly, without the code panel (the command line streams its code to the files). On
+// noise the peak counted here is the trimming of the contour lists, whose reserved storage
+// counts in full although a tracing touches only what it writes; the resident peak of the
+// command line sits later, at the features and the display.
+void OutputsOnlyPeak(benchmark::State& state, bool noise) {
+  const std::uint32_t width = std::uint32_t(state.range(0)), height = std::uint32_t(state.range(1));
+  double perPixel = 0;
+  for (auto _ : state) {
+    ResetSettings();
+    AppSettings().ThresholdFraction = 0.5f;
+    const std::size_t before = LiveBytes.load();
+    PeakBytes = before;
+    std::vector<std::uint8_t> block = bench::SyntheticBitmapBlock(width, height, noise);
+    {
+      CTilvaxDoc doc;
+      CurrentDocument = &doc;
+      if (doc.TakeBitmapBlock(std::move(block))) {
+        state.SkipWithError("the image was refused");
+        break;
+      }
+      AttachImage(doc.Seg);
+      BuildChannels(doc.Seg, CurrentAnalysisOptions());
+      doc.Seg.OutputsOnly = true;
+      RunSegmentation();
+      if (doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
+      CurrentDocument = nullptr;
+    }
+    perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));
+  }
+  state.counters["bytes_per_pixel"] = perPixel;
+}
+
 void BM_AnalysisPeakMemoryNoise(benchmark::State& state) { AnalysePeak(state, true); }
 void BM_AnalysisPeakMemoryGradient(benchmark::State& state) { AnalysePeak(state, false); }
+void BM_OutputsOnlyPeakMemoryNoise(benchmark::State& state) { OutputsOnlyPeak(state, true); }
+void BM_OutputsOnlyPeakMemoryGradient(benchmark::State& state) { OutputsOnlyPeak(state, false); }
 
 }  // namespace
 
@@ -125,3 +160,5 @@ BENCHMARK(BM_AnalysisPeakMemoryGradient)
     ->Args({1920, 1080, MethodThreshold, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_OutputsOnlyPeakMemoryNoise)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutputsOnlyPeakMemoryGradient)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1);

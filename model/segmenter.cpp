@@ -119,6 +119,13 @@ void TrimTraceLists(Segmenter& s) {
   Trim(s.InnerContourVertices, used(s.InnerContourStart));
 }
 
+void LabelsFromPixelGroups(Segmenter& s) {
+  std::vector<std::uint32_t> labels(s.PixelCount);
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
+    for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) labels[s.SegmentPixels[i]] = seg;
+  s.LabelMap = std::move(labels);
+}
+
 void ResetForRetrace(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
   RebuildUnitFactors(s);

@@ -91,6 +91,14 @@ struct Segmenter {
   // ChildCount and SegmentArea do not describe the traced segments: every reader of them
   // asks for them first.
   bool LabelsPending = false;
+  // Set by a caller that, after the next full analysis, only writes outputs (the command
+  // line's last segmentation). That analysis gives back the planes, the label map, the pixel
+  // groups and the boundary lists as soon as its later steps no longer read them (the label
+  // map is rebuilt from the pixel groups), and leaves out the nearest neighbours, which only
+  // joining and growing read: afterwards DecisionPlane and the other planes, SegmentPixels,
+  // BoundaryPixels and their start tables, NeighbourDistance, NearestEntry and EntryMark are
+  // empty. The image stays, so a later segmentation starts whole; the analysis clears the flag.
+  bool OutputsOnly = false;
 };
 
 // The document the tool panels act on; null while no document exists.
@@ -109,6 +117,9 @@ void ReleaseArrays(Segmenter& s);
 // down to what their start tables cover, the start tables and the areas to their sizes.
 // Nothing any reader sees changes; the next tracing allocates again.
 void TrimTraceLists(Segmenter& s);
+// LabelMap from the pixel groups: every pixel SegmentPixels lists for segment s gets label s.
+// The groups must cover every pixel, as after the label steps.
+void LabelsFromPixelGroups(Segmenter& s);
 // After the pixels changed at the same size: unit factors again, no segments.
 void ResetForRetrace(Segmenter& s);
 // LabelMap[p], or PixelCount outside the image or before the first segmentation. The labels

@@ -71,15 +71,59 @@ bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
   return false;
 }
 
+void ReleasePlanes(Segmenter& s) {
+  ReleaseStorage(s.DecisionPlane);
+  ReleaseStorage(s.GradientPlane);
+  for (auto& plane : s.Channel) ReleaseStorage(plane);
+  ReleaseStorage(s.EdgeDiffH);
+  ReleaseStorage(s.EdgeDiffV);
+}
+
+// The analysis of a Segmenter marked OutputsOnly: the results of the full analysis below, in
+// an order that lets each large array go once no later step and no output reads it. The
+// border marks need the label map, which the features, the selection
+// and the display do not read, so it is rebuilt only for the neighbour table, after the
+// display has drawn the pixel groups and boundary lists for the last time.
+void AnalyseForOutputs(Segmenter& s, const AnalysisOptions& options) {
+  MarkBorderSegments(s);
+  ReleaseStorage(s.LabelMap);
+  ComputeFeatures(s, options);
+  ComputeShapeFactors(s);
+  ComputeSegmentValues(s, options);
+  Step();
+  SelectByCriteria(s);
+  Step();
+  Publish(s, PublishSegments);
+  ReleaseStorage(s.BoundaryPixels);
+  ReleaseStorage(s.BoundaryPixelStart);
+  LabelsFromPixelGroups(s);
+  ReleaseStorage(s.SegmentPixels);
+  ReleaseStorage(s.SegmentPixelStart);
+  BuildNeighbourTable(s);
+  PropagateParents(s);
+  ReleaseStorage(s.NeighbourDistance);
+  ReleaseStorage(s.NearestEntry);
+  ReleaseStorage(s.EntryMark);
+}
+
 // Everything after tracing: features, segment values, topology, selection, publishing.
 void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
   Step();
+  const bool outputsOnly = s.OutputsOnly;
+  s.OutputsOnly = false;
+  // Nothing after the tracing reads the planes: a method other than Threshold would only
+  // paint segment values into one, which no output reads.
+  if (outputsOnly) ReleasePlanes(s);
   // The tracing left its label steps for now: what it reserved goes back first, so the label
   // arrays and the per-segment tables never sit beside the untrimmed lists. The crack grid
   // is kept only from one drag step to the next.
   TrimTraceLists(s);
   ReleaseStorage(s.CrackGrid);
   EnsureLabels(s);
+  if (outputsOnly) {
+    AnalyseForOutputs(s, options);
+    return;
+  }
   ComputeFeatures(s, options);
   ComputeShapeFactors(s);
   ComputeSegmentValues(s, options);

@@ -51,7 +51,7 @@ inline bool ClosesAt(const std::uint8_t* grid, std::uint32_t k, unsigned row, un
 
 // A walk that goes up or down steps to a new cache line with every vertex, and a large grid
 // is no longer in the nearer caches: asking for the lines some rows either way ahead of time
-// hides much of that wait (8 rows measured best on 2 and 8 MP photographs). Addresses are
+// hides much of that wait (8 rows measured best on an 8 MP photograph). Addresses are
 // formed as integers, since they may lie outside the grid, where a prefetch does nothing.
 constexpr std::uint32_t PrefetchRows = 8;
 

@@ -358,6 +358,27 @@ void ReleaseWhatNoOutputReads(Segmenter& s) {
   ReleaseStorage(s.MergeMap);
 }
 
+// Once the tables and the render are written, the code and the report read only the features,
+// the selection and the outer contours: the label map, the topology, the other per-segment
+// tables and the display buffer go before the code generator sizes its own per-segment tables.
+void ReleaseWhatOnlyTheTablesRead(CTilvaxDoc& doc) {
+  Segmenter& s = doc.Seg;
+  ReleaseStorage(s.LabelMap);
+  ReleaseStorage(s.NeighbourStart);
+  ReleaseStorage(s.NeighbourList);
+  ReleaseStorage(s.ParentSegment);
+  ReleaseStorage(s.ChildCount);
+  ReleaseStorage(s.TouchesBorder);
+  ReleaseStorage(s.SegmentValue);
+  ReleaseStorage(s.SegmentArea);
+  ReleaseStorage(s.SegmentPixelStart);
+  ReleaseStorage(s.BoundaryPixelStart);
+  ReleaseStorage(s.InnerContourVertices);
+  ReleaseStorage(s.InnerContourStart);
+  s.DisplayBuffer = nullptr;
+  ReleaseStorage(doc.BitmapBlock);
+}
+
 int RunSegment(const std::vector<std::string>& args) {
   SegmentOptions options;
   if (!ParseSegmentOptions(args, options)) return 1;
@@ -376,10 +397,20 @@ int RunSegment(const std::vector<std::string>& args) {
     for (int k : *options.Shown) s.FeatureShown[std::size_t(k)] = 1;
   }
   // Colour groups come from a segmentation, so Group as the first method follows a Threshold.
-  Segment(s, options.Method == MethodGroup ? MethodThreshold : options.Method);
+  // Without a join, a group step, a measurement or a horizon after it, the last segmentation
+  // is followed by the outputs alone, and its analysis keeps only what they read.
+  const bool outputsFollow = options.Joins.empty() && options.GroupSteps.empty() && !options.Measure &&
+                             !options.HorizonPixel;
+  const auto segment = [&s, outputsFollow](int method, bool last) {
+    s.OutputsOnly = last && outputsFollow;
+    Segment(s, method);
+    s.OutputsOnly = false;  // a segmentation that stopped before its analysis
+  };
+  segment(options.Method == MethodGroup ? MethodThreshold : options.Method,
+          options.Method != MethodGroup && !options.ThenMethod);
   if (!options.ColourGroupPoints.empty() && !PickColourGroups(s, options.ColourGroupPoints)) return 1;
-  if (options.Method == MethodGroup) Segment(s, MethodGroup);
-  if (options.ThenMethod) Segment(s, *options.ThenMethod);
+  if (options.Method == MethodGroup) segment(MethodGroup, !options.ThenMethod);
+  if (options.ThenMethod) segment(*options.ThenMethod, true);
   ApplyJoins(s, options.Joins);
   const bool groupsOk = RunGroupSteps(s, options);
   // As the Set Unit panel's Accept applies a typed scale.
@@ -408,6 +439,7 @@ int RunSegment(const std::vector<std::string>& args) {
   };
   for (const auto& table : tables)
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
+  ReleaseWhatOnlyTheTablesRead(doc);
   // After the render: the code is written without drawing its marks into the display buffer.
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
