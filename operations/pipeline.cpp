@@ -88,7 +88,7 @@ void AnalyseForOutputs(Segmenter& s, const AnalysisOptions& options) {
   MarkBorderSegments(s);
   ReleaseStorage(s.LabelMap);
   ComputeFeatures(s, options);
-  ComputeShapeFactors(s);
+  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
   ComputeSegmentValues(s, options);
   Step();
   SelectByCriteria(s);
@@ -125,7 +125,7 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
     return;
   }
   ComputeFeatures(s, options);
-  ComputeShapeFactors(s);
+  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
   ComputeSegmentValues(s, options);
   Step();
   if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
