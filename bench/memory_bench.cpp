@@ -52,6 +52,22 @@ void Release(void* p) {
   std::free(raw);
 }
 
+// The synthetic picture as the current document, attached and with its planes built, as an
+// opened image is; no longer current once it goes. Its allocations count from the start.
+struct SyntheticDocument {
+  CTilvaxDoc Doc;
+  bool Opened = false;
+  SyntheticDocument(std::uint32_t width, std::uint32_t height, bool noise) {
+    CurrentDocument = &Doc;
+    if (Doc.TakeBitmapBlock(bench::SyntheticBitmapBlock(width, height, noise))) return;
+    AttachImage(Doc.Seg);
+    BuildChannels(Doc.Seg, CurrentAnalysisOptions());
+    Opened = true;
+  }
+  ~SyntheticDocument() { CurrentDocument = nullptr; }
+  SyntheticDocument(const SyntheticDocument&) = delete;
+  SyntheticDocument& operator=(const SyntheticDocument&) = delete;
+};
 
 // A method (third argument) at threshold 0.5 with the code panel open: every output the analysis makes (render, both
 // kinds of code) is built once. A fourth argument of 1 selects every segment, so the code
@@ -75,17 +91,14 @@ void AnalysePeak(benchmark::State& state, bool noise) {
     }
     const std::size_t before = LiveBytes.load();
     PeakBytes = before;
-    std::vector<std::uint8_t> block = bench::SyntheticBitmapBlock(width, height, noise);
     {
-      CTilvaxDoc doc;
-      CurrentDocument = &doc;
-      if (doc.TakeBitmapBlock(std::move(block))) {
+      SyntheticDocument synthetic(width, height, noise);
+      if (!synthetic.Opened) {
         state.SkipWithError("the image was refused");
         break;
       }
-      AttachImage(doc.Seg);
+      CTilvaxDoc& doc = synthetic.Doc;
       OpenCodePanel();
-      BuildChannels(doc.Seg, CurrentAnalysisOptions());
       RunSegmentation();
       for (const bool svg : {false, true}) {
         CodePanelSetCodeType(svg);
@@ -115,20 +128,15 @@ void OutputsOnlyPeak(benchmark::State& state, bool noise) {
     AppSettings().ThresholdFraction = 0.5f;
     const std::size_t before = LiveBytes.load();
     PeakBytes = before;
-    std::vector<std::uint8_t> block = bench::SyntheticBitmapBlock(width, height, noise);
     {
-      CTilvaxDoc doc;
-      CurrentDocument = &doc;
-      if (doc.TakeBitmapBlock(std::move(block))) {
+      SyntheticDocument synthetic(width, height, noise);
+      if (!synthetic.Opened) {
         state.SkipWithError("the image was refused");
         break;
       }
-      AttachImage(doc.Seg);
-      BuildChannels(doc.Seg, CurrentAnalysisOptions());
-      doc.Seg.OutputsOnly = true;
+      synthetic.Doc.Seg.OutputsOnly = true;
       RunSegmentation();
-      if (doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
-      CurrentDocument = nullptr;
+      if (synthetic.Doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
     }
     perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));
   }
