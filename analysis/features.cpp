@@ -11,7 +11,7 @@
 #include "analysis/segment_bands.h"
 #include "analysis/third_moments.h"
 #include "model/settings.h"
-#include "model/release_storage.h"
+#include "base/release_storage.h"
 #include "segment/trace.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "model/row_bands.h"
+#include "base/row_bands.h"
 #include "model/segmenter.h"
 
 // Runs fn(first, end) on at most `threads` bands of consecutive segments below `count` that

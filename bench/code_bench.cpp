@@ -18,6 +18,7 @@
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

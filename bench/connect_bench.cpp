@@ -10,7 +10,7 @@
 #include "analysis/connect.h"
 #include "bench/bench_image.h"
 #include "model/settings.h"
-#include "operations/connect.h"
+#include "operations/connect_commands.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"

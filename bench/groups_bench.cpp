@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/example_groups.h"
+#include "analysis/group_classifier.h"
 #include "analysis/features.h"
 #include "bench/bench_image.h"
 #include "model/settings.h"

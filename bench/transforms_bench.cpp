@@ -10,7 +10,7 @@
 #include "document/restore_untransformed.h"
 #include "document/tilvax_doc.h"
 #include "operations/image_setup.h"
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 
 namespace {
 
@@ -77,6 +77,7 @@ void CropAndRestore(benchmark::State& state) {
     CropPackedImage(*doc, W / 4, H / 4, W / 2, H / 2);
     FillDisplayFromImage(doc->Seg);
     RestoreUntransformed(*doc);
+    FillDisplayFromImage(doc->Seg);
     benchmark::ClobberMemory();
   }
 }

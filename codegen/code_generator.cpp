@@ -3,16 +3,7 @@
 #include "codegen/html_writer.h"
 #include "codegen/svg_writer.h"
 #include "model/segmenter.h"
-#include "model/release_storage.h"
-
-CodeGenerator& TheCodeGenerator() {
-  static CodeGenerator generator;
-  return generator;
-}
-
-void ResetCodeGenerator() { TheCodeGenerator() = CodeGenerator{}; }
-
-bool CodeOutputActive() { return TheCodeGenerator().CodeOutputActive != 0; }
+#include "base/release_storage.h"
 
 bool HasSegmentSettings(const CodeGenerator& g, std::uint32_t seg) {
   return seg < g.KnownSegmentCount && seg < g.AreaType.size();

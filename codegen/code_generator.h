@@ -2,7 +2,7 @@
 // SVG drawing. It writes text only; saving, the marks on the image and the repaint belong to
 // the code operations.
 //
-// One CodeGenerator lives for the whole run (TheCodeGenerator()). Its per-segment settings
+// The code panel keeps one CodeGenerator for the whole run. Its per-segment settings
 // (PolyReduction, AreaType, CodeLine, Links, Targets, AltTexts) belong to the segment numbers
 // of the current document: they hold KnownSegmentCount entries each (CodeLine one more) and
 // are rebuilt with defaults whenever the document's SegmentCount differs (SyncSegments).
@@ -64,13 +64,6 @@ struct CodeGenerator {
   void SetExtension();
 };
 
-// The generator of the running program.
-CodeGenerator& TheCodeGenerator();
-// Back to the start values (tests, and a fresh start).
-void ResetCodeGenerator();
-
-// True while the code panel is open; other parts regenerate only then.
-bool CodeOutputActive();
 // The arrays the writers read, all present for every segment: what a complete analysis
 // leaves. A tracing without features (a drag preview) does not count.
 bool HasCompleteAnalysis(const Segmenter& s);

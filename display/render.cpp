@@ -4,7 +4,7 @@
 
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
-#include "model/row_bands.h"
+#include "base/row_bands.h"
 #include "segment/trace.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/safe_write.h"
+#include "base/safe_write.h"
 
 namespace {
 

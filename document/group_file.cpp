@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/safe_write.h"
+#include "base/safe_write.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "document/restore_untransformed.h"
 
-#include "display/render.h"
 #include "document/image_size.h"
 #include "document/tilvax_doc.h"
 
@@ -13,6 +12,5 @@ bool RestoreUntransformed(CTilvaxDoc& doc) {
   s.PackedImage = std::move(s.UntransformedImage);
   ReleaseArrays(s);
   s.UntransformedWidth = s.UntransformedHeight = 0;
-  FillDisplayFromImage(s);
   return true;
 }

@@ -7,19 +7,14 @@
 #include <span>
 
 #include "document/memory_check.h"
-#include "model/release_storage.h"
-
-Segmenter* CurrentSegmenter() { return CurrentDocument ? &CurrentDocument->Seg : nullptr; }
+#include "base/release_storage.h"
 
 CTilvaxDoc::CTilvaxDoc() {
   Clear(Seg);
   Seg.OwnerDocument = this;
 }
 
-// Whichever document was current, none is until a view is drawn or used again: the panels
-// must not act on a document the user did not just touch.
 CTilvaxDoc::~CTilvaxDoc() {
-  CurrentDocument = nullptr;
   ReleaseStorage(BitmapBlock);
   ReleaseArrays(Seg);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/bmp_reader.h"
+#include "document/current_document.h"
 #include "model/segmenter.h"
 
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait
@@ -64,7 +65,5 @@ class CTilvaxDoc {
   std::string SourcePathText;  // owns the text Seg.SourcePath points at
 };
 
-// The Segmenter of CurrentDocument, or null.
-Segmenter* CurrentSegmenter();
 // The path of the document's image file (empty when it has none).
 std::string DocumentFilePath(const CTilvaxDoc* doc);

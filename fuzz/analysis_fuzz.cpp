@@ -11,6 +11,7 @@
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

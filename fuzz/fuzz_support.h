@@ -9,6 +9,7 @@
 #include "codegen/code_generator.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/code_panel_state.h"
 
 // Installs the quiet shell; `clipboard` is what a paste reads.
 inline void InstallFuzzShell(const std::vector<std::uint8_t>* clipboard = nullptr) {

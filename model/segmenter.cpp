@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/release_storage.h"
-
-CTilvaxDoc* CurrentDocument = nullptr;
+#include "base/release_storage.h"
 
 void Clear(Segmenter& s) {
   CTilvaxDoc* owner = s.OwnerDocument;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "model/contour_list.h"
+#include "base/contour_list.h"
 #include "model/segment_features.h"
 
 class CTilvaxDoc;
@@ -100,9 +100,6 @@ struct Segmenter {
   // empty. The image stays, so a later segmentation starts whole; the analysis clears the flag.
   bool OutputsOnly = false;
 };
-
-// The document the tool panels act on; null while no document exists.
-extern CTilvaxDoc* CurrentDocument;
 
 // Every array to none and every count to 0.
 void Clear(Segmenter& s);

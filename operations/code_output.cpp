@@ -3,8 +3,9 @@
 #include "codegen/code_generator.h"
 #include "codegen/code_marks.h"
 #include "document/tilvax_doc.h"
-#include "model/safe_write.h"
+#include "base/safe_write.h"
 #include "model/shell.h"
+#include "operations/code_panel_state.h"
 
 void SyncCodeSegments(CodeGenerator& g) {
   if (const Segmenter* s = CurrentSegmenter()) g.SyncSegments(s->SegmentCount);

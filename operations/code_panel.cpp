@@ -9,6 +9,7 @@
 #include "model/shell.h"
 #include "operations/code_output.h"
 #include "operations/publish.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "codegen/code_generator.h"
 #include "codegen/polygon_reduction.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 
 struct Segmenter;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "codegen/code_generator.h"
+#include "display/render.h"
 #include "document/camera_source.h"
 #include "document/restore_untransformed.h"
 #include "document/tilvax_doc.h"
@@ -10,6 +11,7 @@
 #include "model/shell.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 
@@ -89,7 +91,11 @@ bool ReloadDocument(CTilvaxDoc& doc) {
   if (doc.BitmapBlock.empty()) return false;
   // The command acts on the document of the view it was given to.
   CurrentDocument = &doc;
-  if (RestoreUntransformed(doc)) AttachImage(doc.Seg);
+  if (RestoreUntransformed(doc)) {
+    // The display rows still hold the transformed picture.
+    FillDisplayFromImage(doc.Seg);
+    AttachImage(doc.Seg);
+  }
   // Without a transform to undo the image stays, but it is measured afresh all the same.
   ResetUnits(doc.Seg);
   if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();

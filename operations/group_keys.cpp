@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "analysis/example_groups.h"
+#include "analysis/group_classifier.h"
 #include "analysis/selection.h"
 #include "analysis/statistics.h"
 #include "document/tilvax_doc.h"

@@ -4,7 +4,7 @@
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
 #include "model/example_groups.h"
-#include "model/release_storage.h"
+#include "base/release_storage.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/publish.h"

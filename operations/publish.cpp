@@ -7,6 +7,7 @@
 #include "operations/inspect_panel.h"
 #include "operations/session.h"
 #include "operations/statistics_output.h"
+#include "operations/code_panel_state.h"
 
 void ShowDisplay(Segmenter& s) {
   RenderDisplay(s, CurrentRenderOptions());

@@ -9,6 +9,7 @@
 #include "operations/set_unit_panel.h"
 #include "operations/trackbar.h"
 #include "operations/trans_panel.h"
+#include "operations/code_panel_state.h"
 
 SessionState& Session() {
   static SessionState state;

@@ -7,7 +7,7 @@
 #include "model/shell.h"
 #include "operations/code_panel.h"
 #include "operations/edit_text.h"
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 
 namespace {
 

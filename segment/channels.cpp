@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/settings.h"
-#include "model/release_storage.h"
+#include "base/release_storage.h"
 #include "segment/trace.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/row_bands.h"
+#include "base/row_bands.h"
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"

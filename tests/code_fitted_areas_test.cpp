@@ -12,6 +12,7 @@
 #include "tests/code_fixture.h"
 #include "tests/segment_fixture.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "operations/code_output.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

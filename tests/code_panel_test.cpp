@@ -10,6 +10,7 @@
 #include "operations/code_panel.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

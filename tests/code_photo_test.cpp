@@ -15,6 +15,7 @@
 #include "segment/trace.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

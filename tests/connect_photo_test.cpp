@@ -9,7 +9,7 @@
 #include "analysis/features.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "operations/connect.h"
+#include "operations/connect_commands.h"
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
 #include "tests/test_support.h"

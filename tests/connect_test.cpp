@@ -7,8 +7,9 @@
 #include "analysis/connect.h"
 #include "analysis/features.h"
 #include "analysis/topology.h"
+#include "document/current_document.h"
 #include "model/settings.h"
-#include "operations/connect.h"
+#include "operations/connect_commands.h"
 #include "operations/mouse_modes.h"
 #include "tests/connect_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "segment/channels.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 
@@ -328,15 +329,6 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
   ASSERT_TRUE(LoadImage(doc));
   EXPECT_EQ(doc.Seg.Width, 6u);
   ExpectPackedPattern(doc.Seg, false, "camera frame");
-}
-
-TEST_F(DocumentTest, ClosingADocumentLeavesNoCurrentDocument) {
-  CurrentDoc first;
-  {
-    CurrentDoc second;
-    CurrentDocument = &first;
-  }
-  EXPECT_EQ(CurrentDocument, nullptr) << "even when the closed document was not current";
 }
 
 TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {

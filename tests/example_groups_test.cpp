@@ -8,7 +8,7 @@
 #include <iterator>
 #include <limits>
 
-#include "analysis/example_groups.h"
+#include "analysis/group_classifier.h"
 #include "document/group_file.h"
 #include "operations/group_keys.h"
 #include "operations/mouse_modes.h"

@@ -9,7 +9,7 @@
 #include "operations/code_panel.h"
 #include "operations/document_commands.h"
 #include "operations/edit_text.h"
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 #include "operations/trans_panel.h"
 #include "tests/transform_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "document/restore_untransformed.h"
 #include "operations/document_commands.h"
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 #include "operations/mouse_modes.h"
 #include "tests/transform_fixture.h"
 

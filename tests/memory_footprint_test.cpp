@@ -12,7 +12,7 @@
 #include "analysis/statistics_report.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
-#include "model/release_storage.h"
+#include "base/release_storage.h"
 #include "model/settings.h"
 #include "operations/code_output.h"
 #include "operations/document_commands.h"
@@ -22,6 +22,7 @@
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

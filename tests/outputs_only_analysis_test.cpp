@@ -19,6 +19,7 @@
 #include "operations/statistics_output.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

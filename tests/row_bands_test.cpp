@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/row_bands.h"
+#include "base/row_bands.h"
 
 namespace {
 

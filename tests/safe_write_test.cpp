@@ -1,5 +1,5 @@
 // Output files: a failed write keeps what was there, whatever kind of file the target is.
-#include "model/safe_write.h"
+#include "base/safe_write.h"
 
 #include <gtest/gtest.h>
 

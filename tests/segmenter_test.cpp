@@ -47,15 +47,19 @@ TEST(Segmenter, UnitFactorsFollowThePowerOfEachFeature) {
   for (int k = 30; k < 34; ++k) EXPECT_EQ(s.FeatureUnitFactors[k], 8) << k;
 }
 
-TEST(Segmenter, DocumentSetsAndClearsTheCurrentDocument) {
+TEST(Segmenter, ADocumentIsMadeCurrentOnlyByItsWindowOrACommand) {
+  CTilvaxDoc other;
   {
     CTilvaxDoc doc;
     EXPECT_EQ(CurrentDocument, nullptr) << "a window or a document command makes a document current";
     CurrentDocument = &doc;
     EXPECT_EQ(CurrentSegmenter(), &doc.Seg);
     EXPECT_EQ(doc.Seg.OwnerDocument, &doc);
+    CurrentDocument = &other;
   }
-  EXPECT_EQ(CurrentDocument, nullptr);
+  // Documents analysed on other threads come and go without touching the panels' document.
+  EXPECT_EQ(CurrentDocument, &other);
+  CurrentDocument = nullptr;
 }
 
 TEST(Settings, ResetRestoresTheStartValues) {

@@ -14,6 +14,7 @@
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -34,6 +34,9 @@ struct RecordingShell {
 // has touched it.
 struct CurrentDoc : CTilvaxDoc {
   CurrentDoc() { CurrentDocument = this; }
+  ~CurrentDoc() {
+    if (CurrentDocument == this) CurrentDocument = nullptr;
+  }
 };
 
 std::string TestDataPath(const std::string& name);

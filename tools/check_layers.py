@@ -2,14 +2,17 @@
 """Keeps the layering true: every #include of the program's sources points down or sideways.
 
 A file may include its own folder and the folders listed for it below; a Qt header may be
-included only under ui/, and the hook interface only above the stages. Prints each offending file and include, and exits 1 when there is one.
+included only under ui/, and the hook interface only above the stages. A stage reads no
+process-wide state (the settings, the session, the code panel's generator, the colour groups,
+the current document): it gets what it needs as parameters. Prints each offending line and
+exits 1 when there is one.
 """
 import pathlib
 import re
 import sys
 
 # Lowest layer first. Stages form one layer in which a stage may use the stages before it.
-ORDER = ["model", "segment", "analysis", "display", "codegen", "document", "operations", "ui"]
+ORDER = ["base", "model", "segment", "analysis", "display", "codegen", "document", "operations", "ui"]
 ALLOWED = {folder: set(ORDER[: i + 1]) for i, folder in enumerate(ORDER)}
 # The headless front end calls operations and never the windows.
 ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
@@ -17,8 +20,11 @@ ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
 STAGES = {"segment", "analysis", "display", "codegen", "document"}
 # The hook interface reaches the windows; only operations may call it.
 HOOKS = "model/shell.h"
-# Only operations read the settings, once per run; stages get what they need handed down.
-SETTINGS_READ = re.compile(r"\bAppSettings\(\)")
+# Only operations read process-wide state, once per run; stages get what they need handed down.
+PROCESS_STATE = re.compile(
+    r"\b(AppSettings|Session|TheCodeGenerator|ColourGroups|ExampleGroups|CurrentSegmenter)\(\)|\bCurrentDocument\b")
+# The file that holds the current document for the entry points; nothing in it reads it.
+STATE_OWNERS = {"document/current_document.h", "document/current_document.cpp"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|q[a-z]+\.h)$")
@@ -41,7 +47,8 @@ def problems(root):
         if folder is None:
             continue
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            if folder in STAGES and SETTINGS_READ.search(line.split("//")[0]):
+            code = line.split("//")[0]
+            if folder in STAGES and relative.as_posix() not in STATE_OWNERS and PROCESS_STATE.search(code):
                 yield f"{relative}:{number}: {line.strip()}: a stage takes its options as parameters"
             match = INCLUDE.match(line)
             if not match:

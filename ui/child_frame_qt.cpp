@@ -18,6 +18,9 @@ CChildFrame::~CChildFrame() {
   delete view_;
   view_ = nullptr;
   doc_.reset();
+  // Whichever document was current, none is until a view is drawn or used again: the panels
+  // must not act on a document the user did not just touch.
+  CurrentDocument = nullptr;
 }
 
 bool CChildFrame::OnCommand(int id) {

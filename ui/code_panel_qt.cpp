@@ -16,6 +16,7 @@
 
 #include "operations/code_output.h"
 #include "ui/panel_controls_qt.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/connect.h"
-#include "operations/connect.h"
+#include "operations/connect_commands.h"
 #include "ui/panel_controls_qt.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "model/panel_registry.h"
+#include "ui/panel_registry.h"
 
 QPoint DialogUnitsToPixels(int x, int y) {
   const QFontMetrics metrics(QApplication::font());

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "document/tilvax_doc.h"
-#include "model/panel_registry.h"
+#include "ui/panel_registry.h"
 #include "model/settings.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"

@@ -19,6 +19,7 @@
 #include "ui/code_panel_qt.h"
 #include "ui/command_ids.h"
 #include "ui/slider_action_panel_qt.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

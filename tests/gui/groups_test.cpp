@@ -7,9 +7,9 @@
 #include <QStatusBar>
 #include <filesystem>
 
-#include "analysis/example_groups.h"
+#include "analysis/group_classifier.h"
 #include "model/example_groups.h"
-#include "model/panel_registry.h"
+#include "ui/panel_registry.h"
 #include "operations/mouse_modes.h"
 #include "segment/group_labels.h"
 #include "tests/gui/gui_fixture.h"

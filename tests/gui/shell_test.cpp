@@ -10,7 +10,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "model/panel_registry.h"
+#include "ui/panel_registry.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/command_ids.h"
 
@@ -159,6 +159,19 @@ TEST_F(GuiTest, DroppingTwoFilesOpensTwoWindows) {
   for (CChildFrame* child : Frame()->DocumentWindows()) titles.append(child->windowTitle());
   titles.sort();
   EXPECT_EQ(titles, (QStringList{"tilvax_gui_drop1.bmp", "tilvax_gui_drop2.bmp"}));
+}
+
+TEST_F(GuiTest, ClosingADocumentWindowNeverLeavesTheClosedDocumentCurrent) {
+  CChildFrame* first = Open(SquaresImage("close1.bmp", 40, 30));
+  CChildFrame* second = Open(SquaresImage("close2.bmp", 30, 40));
+  ASSERT_TRUE(first && second);
+  CurrentDocument = second->Document();
+  delete second;
+  QApplication::processEvents();
+  EXPECT_EQ(CurrentDocument, first->Document()) << "the window left is activated";
+  delete first;
+  QApplication::processEvents();
+  EXPECT_EQ(CurrentDocument, nullptr);
 }
 
 TEST_F(GuiTest, ARefusedFileShowsItsMessageAndOpensNoWindow) {

@@ -2,7 +2,7 @@
 // click, the Trans panel with Enter, and Reload after a crop.
 #include <QLineEdit>
 
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 #include "operations/mouse_modes.h"
 #include "operations/session.h"
 #include "operations/trans_panel.h"

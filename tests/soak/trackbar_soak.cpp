@@ -22,6 +22,7 @@
 #include "operations/document_commands.h"
 #include "operations/segment_panels.h"
 #include "operations/select_panel.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -22,15 +22,15 @@
 #include "codegen/code_generator.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
-#include "model/safe_write.h"
+#include "base/safe_write.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_output.h"
-#include "operations/connect.h"
+#include "operations/connect_commands.h"
 #include "operations/document_commands.h"
 #include "operations/group_keys.h"
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
 #include "operations/mouse_modes.h"
@@ -43,7 +43,8 @@
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/segment_options.h"
-#include "model/release_storage.h"
+#include "base/release_storage.h"
+#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/panel_registry.h"
+#include "ui/panel_registry.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "operations/image_transforms.h"
+#include "operations/transform_commands.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "model/safe_write.h"
+#include "base/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

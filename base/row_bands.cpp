@@ -2,7 +2,7 @@
 // next call, joined when the program ends. A drag calls several times per step, so both the
 // helpers and the caller spin a little before they sleep: waking a sleeping thread costs
 // about as much as a band of a small image.
-#include "model/row_bands.h"
+#include "base/row_bands.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "operations/connect.h"
+#include "operations/connect_commands.h"
 
 #include "analysis/connect.h"
 #include "analysis/topology.h"

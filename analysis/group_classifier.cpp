@@ -1,4 +1,4 @@
-#include "analysis/example_groups.h"
+#include "analysis/group_classifier.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,13 @@
+// The document the tool panels act on: the one whose view the user touched last. Only the
+// entry points bound to a panel, menu, key or mouse event read it; every operation below them
+// takes its document as an argument, so two documents can be analysed at once.
+#pragma once
+
+class CTilvaxDoc;
+struct Segmenter;
+
+// Null while no document exists or none has been touched since the last one closed.
+extern CTilvaxDoc* CurrentDocument;
+
+// The Segmenter of CurrentDocument, or null.
+Segmenter* CurrentSegmenter();

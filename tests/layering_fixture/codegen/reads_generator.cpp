@@ -1,0 +1,2 @@
+#include "codegen/code_generator.h"
+void Write() { TheCodeGenerator().Code.clear(); }

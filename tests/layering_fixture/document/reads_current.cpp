@@ -1,0 +1,2 @@
+#include "document/tilvax_doc.h"
+bool HasImage() { return CurrentDocument != nullptr; }
