@@ -91,10 +91,9 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses p
       }
     }
   });
-  // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0.
-  if (options.SegmentMethod != MethodBinarize) ComputeDepth(s);
-  ReleaseStorage(s.SegmentArea);
-  ReleaseStorage(s.ChildCount);
+  // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0;
+  // segments grown or joined from them are no longer the method's own.
+  if (options.SegmentMethod != MethodBinarize || options.TraceLabels) ComputeDepth(s);
 }
 
 void ComputeDepth(Segmenter& s) {

@@ -27,9 +27,8 @@
 // (row runs where they are long), or every pixel on its own. Both give the same features.
 enum class PixelPasses { Fastest, PixelByPixel };
 
-// Features 0-15, 20, 28-33 and (unless the method is Binarize) 29 of every segment;
-// releases SegmentArea and ChildCount at its end. Bands of segments on up to
-// options.Threads threads give the same features as one thread.
+// Features 0-15, 20, 28-33 and (unless the segments are Binarize's own) 29 of every segment.
+// Bands of segments on up to options.Threads threads give the same features as one thread.
 void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes = PixelPasses::Fastest);
 // Features 16-19 and 21-27 from features 0-5 and the pixel lists, on up to `threads` threads.
 void ComputeShapeFactors(Segmenter& s, PixelPasses passes = PixelPasses::Fastest, int threads = 1);

@@ -19,6 +19,7 @@
 #include "operations/image_setup.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
+#include "operations/session.h"
 
 namespace bench {
 
@@ -53,7 +54,7 @@ inline void AttachThresholdedNoise(Segmenter& s, std::vector<std::uint8_t>& rows
   s.Width = width;
   s.Height = height;
   MakePackedImage(s);
-  AttachImage(s);
+  AttachImage(s, CurrentAnalysisOptions());
   // The grey plane with its own range, as the Segment panel's Threshold builds it.
   BuildChannels(s, CurrentAnalysisOptions());
   ThresholdLabels(s, 0.5f);

@@ -5,6 +5,7 @@
 #include "bench/bench_image.h"
 #include "model/settings.h"
 #include "segment/channels.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ struct AnalysedNoise {
     ResetCodeGenerator();
     Doc.TakeBitmapBlock(bench::SyntheticBitmapBlock(Width, Height, true));
     CurrentDocument = &Doc;
-    AttachImage(Doc.Seg);
+    AttachImage(Doc.Seg, CurrentAnalysisOptions());
     AppSettings().ThresholdFraction = 0.5f;
     BuildChannels(Doc.Seg, CurrentAnalysisOptions());
-    RunSegmentation();
+    SegmentCurrentDocument();
     Doc.Seg.Selected.assign(Doc.Seg.SegmentCount, 1);
     SyncCodeSegments(TheCodeGenerator());
   }

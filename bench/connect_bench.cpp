@@ -15,6 +15,7 @@
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct NoiseImage {
   void Reset() {
     S.LabelMap = Classes;
     S.CurrentSegment = 0;
-    Analyse(S);
+    Analyse(S, CurrentAnalysisOptions());
   }
 };
 
@@ -49,7 +50,7 @@ void BM_Analyse_Noise(benchmark::State& state) {
     state.PauseTiming();
     image.S.LabelMap = image.Classes;
     state.ResumeTiming();
-    Analyse(image.S);
+    Analyse(image.S, CurrentAnalysisOptions());
   }
   state.counters["segments"] = double(image.S.SegmentCount);
 }

@@ -18,6 +18,7 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ struct TracedImage {
     S.Width = BenchWidth;
     S.Height = BenchHeight;
     MakePackedImage(S);
-    AttachImage(S);
+    AttachImage(S, CurrentAnalysisOptions());
     BuildChannels(S, CurrentAnalysisOptions());
     AppSettings().ThresholdFraction = fraction;
     ThresholdLabels(S, AppSettings().ThresholdFraction);

@@ -13,6 +13,7 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "operations/session.h"
 
 namespace {
 

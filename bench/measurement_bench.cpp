@@ -24,7 +24,7 @@ void BM_MeasureDistances_LongestOutlines(benchmark::State& state) {
     return;
   }
   AppSettings().ThresholdFraction = 0.5f;
-  RunSegmentation();
+  SegmentCurrentDocument();
   Segmenter& s = doc.Seg;
   if (s.SegmentCount < 2) {
     state.SkipWithError("fewer than two segments");

@@ -23,6 +23,7 @@
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ struct SyntheticDocument {
   SyntheticDocument(std::uint32_t width, std::uint32_t height, bool noise) {
     CurrentDocument = &Doc;
     if (Doc.TakeBitmapBlock(bench::SyntheticBitmapBlock(width, height, noise))) return;
-    AttachImage(Doc.Seg);
+    AttachImage(Doc.Seg, CurrentAnalysisOptions());
     BuildChannels(Doc.Seg, CurrentAnalysisOptions());
     Opened = true;
   }
@@ -100,7 +101,7 @@ void AnalysePeak(benchmark::State& state, bool noise) {
       }
       CTilvaxDoc& doc = synthetic.Doc;
       OpenCodePanel();
-      RunSegmentation();
+      SegmentCurrentDocument();
       for (const bool svg : {false, true}) {
         CodePanelSetCodeType(svg);
         GenerateCode();
@@ -135,8 +136,7 @@ void OutputsOnlyPeak(benchmark::State& state, bool noise) {
         state.SkipWithError("the image was refused");
         break;
       }
-      synthetic.Doc.Seg.OutputsOnly = true;
-      RunSegmentation();
+      RunSegmentation(synthetic.Doc, CurrentAnalysisOptions(), AnalysisPurpose::OutputsOnly);
       if (synthetic.Doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
     }
     perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));

@@ -12,6 +12,7 @@
 #include "operations/pipeline.h"
 #include "operations/segment_panels.h"
 #include "segment/channels.h"
+#include "operations/session.h"
 
 namespace {
 

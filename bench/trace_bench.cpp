@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "tests/trace_fixtures.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "document/tilvax_doc.h"
 #include "operations/image_setup.h"
 #include "operations/transform_commands.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::unique_ptr<CTilvaxDoc> MakePhotoDocument() {
   for (std::size_t k = 40; k < block.size(); ++k) block[k] = std::uint8_t((k * 7919) >> 5);
   auto doc = std::make_unique<CTilvaxDoc>();
   if (doc->TakeBitmapBlock(std::move(block))) return nullptr;
-  AttachImage(doc->Seg);
+  AttachImage(doc->Seg, CurrentAnalysisOptions());
   return doc;
 }
 

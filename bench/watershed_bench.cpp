@@ -12,6 +12,7 @@
 #include "segment/comb_sort.h"
 #include "segment/label_by_colour.h"
 #include "segment/watershed.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -17,19 +17,7 @@
 #include <cstdint>
 
 #include "model/segmenter.h"
-
-// The styles of one rendering (codes as above) and whether it is a drag rendering: while the
-// left button is held in the view or the trackbar thumb is dragged, the costly styles are
-// traded for plain ones.
-struct RenderOptions {
-  int SelectedInside = 0, SelectedContour = 3, RejectedInside = 0, RejectedContour = 4;
-  int Highlight = 5;
-  bool Dragging = false;
-  // The trackbar previews a segmentation: nothing is rejected yet.
-  bool AllSelected = false;
-  // Threads for the row copy of the image; any number paints the same bytes.
-  int Threads = 1;
-};
+#include "model/settings.h"
 
 // Repaints insides, contours, the highlight and the corner markers of the current segment
 // into the display buffer. Nothing else: the views and the report are the caller's.

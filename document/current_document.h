@@ -11,3 +11,13 @@ extern CTilvaxDoc* CurrentDocument;
 
 // The Segmenter of CurrentDocument, or null.
 Segmenter* CurrentSegmenter();
+
+// Makes a document current for as long as it lives (a front end without windows, whose one
+// document is the one its steps act on); afterwards none is.
+class CurrentDocumentScope {
+ public:
+  explicit CurrentDocumentScope(CTilvaxDoc& doc) { CurrentDocument = &doc; }
+  ~CurrentDocumentScope() { CurrentDocument = nullptr; }
+  CurrentDocumentScope(const CurrentDocumentScope&) = delete;
+  CurrentDocumentScope& operator=(const CurrentDocumentScope&) = delete;
+};

@@ -12,6 +12,7 @@
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -67,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     CTilvaxDoc doc;
     if (!doc.TakeBitmapBlock(TinyBlock(in, width, height))) {
-      AttachImage(doc.Seg);
+      AttachImage(doc.Seg, CurrentAnalysisOptions());
       BuildChannels(doc.Seg, CurrentAnalysisOptions());
-      RunSegmentation();
+      SegmentCurrentDocument();
       if (then & 1) {
         set.SegmentMethod = (then >> 1) % 6;
         BuildChannels(doc.Seg, CurrentAnalysisOptions());
-        RunSegmentation();
+        SegmentCurrentDocument();
       }
       CodeGenerator& g = TheCodeGenerator();
       for (const int svg : {0, 1}) {

@@ -91,14 +91,6 @@ struct Segmenter {
   // ChildCount and SegmentArea do not describe the traced segments: every reader of them
   // asks for them first.
   bool LabelsPending = false;
-  // Set by a caller that, after the next full analysis, only writes outputs (the command
-  // line's last segmentation). That analysis gives back the planes, the label map, the pixel
-  // groups and the boundary lists as soon as its later steps no longer read them (the label
-  // map is rebuilt from the pixel groups), and leaves out the nearest neighbours, which only
-  // joining and growing read: afterwards DecisionPlane and the other planes, SegmentPixels,
-  // BoundaryPixels and their start tables, NeighbourDistance, NearestEntry and EntryMark are
-  // empty. The image stays, so a later segmentation starts whole; the analysis clears the flag.
-  bool OutputsOnly = false;
 };
 
 // Every array to none and every count to 0.

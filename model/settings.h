@@ -1,6 +1,6 @@
 // Every process-wide setting of Tilvax with its start value, in one plain struct.
 // Panels write these through operations; the operations read them once per run and hand the
-// stages what they need (AnalysisOptions, RenderOptions). Nothing here is saved between runs.
+// stages what they need (AnalysisOptions). Nothing here is saved between runs.
 // Each test starts from ResetSession(), which puts these back to their start values.
 #pragma once
 
@@ -15,8 +15,7 @@ inline constexpr unsigned MinShapeArea = 10;
 
 enum SegmentMethodKind : int {
   MethodThreshold = 0, MethodLabel = 1, MethodWatershed = 2, MethodGroup = 3,
-  MethodBinarize = 4, MethodEdgeDif = 5,
-  MethodGrowDrag = 6  // only while a Grow drag runs; selects no method
+  MethodBinarize = 4, MethodEdgeDif = 5
 };
 enum SliderModeKind : int { SliderPreBlurring = 0, SliderThreshold = 1, SliderGrow = 2 };
 enum ThresholdTypeKind : int { ThresholdIntensity = 0, ThresholdOneGroup = 1, ThresholdTwoGroups = 2 };
@@ -35,8 +34,20 @@ struct SelectCriterion {
   float Threshold = 0.0f;  // Is Hole and Has Hole hold a whole number here
 };
 
+// The styles of one rendering (codes in display/render.h) and whether it is a drag rendering:
+// while the left button is held in the view or the trackbar thumb is dragged, the costly
+// styles are traded for plain ones.
+struct RenderOptions {
+  int SelectedInside = 0, SelectedContour = 3, RejectedInside = 0, RejectedContour = 4;
+  int Highlight = 5;
+  bool Dragging = false;
+  // The trackbar previews a segmentation: nothing is rejected yet.
+  bool AllSelected = false;
+  // Threads for the row copy of the image; any number paints the same bytes.
+  int Threads = 1;
+};
+
 struct Settings {
-  int ImageSource = 0;  // 0 file
   int MouseMode = 0;    // 0 Info
   int ConnectMode = 1;  // 1 Partly
   int SegmentMethod = MethodThreshold;
@@ -89,8 +100,20 @@ struct AnalysisOptions {
   // Tracing may leave the per-pixel label work until something reads it (a trackbar drag
   // preview, which draws only contours). Set by the pipeline for that step alone.
   bool DeferLabels = false;
+  // The segments in LabelMap were made by joining, not by the method (a Grow step, or a join
+  // where the method would make its own again): the cracks come from the labels, where Edge
+  // Dif's colour differences would undo the join, and the method's own rules for its segments
+  // (Threshold's plane values, Binarize's flat depth) no longer hold.
+  bool TraceLabels = false;
   // Threads for the passes that split into row bands (WorkerThreads()).
   int Threads = 1;
+  // What the selection step selects by, with the threshold level of ThresholdFraction.
+  std::array<SelectCriterion, CriterionCount> SelectCriteria = Settings::DefaultCriteria();
+  // How the display is drawn once the analysis is done.
+  RenderOptions Render;
+  // The statistics report beside the image is rewritten after the render (Output File on,
+  // outside a drag).
+  bool WriteReport = false;
 };
 
 // How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.
@@ -105,5 +128,3 @@ void ResetSettings();
 // Threads for the row-band passes: Settings::Threads when above 0, else TILVAX_THREADS when it
 // is a number above 0, else the machine's cores, at most 4.
 int WorkerThreads();
-// The analysis options as the settings stand now.
-AnalysisOptions CurrentAnalysisOptions();

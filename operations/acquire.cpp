@@ -9,11 +9,9 @@
 #include "model/shell.h"
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
+#include "operations/session.h"
 
 namespace {
-
-constexpr int SourceFile = 0;
-constexpr int SourceCamera = 1;
 
 CameraBackendFactory& Factory() {
   static CameraBackendFactory factory = MakeV4l2Camera;
@@ -49,22 +47,19 @@ bool CameraReady(bool& justOpened) {
 // A frame of the document's own size only re-traces (the calibration stays); one of another
 // size sets the image up as Paste does.
 AcquireOutcome GrabIntoDocument(CTilvaxDoc& doc, std::string& failure) {
-  CurrentDocument = &doc;
   const std::uint32_t width = doc.Seg.Width, height = doc.Seg.Height;
   const bool hadImage = !doc.BitmapBlock.empty();
-  AppSettings().ImageSource = SourceCamera;
-  const bool loaded = LoadImage(doc);
-  AppSettings().ImageSource = SourceFile;
-  if (!loaded) {
+  if (!LoadImage(doc, ImageSourceKind::Camera)) {
     failure = TheCamera()->ErrorText.empty() ? "The camera delivered no frame" : TheCamera()->ErrorText;
     return AcquireOutcome::NoFrame;
   }
   if (hadImage && doc.Seg.Width == width && doc.Seg.Height == height) {
-    Retrace(doc.Seg);
+    Retrace(doc, CurrentAnalysisOptions());
     return AcquireOutcome::SameSize;
   }
-  AttachImage(doc.Seg);
-  Retrace(doc.Seg);
+  AttachImage(doc.Seg, CurrentAnalysisOptions());
+  // Read again: opening the tool panels may have changed the settings.
+  Retrace(doc, CurrentAnalysisOptions());
   return AcquireOutcome::NewSize;
 }
 
@@ -95,7 +90,6 @@ std::string AcquireFrameStatus(int frame) {
 }
 
 AcquireOutcome Acquire(CTilvaxDoc& doc) {
-  CurrentDocument = &doc;
   bool justOpened;
   if (!CameraReady(justOpened)) {
     ShowStatus(OpenFailure());
@@ -111,7 +105,6 @@ AcquireOutcome Acquire(CTilvaxDoc& doc) {
 
 bool StartAcquireRepeat(CTilvaxDoc& doc, AcquireRepeatRun& run) {
   run = {};
-  CurrentDocument = &doc;
   bool justOpened;
   if (!CameraReady(justOpened)) {
     ShowStatus(OpenFailure());

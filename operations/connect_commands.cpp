@@ -7,6 +7,7 @@
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
+#include "operations/session.h"
 #include "segment/trace.h"
 
 namespace {
@@ -18,20 +19,14 @@ std::uint32_t FirstPixel(const Segmenter& s, std::uint32_t segment) {
   return at < s.SegmentPixelStart[segment + 1] ? s.SegmentPixels[at] : s.PixelCount;
 }
 
-// Edge Dif traces its cracks from the colour differences, which would undo a join written
-// into the labels; while one joins, the tracing follows the labels as during a Grow drag.
-class TraceFromLabels {
- public:
-  TraceFromLabels() : saved_(AppSettings().SegmentMethod) {
-    if (saved_ == MethodEdgeDif) AppSettings().SegmentMethod = MethodGrowDrag;
-  }
-  ~TraceFromLabels() { AppSettings().SegmentMethod = saved_; }
-  TraceFromLabels(const TraceFromLabels&) = delete;
-  TraceFromLabels& operator=(const TraceFromLabels&) = delete;
-
- private:
-  int saved_;
-};
+// The options of the analysis after a join. Edge Dif traces its cracks from the colour
+// differences, which would undo a join written into the labels; while one joins, the tracing
+// follows the labels.
+AnalysisOptions JoinOptions() {
+  AnalysisOptions options = CurrentAnalysisOptions();
+  options.TraceLabels = options.SegmentMethod == MethodEdgeDif;
+  return options;
+}
 
 }  // namespace
 
@@ -43,11 +38,9 @@ void Connect(Segmenter& s, int mode) {
   if (s.SegmentCount == 0) return;
   EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
-  {
-    const TraceFromLabels labels;
-    JoinSegments(s, mode, AppSettings().DistanceMeasure);
-    Analyse(s);
-  }
+  const AnalysisOptions options = JoinOptions();
+  JoinSegments(s, mode, options.DistanceMeasure);
+  Analyse(s, options);
   const std::uint32_t follow = LabelAt(s, current);
   if (follow < s.SegmentCount && follow != s.CurrentSegment) {
     s.CurrentSegment = follow;
@@ -68,18 +61,18 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   EnsureLabels(s);
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
-  const TraceFromLabels labels;
   if (!RelabelOntoFirst(s, list)) return;
+  const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {
     // Only the parent links of the joined segment are needed here; the nearest neighbours
     // would be chosen from the features of the segmentation before the join.
-    TraceSegmentation(s, CurrentAnalysisOptions());
+    TraceSegmentation(s, options);
     MarkBorderSegments(s);
     BuildNeighbourTable(s);
     PropagateParents(s);
     AbsorbChildren(s, s.LabelMap[p0]);
   }
-  Analyse(s);
+  Analyse(s, options);
   s.CurrentSegment = s.LabelMap[p0];
   SelectSegment(s, s.CurrentSegment);
   Publish(s, PublishSelection | PublishCurrentSegment);

@@ -3,6 +3,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "segment/channels.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -11,23 +11,20 @@
 #include "model/shell.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "operations/code_panel_state.h"
 
 namespace {
 
-constexpr int SourceFile = 0;
-constexpr int SourceCamera = 1;
-constexpr int SourceClipboard = 2;
-
-SourceBlock ReadSource(CTilvaxDoc& doc) {
-  switch (AppSettings().ImageSource) {
-    case SourceCamera: {
+SourceBlock ReadSource(CTilvaxDoc& doc, ImageSourceKind source) {
+  switch (source) {
+    case ImageSourceKind::Camera: {
       // A late frame is discarded by the grabber; the document keeps its image.
       std::vector<std::uint8_t> block;
       if (!GrabCameraFrame(block)) return {};
       return {std::move(block), std::nullopt};
     }
-    case SourceClipboard: {
+    case ImageSourceKind::Clipboard: {
       // The whole data object is taken, even where the clipboard reports more than the bitmap
       // proper; the bytes after the last row are never looked at.
       if (!Shell().ReadClipboardBitmap) return {};
@@ -35,21 +32,22 @@ SourceBlock ReadSource(CTilvaxDoc& doc) {
       if (block.empty()) return {};
       return {std::move(block), std::nullopt};
     }
-    default:
-      return doc.ReadBitmapFile();
+    case ImageSourceKind::File:
+      break;
   }
+  return doc.ReadBitmapFile();
 }
 
-void SegmentSmallImage(CTilvaxDoc& doc) {
-  if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
+void SegmentSmallImage(CTilvaxDoc& doc, const AnalysisOptions& options) {
+  if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation(doc, options);
   // The code panel follows the new image even when it is not segmented yet.
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
 }  // namespace
 
-bool LoadImage(CTilvaxDoc& doc) {
-  SourceBlock source = ReadSource(doc);
+bool LoadImage(CTilvaxDoc& doc, ImageSourceKind kind) {
+  SourceBlock source = ReadSource(doc, kind);
   if (!source.Block) {
     if (source.Refusal) ShowMessage(source.Refusal->Text, source.Refusal->Caption);
     return false;
@@ -62,42 +60,35 @@ bool LoadImage(CTilvaxDoc& doc) {
 }
 
 bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
-  // The panels act on the document whose image is coming in, from its first segmentation on.
-  CurrentDocument = &doc;
   doc.SetSourcePath(path);
-  if (!LoadImage(doc)) return false;
+  if (!LoadImage(doc, ImageSourceKind::File)) return false;
   // Before the first segmentation: its render writes the statistics report beside the image.
   doc.PathName = path;
   doc.Title = std::filesystem::path(path).filename().string();
-  AttachImage(doc.Seg);
+  AttachImage(doc.Seg, CurrentAnalysisOptions());
   // The code is saved next to the image; its extension follows when the code panel opens.
   TheCodeGenerator().OutputFileName = path;
-  SegmentSmallImage(doc);
+  // Read again: opening the tool panels may have segmented or changed the settings.
+  SegmentSmallImage(doc, CurrentAnalysisOptions());
   return true;
 }
 
 bool PasteIntoDocument(CTilvaxDoc& doc) {
-  CurrentDocument = &doc;
-  AppSettings().ImageSource = SourceClipboard;
-  const bool loaded = LoadImage(doc);
-  AppSettings().ImageSource = SourceFile;
-  if (!loaded) return false;
-  AttachImage(doc.Seg);
-  SegmentSmallImage(doc);
+  if (!LoadImage(doc, ImageSourceKind::Clipboard)) return false;
+  AttachImage(doc.Seg, CurrentAnalysisOptions());
+  SegmentSmallImage(doc, CurrentAnalysisOptions());
   return true;
 }
 
 bool ReloadDocument(CTilvaxDoc& doc) {
   if (doc.BitmapBlock.empty()) return false;
-  // The command acts on the document of the view it was given to.
-  CurrentDocument = &doc;
   if (RestoreUntransformed(doc)) {
     // The display rows still hold the transformed picture.
     FillDisplayFromImage(doc.Seg);
-    AttachImage(doc.Seg);
+    AttachImage(doc.Seg, CurrentAnalysisOptions());
   }
   // Without a transform to undo the image stays, but it is measured afresh all the same.
   ResetUnits(doc.Seg);
-  if (doc.Seg.PixelCount <= ImmediateSegmentationLimit) RunSegmentation();
+  Retrace(doc, CurrentAnalysisOptions());
   return true;
 }

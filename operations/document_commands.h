@@ -10,17 +10,24 @@
 
 class CTilvaxDoc;
 
-// Reads one block from the source AppSettings().ImageSource names (0 the file the document's
-// SourcePath names, 1 a camera frame, 2 the clipboard) and makes it the image. False, after
-// any message box, when nothing was accepted.
-bool LoadImage(CTilvaxDoc& doc);
+// Where an image comes from.
+enum class ImageSourceKind { File, Camera, Clipboard };
+
+// Reads one block from the source (File: the file the document's SourcePath names) and makes
+// it the image. False, after any message box, when nothing was accepted.
+bool LoadImage(CTilvaxDoc& doc, ImageSourceKind source);
+
+// The File and View commands below are entry points: they segment with the settings as they
+// stand. They act on the document they are given; which document the panels follow is the
+// window's choice.
+
 // Open, a recent file or a dropped file: loads the file, attaches the image and segments a
 // small image at once.
 bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path);
-// The document part of Paste: loads the clipboard's bitmap (ImageSource 2, back to 0
-// afterwards), attaches it and segments a small image at once.
+// The document part of Paste: loads the clipboard's bitmap, attaches it and segments a small
+// image at once.
 bool PasteIntoDocument(CTilvaxDoc& doc);
-// Restores the image from before any geometric transform (with its size) and, for at most
-// 65536 pixels, segments it. The caller then resets the view and runs Retrace. False, doing
+// Reload: restores the image from before any geometric transform (with its size), measures
+// it afresh in pixels and segments it once. The caller then resets the view. False, doing
 // nothing, for a document without an image.
 bool ReloadDocument(CTilvaxDoc& doc);

@@ -1,11 +1,12 @@
 #include "operations/image_setup.h"
 
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 
-void AttachImage(Segmenter& s) {
+void AttachImage(Segmenter& s, const AnalysisOptions& options) {
   ResetForNewImage(s);
   StampNewSegmentation(s);
   // The projection comes first so that, for Threshold and Binarize, the range the trackbar
@@ -13,7 +14,6 @@ void AttachImage(Segmenter& s) {
   // (B + G + R)·√(1/3) would leave the upper part of the trackbar with one segment. Where the
   // plane brings its own range, measuring the projection's would be a wasted pass (a third
   // of every Rotate-drag step).
-  const AnalysisOptions options = CurrentAnalysisOptions();
   if (BuildsDecisionRange(options))
     ResetProjectionWeights(s);
   else
@@ -22,9 +22,9 @@ void AttachImage(Segmenter& s) {
   OpenToolPanels();
 }
 
-void Retrace(Segmenter& s) {
-  ResetForRetrace(s);
-  RunSegmentation();
+void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options) {
+  ResetForRetrace(doc.Seg);
+  RunSegmentation(doc, options);
 }
 
 void ResetUnits(Segmenter& s) {

@@ -6,13 +6,16 @@
 #pragma once
 
 #include "model/segmenter.h"
+#include "model/settings.h"
 
-// A new image: counts and units reset, channels built, projection weights found, the tool
-// panels opened.
-void AttachImage(Segmenter& s);
-// The pixels changed at the same size (a camera frame): unit factors kept in step with the
-// document's UnitLength, then the image is segmented again.
-void Retrace(Segmenter& s);
+class CTilvaxDoc;
+
+// A new image: counts and units reset, channels built for `options`, projection weights
+// found, the tool panels opened.
+void AttachImage(Segmenter& s, const AnalysisOptions& options);
+// The pixels changed at the same size (a camera frame, Reload): unit factors kept in step with
+// the document's UnitLength, then the image is segmented again with `options`.
+void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options);
 // Back to measuring in pixels: scale 1, no unit name, the unit factors rebuilt. Part of every
 // new image; Reload runs it too, as the image it restores is measured afresh.
 void ResetUnits(Segmenter& s);

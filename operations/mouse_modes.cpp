@@ -226,7 +226,7 @@ void HandleKey(int key) {
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.
   BuildChannels(*s, CurrentAnalysisOptions());
-  RunSegmentation();
+  SegmentCurrentDocument();
   ShowDisplay(*s);
 }
 

@@ -1,14 +1,15 @@
 #include "operations/pipeline.h"
 
+#include <atomic>
+
 #include "analysis/features.h"
 #include "analysis/topology.h"
-#include "document/tilvax_doc.h"
-#include "model/example_groups.h"
 #include "base/release_storage.h"
-#include "model/settings.h"
+#include "document/tilvax_doc.h"
 #include "model/shell.h"
 #include "operations/publish.h"
 #include "operations/selection_operations.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/group_labels.h"
 #include "segment/label_by_colour.h"
@@ -28,48 +29,8 @@ struct AnalysisReport {
 
 void Step() { ReportAnalysis(AnalysisPhase::Step); }
 
-// Image -> planes -> classes: the selected method leaves one class number per pixel, or,
-// for Threshold, goes straight on to the traced segments (true): its classes are a plain
-// comparison with the plane, so the crack grid is built from the plane without a class map.
-bool RunSelectedMethod(Segmenter& s, const AnalysisOptions& set) {
-  switch (set.SegmentMethod) {
-    case MethodLabel:
-      BuildChannels(s, set);
-      LabelByColour(s);
-      break;
-    case MethodThreshold:
-      if (s.DecisionPlane.empty()) BuildChannels(s, set);
-      if (s.DecisionPlane.size() == s.PixelCount) {
-        TraceThresholdPlane(s, ThresholdLevel(s, set.ThresholdFraction), set);
-        StampNewSegmentation(s);
-        return true;
-      }
-      ThresholdLabels(s, set.ThresholdFraction);
-      break;
-    case MethodWatershed:
-      BuildChannels(s, set);
-      WatershedSegment(s, set);
-      break;
-    case MethodBinarize:
-      // With Pixels off the plane is kept from the last segmentation, but a new camera frame
-      // released it: binarize the frame's own values rather than leave one segment.
-      if (set.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s, set);
-      BinarizeLabels(s, set.PixelsMode);
-      break;
-    case MethodEdgeDif:
-      // Edge Dif builds its cracks while tracing, from the planes as they are; a camera frame
-      // released them, and without planes every edge difference would be 0.
-      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, set);
-      break;
-    case MethodGroup:
-      GroupLabels(s, set.ColourGroupMeans);
-      break;
-    // A Grow drag prepared LabelMap itself.
-    default:
-      break;
-  }
-  return false;
-}
+// The steps after which an analysis gives storage back.
+enum class After { Trace, BorderMarks, Features, Display, LabelsRebuilt, Topology };
 
 void ReleasePlanes(Segmenter& s) {
   ReleaseStorage(s.DecisionPlane);
@@ -79,61 +40,93 @@ void ReleasePlanes(Segmenter& s) {
   ReleaseStorage(s.EdgeDiffV);
 }
 
-// The analysis of a Segmenter marked OutputsOnly: the results of the full analysis below, in
-// an order that lets each large array go once no later step and no output reads it. The
-// border marks need the label map, which the features, the selection
-// and the display do not read, so it is rebuilt only for the neighbour table, after the
-// display has drawn the pixel groups and boundary lists for the last time.
-void AnalyseForOutputs(Segmenter& s, const AnalysisOptions& options) {
-  MarkBorderSegments(s);
-  ReleaseStorage(s.LabelMap);
-  ComputeFeatures(s, options);
-  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
-  ComputeSegmentValues(s, options);
-  Step();
-  SelectByCriteria(s);
-  Step();
-  Publish(s, PublishSegments);
-  ReleaseStorage(s.BoundaryPixels);
-  ReleaseStorage(s.BoundaryPixelStart);
-  LabelsFromPixelGroups(s);
-  ReleaseStorage(s.SegmentPixels);
-  ReleaseStorage(s.SegmentPixelStart);
-  BuildNeighbourTable(s);
-  PropagateParents(s);
-  ReleaseStorage(s.NeighbourDistance);
-  ReleaseStorage(s.NearestEntry);
-  ReleaseStorage(s.EntryMark);
+// What each purpose frees after each step of a full analysis: the one table of releases.
+void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
+  const bool outputs = purpose == AnalysisPurpose::OutputsOnly;
+  switch (step) {
+    case After::Trace:
+      // Nothing after the tracing reads the planes of an analysis for outputs: a method other
+      // than Threshold would only paint segment values into one, which no output reads.
+      if (outputs) ReleasePlanes(s);
+      // What the tracing reserved goes back before its label steps, so the label arrays and
+      // the per-segment tables never sit beside the untrimmed lists. The crack grid is kept
+      // only from one drag step to the next.
+      TrimTraceLists(s);
+      ReleaseStorage(s.CrackGrid);
+      break;
+    case After::BorderMarks:
+      // The features, the selection and the display read the pixel groups, not the label map;
+      // it is rebuilt for the neighbour table once the display is drawn.
+      if (outputs) ReleaseStorage(s.LabelMap);
+      break;
+    case After::Features:
+      // Only the label steps and the features read the areas and the child counts.
+      ReleaseStorage(s.SegmentArea);
+      ReleaseStorage(s.ChildCount);
+      break;
+    case After::Display:
+      if (outputs) {
+        ReleaseStorage(s.BoundaryPixels);
+        ReleaseStorage(s.BoundaryPixelStart);
+      }
+      break;
+    case After::LabelsRebuilt:
+      if (outputs) {
+        ReleaseStorage(s.SegmentPixels);
+        ReleaseStorage(s.SegmentPixelStart);
+      }
+      break;
+    case After::Topology:
+      // Left from an earlier segmentation: this analysis chose no nearest neighbours.
+      if (outputs) {
+        ReleaseStorage(s.NeighbourDistance);
+        ReleaseStorage(s.NearestEntry);
+        ReleaseStorage(s.EntryMark);
+      }
+      break;
+  }
 }
 
-// Everything after tracing: features, segment values, topology, selection, publishing.
-void AnalyseTraced(Segmenter& s, const AnalysisOptions& options) {
-  Step();
-  const bool outputsOnly = s.OutputsOnly;
-  s.OutputsOnly = false;
-  // Nothing after the tracing reads the planes: a method other than Threshold would only
-  // paint segment values into one, which no output reads.
-  if (outputsOnly) ReleasePlanes(s);
-  // The tracing left its label steps for now: what it reserved goes back first, so the label
-  // arrays and the per-segment tables never sit beside the untrimmed lists. The crack grid
-  // is kept only from one drag step to the next.
-  TrimTraceLists(s);
-  ReleaseStorage(s.CrackGrid);
-  EnsureLabels(s);
-  if (outputsOnly) {
-    AnalyseForOutputs(s, options);
-    return;
+// Image -> planes -> classes: the chosen method leaves one class number per pixel in
+// LabelMap. Threshold's classes are a plain comparison with the plane, so it builds the crack
+// grid straight from the plane and traces it (true): no class map is written.
+bool PlanesToClasses(Segmenter& s, const AnalysisOptions& options) {
+  switch (options.SegmentMethod) {
+    case MethodLabel:
+      BuildChannels(s, options);
+      LabelByColour(s);
+      break;
+    case MethodThreshold:
+      if (s.DecisionPlane.empty()) BuildChannels(s, options);
+      if (s.DecisionPlane.size() == s.PixelCount) {
+        TraceThresholdPlane(s, ThresholdLevel(s, options.ThresholdFraction), options);
+        StampNewSegmentation(s);
+        return true;
+      }
+      ThresholdLabels(s, options.ThresholdFraction);
+      break;
+    case MethodWatershed:
+      BuildChannels(s, options);
+      WatershedSegment(s, options);
+      break;
+    case MethodBinarize:
+      // With Pixels off the plane is kept from the last segmentation, but a new camera frame
+      // released it: binarize the frame's own values rather than leave one segment.
+      if (options.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s, options);
+      BinarizeLabels(s, options.PixelsMode);
+      break;
+    case MethodEdgeDif:
+      // Edge Dif builds its cracks while tracing, from the planes as they are; a camera frame
+      // released them, and without planes every edge difference would be 0.
+      if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, options);
+      break;
+    case MethodGroup:
+      GroupLabels(s, options.ColourGroupMeans);
+      break;
+    default:
+      break;
   }
-  ComputeFeatures(s, options);
-  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
-  ComputeSegmentValues(s, options);
-  Step();
-  if (options.SegmentMethod != MethodThreshold && !options.PixelsMode) PaintSegmentValues(s);
-  UpdateTopology(s, options.DistanceMeasure);
-  Step();
-  SelectByCriteria(s);
-  Step();
-  Publish(s, PublishSegments);
+  return false;
 }
 
 // Tracing renumbers the segments: whatever was remembered by number belongs to the old ones.
@@ -142,48 +135,130 @@ void Trace(Segmenter& s, const AnalysisOptions& options) {
   StampNewSegmentation(s);
 }
 
-}  // namespace
-
-void StampNewSegmentation(Segmenter& s) {
-  static std::uint64_t lastSerial = 0;
-  s.SegmentationSerial = ++lastSerial;
+// Features, shape factors and the segment values.
+void MeasureSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  ComputeFeatures(s, options);
+  ReleaseAfter(After::Features, purpose, s);
+  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
+  ComputeSegmentValues(s, options);
 }
 
-void RunSegmentation() {
-  Segmenter* s = CurrentSegmenter();
-  if (!s) return;
-  if (s->LabelMap.size() != s->PixelCount) s->LabelMap.assign(s->PixelCount, 0);
-  // Without colour groups Group has nothing to assign, so it stops before any tracing.
-  if (AppSettings().SegmentMethod == MethodGroup && ColourGroups().Groups.empty()) return;
-  const AnalysisReport report;
-  AnalysisOptions options = CurrentAnalysisOptions();
-  // A drag draws contours only; a full analysis runs the label steps in AnalyseTraced.
-  options.DeferLabels = true;
-  const bool traced = RunSelectedMethod(*s, options);
+// Who touches and encloses whom; the nearest neighbours only where joining may follow.
+void RelateSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  BuildNeighbourTable(s);
+  PropagateParents(s);
+  if (purpose != AnalysisPurpose::OutputsOnly) FindNearestNeighbours(s, options.DistanceMeasure);
+  ReleaseAfter(After::Topology, purpose, s);
+}
+
+// Everything after tracing. The border marks need the label map; an analysis for outputs
+// relates the segments only after the display has drawn the pixel groups and the boundary
+// lists for the last time, from a label map rebuilt from the groups, so that the label map,
+// the pixel groups and the boundary lists never all sit beside the features.
+void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  const bool outputs = purpose == AnalysisPurpose::OutputsOnly;
   Step();
-  if (AppSettings().DragPreview) {
+  ReleaseAfter(After::Trace, purpose, s);
+  EnsureLabels(s);
+  MarkBorderSegments(s);
+  ReleaseAfter(After::BorderMarks, purpose, s);
+  MeasureSegments(s, options, purpose);
+  Step();
+  if (!outputs) {
+    const bool segmentValuesShown = options.SegmentMethod != MethodThreshold || options.TraceLabels;
+    if (segmentValuesShown && !options.PixelsMode) PaintSegmentValues(s);
+    RelateSegments(s, options, purpose);
+    Step();
+  }
+  SelectByCriteria(s, options);
+  Step();
+  Publish(s, PublishSegments, options);
+  if (outputs) {
+    ReleaseAfter(After::Display, purpose, s);
+    LabelsFromPixelGroups(s);
+    ReleaseAfter(After::LabelsRebuilt, purpose, s);
+    RelateSegments(s, options, purpose);
+  }
+}
+
+// Contours -> a preview, or the full analysis.
+void AnalyseAfterTracing(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  if (purpose == AnalysisPurpose::DragPreview) {
     // A drag shows the outlines only; the rest follows on release, and the labels when
     // something reads them.
-    if (!traced) Trace(*s, options);
-    Publish(*s, PublishDisplay);
-  } else if (traced) {
-    // Reported as Analyse reports itself.
-    const AnalysisReport analysis;
-    AnalyseTraced(*s, options);
-  } else {
-    Analyse(*s);
+    Publish(s, PublishDisplay, options);
+    return;
   }
-  s->CurrentSegment = 0;
-  // The code panel's per-segment edits must show the new current segment, or the next
-  // keystroke writes the old one's text into it.
+  const AnalysisReport analysis;
+  AnalyseTraced(s, options, purpose);
+}
+
+// What every segmentation ends with: the code panel's per-segment edits must show the new
+// current segment, or the next keystroke writes the old one's text into it.
+void EndSegmentation(Segmenter& s) {
+  s.CurrentSegment = 0;
   RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
-// Classes -> contours -> features -> topology -> selection -> code -> display.
-void Analyse(Segmenter& s) {
+// A drag draws contours only; a full analysis runs the label steps after tracing.
+AnalysisOptions TracingOptions(const AnalysisOptions& options) {
+  AnalysisOptions tracing = options;
+  tracing.DeferLabels = true;
+  return tracing;
+}
+
+}  // namespace
+
+void StampNewSegmentation(Segmenter& s) {
+  static std::atomic<std::uint64_t> lastSerial{0};
+  s.SegmentationSerial = ++lastSerial;
+}
+
+namespace {
+
+// A segmentation: the method's classes (or those given in LabelMap), then tracing and the rest.
+void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purpose, bool classesGiven) {
+  Segmenter& s = doc.Seg;
+  if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
+  // Without colour groups Group has nothing to assign, so it stops before any tracing.
+  if (!classesGiven && given.SegmentMethod == MethodGroup && given.ColourGroupMeans.empty()) return;
   const AnalysisReport report;
-  AnalysisOptions options = CurrentAnalysisOptions();
-  options.DeferLabels = true;  // AnalyseTraced runs them
+  const AnalysisOptions options = TracingOptions(given);
+  const bool traced = !classesGiven && PlanesToClasses(s, options);
+  Step();
+  if (!traced && purpose == AnalysisPurpose::DragPreview) Trace(s, options);
+  if (traced || purpose == AnalysisPurpose::DragPreview)
+    AnalyseAfterTracing(s, options, purpose);
+  else
+    Analyse(s, given, purpose);
+  EndSegmentation(s);
+}
+
+}  // namespace
+
+void RunSegmentation(CTilvaxDoc& doc, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  Segment(doc, options, purpose, false);
+}
+
+void SegmentGivenClasses(CTilvaxDoc& doc, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  AnalysisOptions fromLabels = options;
+  fromLabels.TraceLabels = true;
+  Segment(doc, fromLabels, purpose, true);
+}
+
+void Analyse(Segmenter& s, const AnalysisOptions& given, AnalysisPurpose purpose) {
+  const AnalysisReport report;
+  const AnalysisOptions options = TracingOptions(given);
   Trace(s, options);
-  AnalyseTraced(s, options);
+  if (purpose == AnalysisPurpose::DragPreview)
+    Publish(s, PublishDisplay, options);
+  else
+    AnalyseTraced(s, options, purpose);
+}
+
+void SegmentCurrentDocument() {
+  if (!CurrentDocument) return;
+  const AnalysisPurpose purpose =
+      AppSettings().DragPreview ? AnalysisPurpose::DragPreview : AnalysisPurpose::Interactive;
+  RunSegmentation(*CurrentDocument, CurrentAnalysisOptions(), purpose);
 }

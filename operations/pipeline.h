@@ -1,22 +1,49 @@
 // The pipeline driver: the one place that states the order of the stages.
 //
-//   image -> channel planes -> classes (the selected method, into LabelMap)
-//         -> contours and segments (tracing) -> features -> topology -> selection
-//         -> Publish: code, display buffer, views, report, open panels
+//   image -> channel planes -> classes (the chosen method, into LabelMap; Threshold builds
+//   its crack grid straight from the plane instead) -> contours (tracing)
+//   [a drag preview publishes the outlines here and stops]
+//   -> labels -> features -> topology -> selection -> Publish: display, then code, then panels
 //
-// A method leaves one class number per pixel in LabelMap; Analyse turns the classes into
-// traced segments and brings every per-segment table up to date. While the trackbar thumb
-// is dragged (DragPreview on) only tracing and rendering run; the rest follows on release.
+// The driver acts on the document and the options it is given and on nothing else: two
+// documents can be analysed at once on two threads. Only the entry points bound to a panel,
+// key, mouse or menu event (SegmentCurrentDocument and the operations that call it) read the
+// current document and the settings.
 #pragma once
 
 #include "model/segmenter.h"
+#include "model/settings.h"
 
-// Segments CurrentDocument's image with the selected method and analyses the result.
-// Does nothing without a current document.
-void RunSegmentation();
-// The full analysis once LabelMap holds the classes: trace, features, segment values,
-// topology, selection, code, display.
-void Analyse(Segmenter& s);
+class CTilvaxDoc;
+
+// What an analysis is for, which decides how far it runs and what it keeps.
+enum class AnalysisPurpose {
+  // The window's analysis: everything, every table kept for the panels and the mouse.
+  Interactive,
+  // One step of a trackbar drag: contours only, drawn as a preview; the labels wait until
+  // something reads them, the rest until the release.
+  DragPreview,
+  // An analysis followed only by outputs (the command line's last segmentation): the planes,
+  // the label map, the pixel groups and the boundary lists go as soon as no later step reads
+  // them (the label map is rebuilt from the pixel groups for the topology), and the nearest
+  // neighbours, which only joining and growing read, are left out.
+  OutputsOnly
+};
+
+// Segments doc's image with options.SegmentMethod and analyses the result for the purpose.
+// Group without colour groups has nothing to assign and does nothing.
+void RunSegmentation(CTilvaxDoc& doc, const AnalysisOptions& options,
+                     AnalysisPurpose purpose = AnalysisPurpose::Interactive);
+// RunSegmentation of the classes LabelMap holds (a Grow step's joined segments), traced from
+// the labels whatever the method.
+void SegmentGivenClasses(CTilvaxDoc& doc, const AnalysisOptions& options,
+                         AnalysisPurpose purpose = AnalysisPurpose::Interactive);
+// The analysis once LabelMap holds the classes (a join's segments): trace,
+// then the rest for the purpose.
+void Analyse(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose = AnalysisPurpose::Interactive);
+// The Segment panel's form: the current document with the settings as they stand, previewed
+// while the trackbar thumb is dragged. Nothing without a current document.
+void SegmentCurrentDocument();
 // Gives s a SegmentationSerial no earlier segmentation or image of this run has had; run by
 // every tracing and by every new image.
 void StampNewSegmentation(Segmenter& s);

@@ -9,16 +9,23 @@
 #include "operations/statistics_output.h"
 #include "operations/code_panel_state.h"
 
-void ShowDisplay(Segmenter& s) {
-  RenderDisplay(s, CurrentRenderOptions());
+void ShowDisplay(Segmenter& s, const RenderOptions& render, bool writeReport) {
+  RenderDisplay(s, render);
   RepaintViews(s.OwnerDocument);
-  RewriteReportAfterRender(s);
+  if (writeReport) WriteStatisticsReport(s);
 }
 
-void Publish(Segmenter& s, unsigned what) {
+void ShowDisplay(Segmenter& s) {
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  ShowDisplay(s, options.Render, options.WriteReport);
+}
+
+void Publish(Segmenter& s, unsigned what) { Publish(s, what, CurrentAnalysisOptions()); }
+
+void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
   const bool codeChanged = (what & (PublishSegments | PublishSelection | PublishCodeSettings)) != 0;
   // The HTML marks are drawn over the rendering, so the code comes after it.
-  ShowDisplay(s);
+  ShowDisplay(s, options.Render, options.WriteReport);
   if (codeChanged && CodeOutputActive()) RegenerateCode();
   // Each change shows only the Inspect read-outs it can have changed.
   if (what & PublishSegments) {

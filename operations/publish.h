@@ -1,8 +1,10 @@
 // How every change reaches the screen. An operation changes the analysis, then publishes what
 // it changed; Publish decides what has to follow, in one fixed order:
-//   code (when segments, the selection or the code settings changed and the code panel is
-//   open) -> display buffer -> the document's views -> statistics report -> open panels.
+//   display buffer -> the document's views -> statistics report -> code (when segments, the
+//   selection or the code settings changed and the code panel is open) -> open panels.
 #pragma once
+
+#include "model/settings.h"
 
 struct Segmenter;
 
@@ -14,7 +16,13 @@ enum PublishWhat : unsigned {
   PublishCurrentSegment = 8  // the current segment moved
 };
 
+// With the render styles and the report switch of `options`; the code and the panels are the
+// window's, which follow only while they are open.
+void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options);
+// The same with the options as the settings stand: the form the panels' operations use.
 void Publish(Segmenter& s, unsigned what);
-// The display buffer rendered from the current styles and the views repainted, with the
-// report rewritten outside drags: what every render shows.
+// The display buffer rendered and the views repainted, with the report rewritten when asked:
+// what every render shows.
+void ShowDisplay(Segmenter& s, const RenderOptions& render, bool writeReport);
+// The same with the styles and the report switch as the settings stand.
 void ShowDisplay(Segmenter& s);

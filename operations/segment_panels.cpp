@@ -9,6 +9,7 @@
 #include "model/shell.h"
 #include "operations/edit_text.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "operations/trackbar.h"
 #include "segment/channels.h"
 
@@ -17,7 +18,7 @@ namespace {
 void RebuildAndSegment() {
   if (Segmenter* s = CurrentSegmenter()) {
     BuildChannels(*s, CurrentAnalysisOptions());
-    RunSegmentation();
+    SegmentCurrentDocument();
   }
 }
 
@@ -55,7 +56,7 @@ int ParseWatershedPasses(const std::string& text) {
 
 void WatershedPassesEdited(const std::string& text) {
   AppSettings().WatershedPasses = std::uint8_t(ParseWatershedPasses(text));
-  RunSegmentation();
+  SegmentCurrentDocument();
 }
 
 void SegmentPanelInitialised() {

@@ -10,6 +10,10 @@
 #include "operations/session.h"
 #include "segment/methods.h"
 
+void SelectByCriteria(Segmenter& s, const AnalysisOptions& options) {
+  ComputeSelection(s, options.SelectCriteria, ThresholdLevel(s, options.ThresholdFraction));
+}
+
 void SelectByCriteria(Segmenter& s) {
   const Settings& set = AppSettings();
   ComputeSelection(s, set.SelectCriteria, ThresholdLevel(s, set.ThresholdFraction));

@@ -6,9 +6,13 @@
 // segmenting.
 #pragma once
 
+#include "model/settings.h"
+
 struct Segmenter;
 
-// The flags from the criteria of the settings and the segmentation's threshold level.
+// The flags from options' criteria and the threshold level of its fraction.
+void SelectByCriteria(Segmenter& s, const AnalysisOptions& options);
+// The same by the criteria and the fraction of the settings.
 void SelectByCriteria(Segmenter& s);
 // What a change on the Select panel triggers: the selection again on the current document,
 // then the readouts, the display and the code. Nothing without a document.

@@ -44,3 +44,24 @@ RenderOptions CurrentRenderOptions() {
   o.Threads = WorkerThreads();
   return o;
 }
+
+AnalysisOptions CurrentAnalysisOptions() {
+  const Settings& set = AppSettings();
+  AnalysisOptions o;
+  o.SegmentMethod = set.SegmentMethod;
+  o.ThresholdType = set.ThresholdType;
+  o.DistanceMeasure = set.DistanceMeasure;
+  o.PixelsMode = set.PixelsMode;
+  o.WatershedPasses = set.WatershedPasses;
+  o.BlurSigma = set.BlurSigma;
+  o.ThresholdFraction = set.ThresholdFraction;
+  const ColourGroupList& groups = ColourGroups();
+  for (const SegmentFeatures& g : groups.Groups)
+    o.ColourGroupMeans.push_back({g[FeatureBlueMean], g[FeatureGreenMean], g[FeatureRedMean]});
+  o.GroupColourDifference = groups.GroupColourDifference;
+  o.Threads = WorkerThreads();
+  o.SelectCriteria = set.SelectCriteria;
+  o.Render = CurrentRenderOptions();
+  o.WriteReport = set.OutputFile && !DragInProgress();
+  return o;
+}

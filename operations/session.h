@@ -31,3 +31,6 @@ void ResetSession();
 bool DragInProgress();
 // The rendering styles the settings and the drag state ask for now.
 RenderOptions CurrentRenderOptions();
+// Everything an analysis is told, as the settings, the colour groups and the drag state stand
+// now: what the entry points bound to a panel, key, mouse or menu event hand the pipeline.
+AnalysisOptions CurrentAnalysisOptions();

@@ -38,10 +38,6 @@ void WriteStatisticsReport(Segmenter& s) {
   if (image.empty() || WriteReportFile(s, StatisticsReportPath(image)) == ReportOutcome::Failed) ReportFailed();
 }
 
-void RewriteReportAfterRender(Segmenter& s) {
-  if (!DragInProgress() && AppSettings().OutputFile) WriteStatisticsReport(s);
-}
-
 void SetOutputFile(bool on) {
   AppSettings().OutputFile = on;
   if (!on) return;

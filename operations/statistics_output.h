@@ -19,8 +19,6 @@ enum class ReportOutcome { NothingSelected, Written, Failed };
 ReportOutcome WriteReportFile(Segmenter& s, const std::string& path);
 // The document's report beside its image; a failure is shown and ends Output File.
 void WriteStatisticsReport(Segmenter& s);
-// What every render outside a drag ends with: the report, while Output File is on.
-void RewriteReportAfterRender(Segmenter& s);
 // The Inspect panel's "Output File" checkbox. Switching it on writes the current document's
 // report at once; switching it off writes nothing.
 void SetOutputFile(bool on);

@@ -10,6 +10,7 @@
 #include "model/shell.h"
 #include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "operations/selection_operations.h"
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
@@ -39,13 +40,13 @@ void ApplyTrackbar(int position) {
       set.BlurSigma = PreBlurSigma(s->PixelCount, x);
       BuildChannels(*s, CurrentAnalysisOptions());
       if (IsPanelOpen(PanelKind::Segment))
-        RunSegmentation();
+        SegmentCurrentDocument();
       else
         RepaintViews(s->OwnerDocument);
       break;
     case SliderThreshold:
       set.ThresholdFraction = x;
-      RunSegmentation();
+      SegmentCurrentDocument();
       break;
     case SliderGrow:
       GrowStep(position);
@@ -69,8 +70,6 @@ bool StartGrowDrag(Segmenter& s) {
   EnsureLabels(s);
   g.Active = true;
   g.Source = &s;
-  g.SavedMethod = AppSettings().SegmentMethod;
-  AppSettings().SegmentMethod = MethodGrowDrag;
   g.SavedLabels = s.LabelMap;
   g.SavedSegmentCount = s.SegmentCount;
   g.EntryCount = entries;
@@ -101,24 +100,30 @@ bool DragStartedFrom(const Segmenter& s) {
 
 // While the thumb is still held the trackbar stays under it; the release puts it back to 0.
 void EndGrowDrag(bool released) {
-  GrowDragState& g = GrowDrag();
-  AppSettings().SegmentMethod = g.SavedMethod;
-  g = GrowDragState{};
+  GrowDrag() = GrowDragState{};
   if (released) SetTrackbarPosition(0);
 }
 
 }  // namespace
 
 void GrowStep(int position) {
-  Segmenter* s = CurrentSegmenter();
+  CTilvaxDoc* doc = CurrentDocument;
+  Segmenter* s = doc ? &doc->Seg : nullptr;
+  const bool dragging = AppSettings().DragPreview;
   // A drag left from another document or image would relabel this one from a copy of another
-  // size, and without its end the method would stay "no method" for good.
-  if (GrowDrag().Active && !(s && DragStartedFrom(*s))) EndGrowDrag(!AppSettings().DragPreview);
+  // size.
+  if (GrowDrag().Active && !(s && DragStartedFrom(*s))) EndGrowDrag(!dragging);
   if (!s || s->SegmentCount == 0) return;
-  if (AppSettings().DragPreview) {
+  if (dragging) {
     if (!GrowDrag().Active && !StartGrowDrag(*s)) return;
     RelabelFromCosts(*s, position);
   }
-  RunSegmentation();
-  if (!AppSettings().DragPreview && GrowDrag().Active) EndGrowDrag(true);
+  const AnalysisPurpose purpose = dragging ? AnalysisPurpose::DragPreview : AnalysisPurpose::Interactive;
+  // The drag's joined segments go to the tracer as they are; a release without a drag
+  // segments afresh.
+  if (GrowDrag().Active)
+    SegmentGivenClasses(*doc, CurrentAnalysisOptions(), purpose);
+  else
+    RunSegmentation(*doc, CurrentAnalysisOptions(), purpose);
+  if (!dragging && GrowDrag().Active) EndGrowDrag(true);
 }

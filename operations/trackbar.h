@@ -1,9 +1,9 @@
 // The Slider Action trackbar (positions 0 ... 100) in its three modes, and region growing.
 //
-// A Grow drag lasts from the first thumb movement in Grow mode to the release. During it
-// SegmentMethod is MethodGrowDrag, the classes of the drag's start are kept in a copy, and
-// every step relabels that copy through the neighbour entries whose merge cost lies below
-// a limit picked from the ordered costs.
+// A Grow drag lasts from the first thumb movement in Grow mode to the release. During it the
+// classes of the drag's start are kept in a copy, and every step relabels that copy through
+// the neighbour entries whose merge cost lies below a limit picked from the ordered costs and
+// hands the result to the tracer (SegmentGivenClasses).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ struct Segmenter;
 struct GrowDragState {
   bool Active = false;
   const Segmenter* Source = nullptr;       // whose segmentation the drag started from; only compared
-  int SavedMethod = 0;
   std::vector<std::uint32_t> SavedLabels;  // [PixelCount] segment indices at the drag's start
   std::uint32_t SavedSegmentCount = 0;     // S
   std::uint32_t EntryCount = 0;            // P, neighbour entries at the start

@@ -24,7 +24,7 @@ void FinishTransform(Segmenter& s, bool sizeChanged) {
     // capacity stays for the next segmentation.
     s.LabelMap.clear();
   }
-  AttachImage(s);
+  AttachImage(s, CurrentAnalysisOptions());
   FillDisplayFromImage(s);
   Publish(s, PublishSegments);
 }

@@ -275,7 +275,7 @@ void PruneDeadEnds(Segmenter& s) {
 void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
   const std::size_t vertices = (std::size_t{s.Width} + 1) * (std::size_t{s.Height} + 1);
   s.CrackGrid.resize(vertices);  // every entry is written below
-  const bool edgeDif = options.SegmentMethod == MethodEdgeDif;
+  const bool edgeDif = options.SegmentMethod == MethodEdgeDif && !options.TraceLabels;
   if (edgeDif) {
     ComputeEdgeDifferences(s, options.DistanceMeasure);
     const double f = options.ThresholdFraction;

@@ -48,7 +48,6 @@ TEST_F(AcquireTest, WithoutACameraNothingChangesTheStatusBarSaysSoAndTheOpenIsNo
     EXPECT_EQ(shell.Statuses.back(), "No camera found");
     EXPECT_TRUE(shell.Messages.empty()) << "no message box";
     EXPECT_EQ(fake->FindCount, 1) << "attempt " << attempt;
-    EXPECT_EQ(AppSettings().ImageSource, 0);
   }
   fake->Devices = {{0, "cam"}};  // plugged in later: found only in the next run
   EXPECT_EQ(Acquire(doc), AcquireOutcome::NoFrame);
@@ -88,7 +87,7 @@ TEST_F(AcquireTest, AcquireActsOnTheGivenDocumentWhateverIsCurrent) {
   FramesOfTheDocumentsSize();
   CurrentDocument = nullptr;
   EXPECT_EQ(Acquire(doc), AcquireOutcome::SameSize);
-  EXPECT_EQ(CurrentDocument, &doc);
+  EXPECT_EQ(CurrentDocument, nullptr) << "which document the panels follow is the window's choice";
 }
 
 TEST_F(AcquireTest, ARepeatShowsEachFrameNumberAndEndsAfterAHundred) {

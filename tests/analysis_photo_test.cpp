@@ -17,6 +17,7 @@
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
+#include "operations/session.h"
 
 namespace {
 

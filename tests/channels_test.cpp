@@ -8,6 +8,7 @@
 #include "operations/image_setup.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const
   s.Width = width, s.Height = height;
   s.PackedImage.clear();
   for (const Bgr& p : pixels) s.PackedImage.insert(s.PackedImage.end(), {p.B, p.G, p.R});
-  AttachImage(s);
+  AttachImage(s, CurrentAnalysisOptions());
 }
 
 class ChannelsTest : public testing::Test {

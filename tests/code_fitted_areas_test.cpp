@@ -13,6 +13,7 @@
 #include "tests/segment_fixture.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 

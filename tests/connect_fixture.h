@@ -12,6 +12,7 @@
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "tests/segment_fixture.h"
+#include "operations/session.h"
 
 struct PaintedImage {
   std::vector<std::uint8_t> Rows;
@@ -31,7 +32,7 @@ struct PaintedImage {
     S.Width = w;
     S.Height = h;
     MakePackedImage(S);
-    AttachImage(S);
+    AttachImage(S, CurrentAnalysisOptions());
     Redraw(rows);
   }
   PaintedImage(const PaintedImage&) = delete;
@@ -40,7 +41,7 @@ struct PaintedImage {
   // New classes over the same pixels, analysed afresh (a re-segmentation).
   void Redraw(const std::vector<std::string>& rows) {
     DrawClasses(S, rows);
-    Analyse(S);
+    Analyse(S, CurrentAnalysisOptions());
   }
 };
 

@@ -27,7 +27,7 @@ class PhotoSegmentation : public ::testing::TestWithParam<Param> {
     ResetSettings();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(photo.File)));
     AppSettings().ThresholdFraction = photo.Fraction;
-    RunSegmentation();
+    SegmentCurrentDocument();
     ASSERT_GT(S.SegmentCount, 10u);
   }
   void TearDown() override { ResetSettings(); }

@@ -21,6 +21,7 @@
 #include "segment/trace.h"
 #include "tests/test_support.h"
 #include "tests/trace_fixtures.h"
+#include "operations/session.h"
 
 namespace {
 

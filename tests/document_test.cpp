@@ -16,6 +16,7 @@
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -261,7 +262,6 @@ class PasteTest : public DocumentTest {
     EXPECT_EQ(doc.BitmapBlock, block) << what;
     EXPECT_EQ(doc.Seg.Width, 3u) << what;
     EXPECT_EQ(shell.ToolPanelOpenings, 0) << what;
-    EXPECT_EQ(AppSettings().ImageSource, 0) << what;
   }
   CurrentDoc doc;
   std::vector<std::uint8_t> block;
@@ -300,23 +300,20 @@ TEST_F(PasteTest, AcceptedClipboardBitmapReplacesTheImage) {
   ExpectPackedPattern(doc.Seg, true, "pasted top-down");
   EXPECT_TRUE(doc.Seg.UntransformedImage.empty()) << "Reload must not bring back the old image";
   EXPECT_EQ(shell.ToolPanelOpenings, 1);
-  EXPECT_EQ(AppSettings().ImageSource, 0);
 }
 
 TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
-  AppSettings().ImageSource = 1;
-  EXPECT_FALSE(LoadImage(doc)) << "no camera yet";
+  EXPECT_FALSE(LoadImage(doc, ImageSourceKind::Camera)) << "no camera yet";
   InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
     frame.assign(100, 0);  // the block a late camera leaves behind
     return false;
   });
-  EXPECT_FALSE(LoadImage(doc)) << "no frame in time";
+  EXPECT_FALSE(LoadImage(doc, ImageSourceKind::Camera)) << "no frame in time";
   InstallCameraGrabber([](std::vector<std::uint8_t>& frame) {
     frame = MakeDib(With([](BmpLayout& s) { s.BitCount = 16; }));
     return true;
   });
-  EXPECT_FALSE(LoadImage(doc)) << "16-bit frame";
-  AppSettings().ImageSource = 0;
+  EXPECT_FALSE(LoadImage(doc, ImageSourceKind::Camera)) << "16-bit frame";
   ExpectUnchanged("refused frames");
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_EQ(shell.Messages[0].Caption, ColourDepthCaption);
@@ -325,8 +322,7 @@ TEST_F(PasteTest, CameraFramesNeedACameraAndAre24Bit) {
     frame = MakeDib(With([](BmpLayout& s) { s.Width = 6, s.Height = 2; }));
     return true;
   });
-  AppSettings().ImageSource = 1;
-  ASSERT_TRUE(LoadImage(doc));
+  ASSERT_TRUE(LoadImage(doc, ImageSourceKind::Camera));
   EXPECT_EQ(doc.Seg.Width, 6u);
   ExpectPackedPattern(doc.Seg, false, "camera frame");
 }

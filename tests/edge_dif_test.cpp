@@ -6,6 +6,7 @@
 #include "segment/trace.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
+#include "operations/session.h"
 
 namespace {
 

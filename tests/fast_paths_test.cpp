@@ -25,6 +25,7 @@
 #include "segment/trace.h"
 #include "tests/test_support.h"
 #include "tests/trace_fixtures.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -110,10 +111,11 @@ TEST_P(Photographs, DragThenReleaseEndsInTheDirectAnalysis) {
   BuildChannels(direct.Seg, CurrentAnalysisOptions());
   AppSettings().ThresholdFraction = 0.45f;
   ThresholdLabels(direct.Seg, 0.45f);
-  Analyse(direct.Seg);
+  Analyse(direct.Seg, CurrentAnalysisOptions());
 
   CTilvaxDoc dragged;
   ASSERT_TRUE(OpenDocumentFile(dragged, TestDataPath(GetParam())));
+  const CurrentDocumentScope current(dragged);  // the panels act on it
   ChooseSegmentMethod(MethodThreshold);
   for (const int position : {30, 60, 10}) TrackbarDragged(position);
   TrackbarReleased(45);

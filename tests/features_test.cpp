@@ -7,6 +7,7 @@
 #include "analysis/features.h"
 #include "model/settings.h"
 #include "tests/segment_fixture.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST_F(FeaturesTest, DepthCountsTheParentChainExceptUnderBinarize) {
     EXPECT_EQ(s.Features[2][FeatureDepth], 2 * binarize) << method;
     EXPECT_EQ(s.Features[0][FeatureHoles], 1) << method;
     EXPECT_EQ(s.Features[2][FeatureHoles], 0) << method;
-    EXPECT_TRUE(s.SegmentArea.empty() && s.ChildCount.empty()) << "consumed by the features";
+    EXPECT_EQ(s.ChildCount.size(), 3u) << "a stage leaves its inputs; the pipeline decides what goes";
   }
 }
 

@@ -26,7 +26,7 @@ struct TwoSquares : TestImage {
     CurrentDocument = &Doc;
     AppSettings().ThresholdFraction = 0.5f;
     BuildChannels(Doc.Seg, CurrentAnalysisOptions());
-    RunSegmentation();
+    SegmentCurrentDocument();
   }
 };
 

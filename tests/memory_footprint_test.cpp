@@ -23,6 +23,7 @@
 #include "segment/trace.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(MemoryFootprint, ReleasedArraysHaveNoStorageLeft) {
   CTilvaxDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("chelsea.bmp")));
   CurrentDocument = &doc;
-  RunSegmentation();
+  SegmentCurrentDocument();
   ASSERT_GT(doc.Seg.SegmentCount, 0u);
   ReleaseArrays(doc.Seg);
   EXPECT_EQ(doc.Seg.DecisionPlane.capacity(), 0u);
@@ -129,7 +130,7 @@ TEST_F(MemoryFootprint, StreamedCodeIsTheGeneratedCodeAndDrawsNoMarks) {
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("astronaut.bmp")));
   CurrentDocument = &doc;
   AppSettings().ThresholdFraction = 0.4f;
-  RunSegmentation();
+  SegmentCurrentDocument();
   Segmenter& s = doc.Seg;
   ASSERT_GT(s.SegmentCount, 2u);
   s.Selected.assign(s.SegmentCount, 1);
@@ -160,7 +161,7 @@ TEST_F(MemoryFootprint, AReportWrittenInBlocksIsTheWholeReportText) {
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("coffee.bmp")));
   CurrentDocument = &doc;
   AppSettings().ThresholdFraction = 0.5f;
-  RunSegmentation();
+  SegmentCurrentDocument();
   Segmenter& s = doc.Seg;
   s.Selected.assign(s.SegmentCount, 1);
   s.SelectedCount = s.SegmentCount;

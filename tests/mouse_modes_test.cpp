@@ -5,6 +5,7 @@
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(HandleKey, NSegmentsTheNormalisedColours) {
   TestImage img(8, 4, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 4 ? 50 : 100); });
   AppSettings().ThresholdFraction = 0.5f;
   BuildChannels(img.Doc.Seg, CurrentAnalysisOptions());  // the grey plane with its own range
-  RunSegmentation();
+  SegmentCurrentDocument();
   ASSERT_EQ(img.Doc.Seg.SegmentCount, 2u);
   HandleKey('N');
   EXPECT_EQ(img.Doc.Seg.PackedImage[0], 85);

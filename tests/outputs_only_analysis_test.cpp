@@ -20,6 +20,7 @@
 #include "segment/channels.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -109,12 +110,11 @@ OpenedImage OpenImage(const std::string& name) {
 
 // As the command line and the Segment panel's radio run a method.
 void Segment(CTilvaxDoc& doc, int method, float fraction, bool outputsOnly) {
-  CurrentDocument = &doc;
   AppSettings().SegmentMethod = method;
   AppSettings().ThresholdFraction = fraction;
-  doc.Seg.OutputsOnly = outputsOnly;
-  BuildChannels(doc.Seg, CurrentAnalysisOptions());
-  RunSegmentation();
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  BuildChannels(doc.Seg, options);
+  RunSegmentation(doc, options, outputsOnly ? AnalysisPurpose::OutputsOnly : AnalysisPurpose::Interactive);
 }
 
 // Label clusters the segments of the segmentation before it, so it runs after a Threshold
@@ -150,7 +150,6 @@ TEST_F(OutputsOnlyAnalysis, GivesTheOutputsOfTheFullAnalysisAndFreesWhatItSays) 
     ASSERT_GT(full.Doc().Seg.SegmentCount, 2u) << what;
     ExpectSameOutputState(full.Doc().Seg, lean.Doc().Seg, what);
     const Segmenter& s = lean.Doc().Seg;
-    EXPECT_FALSE(s.OutputsOnly) << what << ": the next analysis keeps everything";
     EXPECT_EQ(s.DecisionPlane.capacity() + s.GradientPlane.capacity() + s.Channel[0].capacity() +
                   s.Channel[1].capacity() + s.Channel[2].capacity() + s.SegmentPixels.capacity() +
                   s.BoundaryPixels.capacity() + s.SegmentPixelStart.capacity() + s.BoundaryPixelStart.capacity() +
@@ -207,6 +206,7 @@ TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
     ASSERT_EQ(run.Status, 0) << run.Err;
 
     CTilvaxDoc doc;
+    const CurrentDocumentScope current(doc);  // the code is written from the current document
     ASSERT_TRUE(OpenDocumentFile(doc, image));
     SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
     area.Enabled = true, area.Over = true, area.Threshold = 0;
@@ -238,7 +238,6 @@ TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
     }
     ASSERT_EQ(WriteReportFile(s, file("full.report")), ReportOutcome::Written);
     EXPECT_EQ(ReadWholeFile(file("cli.report")), ReadWholeFile(file("full.report"))) << name;
-    CurrentDocument = nullptr;
     ResetSettings();
     ResetCodeGenerator();
   }

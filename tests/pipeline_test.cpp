@@ -13,6 +13,7 @@
 #include "operations/trackbar.h"
 #include "segment/methods.h"
 #include "tests/test_support.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ TEST_F(Pipeline, ThresholdAtTheEndsOfTheTrackbar) {
   ASSERT_FLOAT_EQ(s.DecisionMax, 220.0f);
 
   AppSettings().ThresholdFraction = 0;
-  RunSegmentation();
+  SegmentCurrentDocument();
   EXPECT_EQ(s.SegmentCount, 3u) << "dark half, its dot and the bright half";
 
   AppSettings().ThresholdFraction = 1;
-  RunSegmentation();
+  SegmentCurrentDocument();
   EXPECT_EQ(s.SegmentCount, 1u) << "nothing lies above the maximum";
   EXPECT_EQ(s.CurrentSegment, 0u);
 }
@@ -53,7 +54,7 @@ TEST_F(Pipeline, EverySegmentationReportsItsCourse) {
   for (const bool preview : {false, true}) {
     AppSettings().DragPreview = preview;
     Shell.Phases.clear();
-    RunSegmentation();
+    SegmentCurrentDocument();
     ASSERT_GE(Shell.Phases.size(), 3u) << preview;
     EXPECT_EQ(Shell.Phases.front(), AnalysisPhase::Begin) << preview;
     EXPECT_EQ(Shell.Phases.back(), AnalysisPhase::End) << preview;
@@ -135,17 +136,17 @@ TEST_F(Pipeline, SliderThresholdRadioSwitchesTheMethodBack) {
 // Three vertical bands of grey 0, 100 and 110: the two similar bands are the cheapest pair.
 std::uint8_t ThreeBands(std::uint32_t x, std::uint32_t) { return x < 4 ? 0 : x < 8 ? 100 : 110; }
 
-TEST_F(Pipeline, GrowMergesTheCheapestNeighboursAndRestoresTheMethod) {
+TEST_F(Pipeline, GrowMergesTheCheapestNeighboursAndLeavesTheMethodAlone) {
   TestImage img(12, 4, ThreeBands);
   Segmenter& s = img.Doc.Seg;
   s.LabelMap.resize(s.PixelCount);
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = (p % 12) / 4;  // one class per band
-  Analyse(s);
+  Analyse(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 3u);
   AppSettings().SliderMode = SliderGrow;
 
   TrackbarDragged(0);
-  EXPECT_EQ(AppSettings().SegmentMethod, MethodGrowDrag);
+  EXPECT_EQ(AppSettings().SegmentMethod, MethodThreshold) << "the drag hands its classes to the tracer itself";
   EXPECT_EQ(s.SegmentCount, 3u) << "no cost lies below the smallest";
 
   TrackbarDragged(100);
@@ -164,7 +165,7 @@ TEST_F(Pipeline, GrowMergesTheCheapestNeighboursAndRestoresTheMethod) {
 void StartGrowDragOnBands(Segmenter& s) {
   s.LabelMap.resize(s.PixelCount);
   for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.LabelMap[p] = (p % s.Width) * 3 / s.Width;
-  Analyse(s);
+  Analyse(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 3u);
   AppSettings().SliderMode = SliderGrow;
   TrackbarDragged(50);
@@ -178,7 +179,6 @@ TEST_F(Pipeline, GrowDragOnADocumentThatIsNoLongerCurrentEnds) {
   // Another, larger document becomes current while the thumb is held: the drag goes on there.
   TestImage other(12, 4, ThreeBands);
   Segmenter& s = other.Doc.Seg;
-  AppSettings().SegmentMethod = MethodGrowDrag;  // what the running drag left in force
   StartGrowDragOnBands(s);
   TrackbarDragged(100);
   EXPECT_EQ(s.SegmentCount, 2u) << "the new document grows from its own segments";
@@ -204,14 +204,14 @@ TEST_F(Pipeline, GrowDragWhoseDocumentOrImageWentAwayEndsAtTheRelease) {
          s.DisplayBuffer = rows.data();
          s.Width = s.Height = 300;  // more than 65536 pixels: not segmented at once
          MakePackedImage(s);
-         AttachImage(s);
+         AttachImage(s, CurrentAnalysisOptions());
        }},
       {"image of the same size segmented during the drag",
        [](std::unique_ptr<TestImage>& img) {
          Segmenter& s = img->Doc.Seg;
          ReleaseArrays(s);
-         AttachImage(s);
-         RunSegmentation();
+         AttachImage(s, CurrentAnalysisOptions());
+         SegmentCurrentDocument();
        }},
   };
   for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(Pipeline, GrowDragWhoseDocumentOrImageWentAwayEndsAtTheRelease) {
 
 TEST_F(Pipeline, GrowOnOneSegmentStartsNoDrag) {
   TestImage img(4, 4, [](std::uint32_t, std::uint32_t) { return std::uint8_t(50); });
-  RunSegmentation();
+  SegmentCurrentDocument();
   ASSERT_EQ(img.Doc.Seg.SegmentCount, 1u);
   AppSettings().SliderMode = SliderGrow;
   TrackbarDragged(50);
@@ -256,7 +256,7 @@ TEST_F(Pipeline, MethodsThatReuseThePlanesStillSegmentACameraFrame) {
     const std::uint32_t count = s.SegmentCount;
     ASSERT_GT(count, 1u) << c.What;
     ReleaseArrays(s);  // the same pixels arrive as a new frame
-    Retrace(s);
+    Retrace(img.Doc, CurrentAnalysisOptions());
     EXPECT_EQ(s.SegmentCount, count) << c.What;
   }
 }

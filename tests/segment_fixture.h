@@ -16,6 +16,7 @@
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "segment/trace.h"
+#include "operations/session.h"
 
 struct Bgr { std::uint8_t B = 0, G = 0, R = 0; };
 using ColourOf = std::function<Bgr(std::uint32_t x, std::uint32_t y)>;

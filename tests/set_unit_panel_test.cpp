@@ -14,6 +14,7 @@
 #include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
 #include "tests/report_fixture.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST(UnitScale, EveryNewImageAndReloadMeasureInPixelsAndACameraFrameKeepsTheScal
     RebuildUnitFactors(s);
   };
   calibrate();
-  Retrace(s);
+  Retrace(doc, CurrentAnalysisOptions());
   EXPECT_EQ(s.UnitLength, 3) << "a camera frame keeps the calibration";
   EXPECT_EQ(s.FeatureUnitFactors[FeatureArea], 9);
   EXPECT_EQ(s.UnitName, "mm");

@@ -45,7 +45,7 @@ TEST_F(ReportOutput, SwitchingOutputFileOnWritesTheReportBesideTheImage) {
 
 TEST_F(ReportOutput, NothingSelectedCreatesNoFile) {
   SetOutputFile(true);
-  RewriteReportAfterRender(Seg());
+  ShowDisplay(Seg());
   EXPECT_FALSE(ReportExists());
   EXPECT_EQ(WriteReportFile(Seg(), ReportPath()), ReportOutcome::NothingSelected);
   EXPECT_FALSE(ReportExists());
@@ -77,7 +77,7 @@ TEST_F(ReportOutput, EachWriteReplacesTheWholeFile) {
   { std::ofstream(ReportPath()) << std::string(5000, 'x'); }
   Select({6});
   AppSettings().OutputFile = true;
-  RewriteReportAfterRender(Seg());
+  ShowDisplay(Seg());
   EXPECT_EQ(ReadWholeFile(ReportPath()), ExpectedText());
 }
 

@@ -15,6 +15,7 @@
 #include "segment/channels.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, std::string(TILVAX_SAMPLES) + "/sample.bmp"));
   BuildChannels(doc.Seg, CurrentAnalysisOptions());
-  RunSegmentation();
+  SegmentCurrentDocument();
   const Segmenter& s = doc.Seg;
   ASSERT_GT(s.SelectedCount, 3u);
   ASSERT_LT(s.SelectedCount, s.SegmentCount);

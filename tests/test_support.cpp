@@ -90,7 +90,7 @@ TestImage::TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::
   s.Width = w;
   s.Height = h;
   MakePackedImage(s);
-  AttachImage(s);
+  AttachImage(s, CurrentAnalysisOptions());
 }
 
 std::string ShellQuoted(const std::string& text) {

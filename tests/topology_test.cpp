@@ -8,6 +8,7 @@
 #include "analysis/topology.h"
 #include "model/settings.h"
 #include "tests/segment_fixture.h"
+#include "operations/session.h"
 
 namespace {
 

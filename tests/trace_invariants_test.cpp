@@ -6,6 +6,7 @@
 #include "tests/test_support.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
+#include "operations/session.h"
 
 namespace {
 

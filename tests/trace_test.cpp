@@ -8,6 +8,7 @@
 #include "segment/trace_tables.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
+#include "operations/session.h"
 
 namespace {
 

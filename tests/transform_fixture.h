@@ -40,7 +40,7 @@ inline std::unique_ptr<CTilvaxDoc> MakeDocument(std::uint32_t w, std::uint32_t h
     }
   auto doc = std::make_unique<CTilvaxDoc>();
   EXPECT_FALSE(doc->TakeBitmapBlock(std::move(block)));
-  AttachImage(doc->Seg);
+  AttachImage(doc->Seg, CurrentAnalysisOptions());
   return doc;
 }
 
@@ -63,7 +63,7 @@ inline void SegmentByThreshold(CTilvaxDoc& doc, float fraction) {
   CurrentDocument = &doc;
   AppSettings().SegmentMethod = MethodThreshold;
   AppSettings().ThresholdFraction = fraction;
-  RunSegmentation();
+  SegmentCurrentDocument();
 }
 
 class TransformTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "operations/document_commands.h"
 #include "segment/watershed.h"
 #include "tests/test_support.h"
+#include "operations/session.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "ui/tilvax_view_qt.h"
+#include "document/current_document.h"
 
 namespace {
 QPointer<CAcquireRepeat> Current;
@@ -16,6 +17,8 @@ void CAcquireRepeat::Start(CTilvaxView* view) {
   // Parented to the view: closing the document destroys the run with it.
   auto* repeat = new CAcquireRepeat(view);
   Current = repeat;
+  // The panels follow the document the frames go into.
+  CurrentDocument = view->Document();
   if (!StartAcquireRepeat(*view->Document(), repeat->run_)) {
     repeat->Stop();
     return;
@@ -32,6 +35,7 @@ CAcquireRepeat::CAcquireRepeat(CTilvaxView* view) : QObject(view), view_(view) {
 
 void CAcquireRepeat::NextFrame() {
   if (!view_) return Stop();
+  CurrentDocument = view_->Document();
   const AcquireOutcome outcome = AcquireRepeatStep(*view_->Document(), run_);
   if (outcome == AcquireOutcome::NewSize)
     view_->InitView();

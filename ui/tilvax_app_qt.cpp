@@ -125,6 +125,8 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
     return open;
   }
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
+  // The panels act on the document whose image is coming in, from its first segmentation on.
+  CurrentDocument = frame->Document();
   if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
     delete frame;
     mainFrame_->MakeActiveDocumentCurrent();

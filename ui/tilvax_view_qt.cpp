@@ -191,11 +191,14 @@ bool CTilvaxView::OnCommand(int id) {
 void CTilvaxView::Copy() { QGuiApplication::clipboard()->setImage(Picture()); }
 
 void CTilvaxView::Paste() {
+  // A command acts on the document of the view it was given to, and the panels follow it.
+  CurrentDocument = doc_;
   if (!PasteIntoDocument(*doc_)) return;
   InitView();
 }
 
 void CTilvaxView::Acquire() {
+  CurrentDocument = doc_;
   switch (::Acquire(*doc_)) {
     case AcquireOutcome::NewSize: InitView(); break;
     case AcquireOutcome::SameSize: Refresh(); break;
@@ -204,8 +207,8 @@ void CTilvaxView::Acquire() {
 }
 
 void CTilvaxView::Reload() {
+  CurrentDocument = doc_;
   if (!ReloadDocument(*doc_)) return;
   InitView();
-  Retrace(doc_->Seg);
   Refresh();
 }

@@ -36,7 +36,7 @@ class BusyTest : public GuiTest {
   std::vector<Seen> Segment(std::int64_t ms) {
     stepMs_ = ms;
     seen_.clear();
-    RunSegmentation();
+    SegmentCurrentDocument();
     return seen_;
   }
   void ExpectIdle(const char* what) {

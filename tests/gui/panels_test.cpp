@@ -221,7 +221,7 @@ TEST_F(PanelTest, EveryConnectButtonStoresItsModeAndJoinsAtOnce) {
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.Text);
     AppSettings().ConnectMode = -1;
-    RunSegmentation();
+    SegmentCurrentDocument();
     ASSERT_EQ(s.SegmentCount, 3u);
     s.Selected = {1, 1, 0};
     QPushButton* button = Control<QPushButton>(PanelKind::Connect, QString::fromUtf8(b.Text));

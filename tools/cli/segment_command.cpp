@@ -45,6 +45,7 @@
 #include "tools/cli/segment_options.h"
 #include "base/release_storage.h"
 #include "operations/code_panel_state.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -272,11 +273,12 @@ bool PrintHorizon(const Segmenter& s, const std::array<std::int64_t, 2>& at) {
   return true;
 }
 
-// Runs a method as its Segment panel radio does.
-void Segment(Segmenter& s, int method) {
+// Runs a method as its Segment panel radio does, with the options of the command line.
+void Segment(CTilvaxDoc& doc, int method, AnalysisPurpose purpose) {
   AppSettings().SegmentMethod = method;
-  BuildChannels(s, CurrentAnalysisOptions());
-  RunSegmentation();
+  const AnalysisOptions options = CurrentAnalysisOptions();
+  BuildChannels(doc.Seg, options);
+  RunSegmentation(doc, options, purpose);
 }
 
 // The selected segments' code as Generate writes it, every per-segment setting at its default
@@ -313,8 +315,7 @@ void ApplyJoins(Segmenter& s, const std::vector<JoinStep>& joins) {
     if (step.Merge) {
       MergeStroke(s, step);
     } else {
-      AppSettings().ConnectMode = step.Mode;
-      Connect();
+      Connect(s, step.Mode);
     }
   }
 }
@@ -385,6 +386,8 @@ int RunSegment(const std::vector<std::string>& args) {
   if (!ParseSegmentOptions(args, options)) return 1;
   ApplySettings(options);
   CTilvaxDoc doc;
+  // The group, unit and measuring steps act on the current document, as their panels do.
+  const CurrentDocumentScope current(doc);
   if (!OpenImage(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
   if (!ApplyTransforms(s, options.Transforms)) return 2;
@@ -402,10 +405,8 @@ int RunSegment(const std::vector<std::string>& args) {
   // is followed by the outputs alone, and its analysis keeps only what they read.
   const bool outputsFollow = options.Joins.empty() && options.GroupSteps.empty() && !options.Measure &&
                              !options.HorizonPixel;
-  const auto segment = [&s, outputsFollow](int method, bool last) {
-    s.OutputsOnly = last && outputsFollow;
-    Segment(s, method);
-    s.OutputsOnly = false;  // a segmentation that stopped before its analysis
+  const auto segment = [&doc, outputsFollow](int method, bool last) {
+    Segment(doc, method, last && outputsFollow ? AnalysisPurpose::OutputsOnly : AnalysisPurpose::Interactive);
   };
   segment(options.Method == MethodGroup ? MethodThreshold : options.Method,
           options.Method != MethodGroup && !options.ThenMethod);
