@@ -59,13 +59,18 @@ bool LoadImage(CTilvaxDoc& doc, ImageSourceKind kind) {
   return true;
 }
 
-bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
+bool LoadImageFile(CTilvaxDoc& doc, const std::string& path, const AnalysisOptions& options) {
   doc.SetSourcePath(path);
   if (!LoadImage(doc, ImageSourceKind::File)) return false;
   // Before the first segmentation: its render writes the statistics report beside the image.
   doc.PathName = path;
   doc.Title = std::filesystem::path(path).filename().string();
-  AttachImage(doc.Seg, CurrentAnalysisOptions());
+  AttachImage(doc.Seg, options);
+  return true;
+}
+
+bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
+  if (!LoadImageFile(doc, path, CurrentAnalysisOptions())) return false;
   // The code is saved next to the image; its extension follows when the code panel opens.
   TheCodeGenerator().OutputFileName = path;
   // Read again: opening the tool panels may have segmented or changed the settings.

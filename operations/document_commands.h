@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "model/settings.h"
+
 class CTilvaxDoc;
 
 // Where an image comes from.
@@ -16,6 +18,10 @@ enum class ImageSourceKind { File, Camera, Clipboard };
 // Reads one block from the source (File: the file the document's SourcePath names) and makes
 // it the image. False, after any message box, when nothing was accepted.
 bool LoadImage(CTilvaxDoc& doc, ImageSourceKind source);
+// Loads the image file at `path` into doc and attaches it for `options`, not yet segmented.
+// False, after any message box, when it was refused; doc then keeps its image. Touches nothing
+// but doc, so documents on several threads can be loaded at once.
+bool LoadImageFile(CTilvaxDoc& doc, const std::string& path, const AnalysisOptions& options);
 
 // The File and View commands below are entry points: they segment with the settings as they
 // stand. They act on the document they are given; which document the panels follow is the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test: the suite as built and in
-# shuffled order, the soak run, the suite again under AddressSanitizer and UBSan, and the
-# libFuzzer targets (built with clang; skipped with a notice where clang is missing). Each
+# shuffled order, the soak run, the suite again under AddressSanitizer and UBSan, the
+# concurrency tests under ThreadSanitizer, and the libFuzzer targets (built with clang; skipped with a notice where clang is missing). Each
 # stage prints its result; the summary at the end lists them all, and the exit status is 1
 # when any failed.
 set -uo pipefail
@@ -62,6 +62,14 @@ if stage "sanitizer build (ASan + UBSan)" bash -c \
   stage "test suite under ASan + UBSan" run_suite build-asan
 else
   skip "test suite under ASan + UBSan" "no sanitizer build"
+fi
+
+# Two analyses at once, under ThreadSanitizer: the headless library and that test only.
+if stage "ThreadSanitizer build (concurrency tests)" bash -c \
+  "cmake -S . -B build-tsan -DTILVAX_TSAN=ON && cmake --build build-tsan -j$jobs --target tilvax_concurrency_tests"; then
+  stage "concurrency tests under ThreadSanitizer" ./build-tsan/tests/tilvax_concurrency_tests
+else
+  skip "concurrency tests under ThreadSanitizer" "no ThreadSanitizer build"
 fi
 
 # The fuzz targets need only the headless library: no windows, tests or benchmarks.
