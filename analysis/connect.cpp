@@ -26,7 +26,7 @@ std::uint32_t NearestOf(const Segmenter& s, std::uint32_t segment) {
 }
 
 void LabelSelectedPixels(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (s.Selected.size() < s.SegmentCount) return;
   for (std::uint32_t& label : s.LabelMap)
     if (label < s.SegmentCount && s.Selected[label]) label = s.PixelCount;
@@ -35,7 +35,7 @@ void LabelSelectedPixels(Segmenter& s) {
 }  // namespace
 
 void JoinSegments(Segmenter& s, int mode, int distanceMeasure) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (s.SegmentCount == 0 || s.LabelMap.size() != s.PixelCount) return;
   const bool nearestMode = mode == ConnectFull || mode == ConnectPartly || mode == ConnectOnlyPairs;
   if (nearestMode && (s.SegmentCount <= 2 || !HasNeighbourTable(s))) return;
@@ -70,7 +70,7 @@ void JoinSegments(Segmenter& s, int mode, int distanceMeasure) {
 }
 
 void MarkCloseNeighbours(Segmenter& s, float limit, int distanceMeasure) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   ComputeNeighbourDistances(s, distanceMeasure);
   s.EntryMark.assign(s.NeighbourList.size(), 0);
   // A distance that is not a number compares false, so it marks nothing.
@@ -79,7 +79,7 @@ void MarkCloseNeighbours(Segmenter& s, float limit, int distanceMeasure) {
 }
 
 void PairMutualNearest(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const std::uint32_t count = s.SegmentCount;
   s.MergeMap.assign(count, Unassigned);
   std::uint32_t next = 0;
@@ -93,7 +93,7 @@ void PairMutualNearest(Segmenter& s) {
 }
 
 void MapHolesToParent(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const std::uint32_t count = s.SegmentCount;
   s.MergeMap.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -114,7 +114,7 @@ void MapHolesToParent(Segmenter& s) {
 }
 
 void MapSameParent(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const std::uint32_t count = s.SegmentCount;
   s.MergeMap.resize(count);
   for (std::uint32_t i = count; i-- > 0;) {
@@ -124,14 +124,14 @@ void MapSameParent(Segmenter& s) {
 }
 
 void ApplyMergeMap(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const std::size_t mapped = s.MergeMap.size();
   for (std::uint32_t& label : s.LabelMap)
     if (label < mapped) label = s.MergeMap[label];
 }
 
 bool RelabelOntoFirst(Segmenter& s, const std::vector<std::uint32_t>& list) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (list.empty() || s.SegmentPixelStart.size() != std::size_t{s.SegmentCount} + 1) return false;
   const std::uint32_t target = list.front();
   if (target >= s.SegmentCount) return false;
@@ -145,7 +145,7 @@ bool RelabelOntoFirst(Segmenter& s, const std::vector<std::uint32_t>& list) {
 }
 
 void AbsorbChildren(Segmenter& s, std::uint32_t enclosing) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (!HasParents(s) || enclosing >= s.SegmentCount) return;
   for (std::uint32_t& label : s.LabelMap)
     if (label < s.SegmentCount && s.ParentSegment[label] == enclosing) label = enclosing;

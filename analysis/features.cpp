@@ -71,7 +71,7 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg, const ThirdMomentSums& 
 }  // namespace
 
 void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
   // Segment by segment over its own pixel list (increasing pixel order): both passes touch
@@ -97,7 +97,7 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses p
 }
 
 void ComputeDepth(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const std::uint32_t count = s.SegmentCount;
   if (s.ParentSegment.size() < count) return;
   for (std::uint32_t seg = 0; seg < count; ++seg) {

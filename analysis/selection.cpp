@@ -63,7 +63,7 @@ bool CriterionTestHolds(const Segmenter& s, const SelectCriterion& c, int criter
 }
 
 void CountSelection(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   std::uint32_t count = 0;
   double area = 0.0;  // exact for integer areas far beyond float's 2^24
   for (std::uint32_t i = 0; i < s.Selected.size(); ++i) {
@@ -76,7 +76,7 @@ void CountSelection(Segmenter& s) {
 }
 
 void ComputeSelection(Segmenter& s, const SelectCriteria& criteria, float treshLevel) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   std::array<int, CriterionCount> enabled{};
   int enabledCount = 0;
   for (int c = 0; c < CriterionCount; ++c)

@@ -104,7 +104,7 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses pass
 }  // namespace
 
 void ComputeShapeFactors(Segmenter& s, PixelPasses passes, int threads) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const auto count = std::uint32_t(std::min(s.Features.size(), s.SegmentPixelStart.size() - 1));
   ForEachSegmentBand(s, count, threads, [&](std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t seg = first; seg < end; ++seg) {

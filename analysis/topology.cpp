@@ -98,7 +98,7 @@ std::uint32_t FindRoot(std::vector<std::uint32_t>& root, std::uint32_t i) {
 }  // namespace
 
 void UpdateTopology(Segmenter& s, int distanceMeasure) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   MarkBorderSegments(s);
   BuildNeighbourTable(s);
   PropagateParents(s);
@@ -113,7 +113,7 @@ void UpdateTopology(Segmenter& s, int distanceMeasure) {
 // are kept, with one end per j, and the fill cursors are the start table itself, shifted by one
 // row: on noise the table is built beside 37 MB of feature records.
 void BuildNeighbourTable(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   const std::uint32_t count = s.SegmentCount, none = s.PixelCount;
   const bool haveParents = s.ParentSegment.size() >= count;
   // Row k's entries are counted in start[k + 2], so that after the prefix sum start[k + 1] is
@@ -160,7 +160,7 @@ void BuildNeighbourTable(Segmenter& s) {
 }
 
 void PropagateParents(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (s.ParentSegment.size() < s.SegmentCount || s.NeighbourStart.size() < std::size_t{s.SegmentCount} + 1)
     return;
   std::vector<std::uint32_t> stack;

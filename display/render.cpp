@@ -18,10 +18,11 @@ constexpr int ContourNone = 0;
 struct PassStyles {
   int SelectedInside, SelectedContour, RejectedInside, RejectedContour;
   bool AllSelected;
+  bool Preview;
 };
 
 PassStyles StylesForThisPass(const RenderOptions& o) {
-  PassStyles styles{o.SelectedInside, o.SelectedContour, o.RejectedInside, o.RejectedContour, o.AllSelected};
+  PassStyles styles{o.SelectedInside, o.SelectedContour, o.RejectedInside, o.RejectedContour, o.AllSelected, o.Preview};
   // A drag re-renders on every mouse step: skip the flat fill and the white outlines,
   // which hide the image the user is aiming at. Only these two codes are substituted.
   if (o.Dragging) {
@@ -111,17 +112,21 @@ void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
   }
 }
 
+// Every segment drawn in its own colours.
+bool InsidesInOwnColours(const PassStyles& styles) {
+  return styles.SelectedInside == StyleOriginal && (styles.AllSelected || styles.RejectedInside == StyleOriginal);
+}
+
 // Every segment drawn in its own colours, and the segments tile the image: then the inside
 // pass writes each pixel's own bytes exactly once, which is the same as copying the image
 // row by row. That is the start display and what every trackbar preview draws, and the
 // copy is several times faster than visiting the pixels segment by segment.
 bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
-  const bool original = styles.SelectedInside == StyleOriginal &&
-                        (styles.AllSelected || styles.RejectedInside == StyleOriginal);
-  // Pending labels are those of a fresh trace, whose segments tile the image.
-  return original && (s.LabelsPending || (s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
-                                          s.SegmentPixelStart.back() == s.PixelCount &&
-                                          s.SegmentPixels.size() == s.PixelCount));
+  // A preview draws a fresh trace, whose segments tile the image.
+  const bool tiled = styles.Preview || (s.SegmentPixelStart.size() == std::size_t(s.SegmentCount) + 1 &&
+                                        s.SegmentPixelStart.back() == s.PixelCount &&
+                                        s.SegmentPixels.size() == s.PixelCount);
+  return InsidesInOwnColours(styles) && tiled;
 }
 
 void CopyImageRows(Segmenter& s, int threads = 1) {
@@ -137,7 +142,7 @@ void PaintInsides(Segmenter& s, const PassStyles& styles, int threads) {
     CopyImageRows(s, threads);
     return;
   }
-  EnsureLabels(s);
+  ExpectLabels(s);
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
     const bool selected = CountsAsSelected(s, i, styles);
     PaintInside(s, i, PlanInside(s, i, selected ? styles.SelectedInside : styles.RejectedInside, selected));
@@ -181,14 +186,16 @@ void PaintHighlight(Segmenter& s, int code) { PaintContour(s, s.CurrentSegment, 
 
 // Whether the current segment's Area is above `limit`, read from its pixel list: during a
 // trackbar preview the segments are traced afresh but the feature records still describe the
-// previous ones. With the labels pending the contours usually decide it without them.
-bool CurrentSegmentAreaAbove(Segmenter& s, std::uint32_t limit) {
-  if (s.LabelsPending) return SegmentAreaAbove(s, s.CurrentSegment, limit);
+// previous ones. A preview asks the tracing, whose contours usually decide it without the labels.
+bool CurrentSegmentAreaAbove(Segmenter& s, std::uint32_t limit, bool preview) {
+  if (preview) return SegmentAreaAbove(s, s.CurrentSegment, limit);
   const PixelRange pixels = SegmentPixelRange(s, s.CurrentSegment);
   return pixels.End - pixels.Begin > limit;
 }
 
 }  // namespace
+
+bool PreviewReadsLabels(const RenderOptions& options) { return !InsidesInOwnColours(StylesForThisPass(options)); }
 
 void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (!CanPaintPixels(s)) return;
@@ -201,7 +208,7 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   }
   PaintHighlight(s, options.Highlight);
   // Small segments would be buried under their own markers.
-  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20)) MarkCorners(s, s.CurrentSegment);
+  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20, options.Preview)) MarkCorners(s, s.CurrentSegment);
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {

@@ -19,6 +19,9 @@
 #include "model/segmenter.h"
 #include "model/settings.h"
 
+// Whether a preview render (options.Preview) paints insides from the labels, so that they
+// must be complete first: a style other than Original does.
+bool PreviewReadsLabels(const RenderOptions& options);
 // Repaints insides, contours, the highlight and the corner markers of the current segment
 // into the display buffer. Nothing else: the views and the report are the caller's.
 void RenderDisplay(Segmenter& s, const RenderOptions& options);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,8 +89,9 @@ struct Segmenter {
   std::uint64_t SegmentationSerial = 0;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
-  // ChildCount and SegmentArea do not describe the traced segments: every reader of them
-  // asks for them first.
+  // ChildCount and SegmentArea do not describe the traced segments. Only operations finish
+  // them (the pipeline, the mouse read-outs, joining, the trackbar); every stage that reads
+  // them expects them complete (ExpectLabels).
   bool LabelsPending = false;
 };
 
@@ -111,6 +113,10 @@ void TrimTraceLists(Segmenter& s);
 void LabelsFromPixelGroups(Segmenter& s);
 // After the pixels changed at the same size: unit factors again, no segments.
 void ResetForRetrace(Segmenter& s);
+// The precondition of every stage that reads the label arrays: no labels are pending.
+inline void ExpectLabels([[maybe_unused]] const Segmenter& s) {
+  assert(!s.LabelsPending && "the operation that asked finishes the labels first (EnsureLabels)");
+}
 // LabelMap[p], or PixelCount outside the image or before the first segmentation. The labels
 // must not be pending (see LabelsPending).
 std::uint32_t LabelAt(const Segmenter& s, std::uint64_t p);

@@ -43,6 +43,9 @@ struct RenderOptions {
   bool Dragging = false;
   // The trackbar previews a segmentation: nothing is rejected yet.
   bool AllSelected = false;
+  // A drag step's preview of a fresh trace: its segments tile the image, and what it draws
+  // is read from the contours, without the labels the trace left for later.
+  bool Preview = false;
   // Threads for the row copy of the image; any number paints the same bytes.
   int Threads = 1;
 };

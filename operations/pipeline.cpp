@@ -5,6 +5,7 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "base/release_storage.h"
+#include "display/render.h"
 #include "document/tilvax_doc.h"
 #include "model/shell.h"
 #include "operations/publish.h"
@@ -113,6 +114,8 @@ bool PlanesToClasses(Segmenter& s, const AnalysisOptions& options) {
       // With Pixels off the plane is kept from the last segmentation, but a new camera frame
       // released it: binarize the frame's own values rather than leave one segment.
       if (options.PixelsMode || s.DecisionPlane.size() != s.PixelCount) BuildChannels(s, options);
+      // Without Pixels, binarizes whole segments of the segmentation before.
+      EnsureLabels(s);
       BinarizeLabels(s, options.PixelsMode);
       break;
     case MethodEdgeDif:
@@ -121,6 +124,8 @@ bool PlanesToClasses(Segmenter& s, const AnalysisOptions& options) {
       if (s.Channel[0].size() != s.PixelCount) BuildChannels(s, options);
       break;
     case MethodGroup:
+      // Groups whole segments of the segmentation before.
+      EnsureLabels(s);
       GroupLabels(s, options.ColourGroupMeans);
       break;
     default:
@@ -181,12 +186,21 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose
   }
 }
 
+// A drag step's outlines, drawn from the contours; a style that fills the insides reads the
+// labels, which are finished for it.
+void PublishPreview(Segmenter& s, const AnalysisOptions& options) {
+  AnalysisOptions preview = options;
+  preview.Render.Preview = true;
+  if (PreviewReadsLabels(preview.Render)) EnsureLabels(s);
+  Publish(s, PublishDisplay, preview);
+}
+
 // Contours -> a preview, or the full analysis.
 void AnalyseAfterTracing(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
   if (purpose == AnalysisPurpose::DragPreview) {
     // A drag shows the outlines only; the rest follows on release, and the labels when
     // something reads them.
-    Publish(s, PublishDisplay, options);
+    PublishPreview(s, options);
     return;
   }
   const AnalysisReport analysis;
@@ -251,7 +265,7 @@ void Analyse(Segmenter& s, const AnalysisOptions& given, AnalysisPurpose purpose
   const AnalysisOptions options = TracingOptions(given);
   Trace(s, options);
   if (purpose == AnalysisPurpose::DragPreview)
-    Publish(s, PublishDisplay, options);
+    PublishPreview(s, options);
   else
     AnalyseTraced(s, options, purpose);
 }

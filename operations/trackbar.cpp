@@ -38,6 +38,8 @@ void ApplyTrackbar(int position) {
     case SliderPreBlurring:
       if (!s) break;
       set.BlurSigma = PreBlurSigma(s->PixelCount, x);
+      // The last drag step may have left its labels for later.
+      if (ChannelsReadLabels(CurrentAnalysisOptions())) EnsureLabels(*s);
       BuildChannels(*s, CurrentAnalysisOptions());
       if (IsPanelOpen(PanelKind::Segment))
         SegmentCurrentDocument();

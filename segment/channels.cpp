@@ -231,6 +231,10 @@ void ResetProjectionWeights(Segmenter& s) {
   s.ProjectionWeights = {w, w, w};
 }
 
+bool ChannelsReadLabels(const AnalysisOptions& options) {
+  return options.SegmentMethod == MethodThreshold && !options.PixelsMode;
+}
+
 bool BuildsDecisionRange(const AnalysisOptions& options) {
   return (options.SegmentMethod == MethodThreshold && options.PixelsMode) || options.SegmentMethod == MethodBinarize;
 }
@@ -258,7 +262,7 @@ void MakeDecisionPlane(Segmenter& s) {
 }
 
 void PaintSegmentValues(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (!HasSegmentValuesForImage(s)) return;
   std::vector<float> plane(s.PixelCount, 0.0f);
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {

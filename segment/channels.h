@@ -26,7 +26,10 @@
 // With colour groups in the options, One Group compares each pixel's distance to the first
 // group's colour (range from 0) and Two groups projects on the direction between the first
 // two groups.
+// Threshold without Pixels paints the segment values into the plane, which reads the labels.
 void BuildChannels(Segmenter& s, const AnalysisOptions& options);
+// Whether BuildChannels reads the label arrays (Threshold without Pixels).
+bool ChannelsReadLabels(const AnalysisOptions& options);
 // Resets ProjectionWeights to sqrt(1/3) each and measures the range of
 // B*w0 + G*w1 + R*w2 over the packed image (note: not divided by 3).
 void ComputeProjection(Segmenter& s);

@@ -16,7 +16,7 @@ std::uint32_t NearestColourGroup(const std::vector<std::array<float, 3>>& groups
 }
 
 void GroupLabels(Segmenter& s, const std::vector<std::array<float, 3>>& groups) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (groups.empty() || s.SegmentCount == 0 || s.Features.size() < s.SegmentCount) return;
   if (s.SegmentPixelStart.size() != std::size_t(s.SegmentCount) + 1 || s.SegmentPixelStart.back() != s.PixelCount ||
       s.SegmentPixels.size() < s.PixelCount)

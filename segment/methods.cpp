@@ -19,7 +19,7 @@ namespace {
 // Each current segment as a whole: its mean intensity against the blurred value at its
 // centroid pixel. Needs a previous segmentation; before one LabelMap stays as it is.
 void BinarizeSegments(Segmenter& s, const std::vector<float>& blurred) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   if (s.Features.size() != s.SegmentCount || s.SegmentPixelStart.size() != s.SegmentCount + 1) return;
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     const SegmentFeatures& f = s.Features[seg];

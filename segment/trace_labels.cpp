@@ -200,7 +200,7 @@ void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled) {
 }
 
 void MarkBorderSegments(Segmenter& s) {
-  EnsureLabels(s);
+  ExpectLabels(s);
   s.TouchesBorder.assign(s.SegmentCount, 0);
   if (s.PixelCount == 0 || s.LabelMap.size() != s.PixelCount) return;
   const std::size_t w = s.Width, h = s.Height;

@@ -136,10 +136,14 @@ TEST_F(DeferredLabels, ARenderThatPaintsSegmentsDuringADragUsesTheTracedOnes) {
   EXPECT_EQ(std::vector<std::uint8_t>(s.DisplayBuffer, s.DisplayBuffer + shown.size()), shown);
 }
 
-TEST_F(DeferredLabels, StagesThatReadLabelsFinishThemFirst) {
+TEST_F(DeferredLabels, StagesExpectTheLabelsThatTheOperationsFinish) {
   DraggedPhoto photo(50);
   Segmenter& s = photo.Doc.Seg;
   ASSERT_TRUE(s.LabelsPending);
+  // Checked where assertions are on (the sanitizer build); elsewhere the stage just runs.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEBUG_DEATH(MarkBorderSegments(s), "finishes the labels");
+  EnsureLabels(s);
   MarkBorderSegments(s);
   MarkBorderSegments(photo.Direct);
   EXPECT_EQ(s.TouchesBorder, photo.Direct.TouchesBorder);
