@@ -1,13 +1,15 @@
 // The tracing driver: class map in, segments with contours, labels and parents out.
 #include "segment/trace.h"
 
+#include "base/release_storage.h"
+
 void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
   // An image without pixels has no segments; every step below assumes pixel 0 exists.
   if (s.Width == 0 || s.Height == 0) {
     s.SegmentCount = 0;
     s.InnerContourCount = 0;
     s.ContourCapacity = 0;
-    s.CrackGrid = {};
+    ReleaseStorage(s.CrackGrid);
     s.OuterContourStart = {0};
     s.InnerContourStart = {0};
     s.BoundaryPixelStart = {0};
@@ -36,7 +38,8 @@ void TraceCrackGrid(Segmenter& s, bool deferLabels) {
   TraceContours(s);
   s.LabelsPending = true;
   if (deferLabels) return;
-  s.CrackGrid = {};
+  // The grid is this step's own scratch; only a drag keeps it for its next step.
+  ReleaseStorage(s.CrackGrid);
   EnsureLabels(s);
 }
 
