@@ -9,7 +9,10 @@
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
+#include "document/bmp_writer.h"
+#include "operations/document_commands.h"
 #include "operations/segment_panels.h"
+#include "operations/transform_commands.h"
 #include "operations/trackbar.h"
 #include "segment/methods.h"
 #include "tests/test_support.h"
@@ -69,6 +72,31 @@ TEST_F(Pipeline, EverySegmentationReportsItsCourse) {
     }
     EXPECT_EQ(depth, 0) << preview;
     EXPECT_GE(steps, preview ? 1 : 5) << preview;
+  }
+}
+
+// Reload restores, measures afresh and segments: once, whether or not a transform is undone.
+TEST_F(Pipeline, ReloadSegmentsOnce) {
+  const std::string path = TempPath("reload_once.bmp");
+  std::vector<std::uint8_t> rows(3 * 12 * 6, 30);
+  std::fill(rows.begin(), rows.begin() + 3 * 12, 200);
+  ASSERT_TRUE(WriteBmp24(path, rows.data(), 12, 6));
+  for (const bool cropped : {false, true}) {
+    CurrentDoc doc;
+    ASSERT_TRUE(OpenDocumentFile(doc, path));
+    if (cropped) {
+      ASSERT_TRUE(CropImage(doc.Seg, {2, 1, 6, 4}));
+    }
+    Shell.Phases.clear();
+    ASSERT_TRUE(ReloadDocument(doc));
+    int depth = 0, segmentations = 0;
+    for (const AnalysisPhase phase : Shell.Phases) {
+      segmentations += phase == AnalysisPhase::Begin && depth == 0;
+      depth += phase == AnalysisPhase::Begin ? 1 : phase == AnalysisPhase::End ? -1 : 0;
+    }
+    EXPECT_EQ(segmentations, 1) << "cropped " << cropped;
+    EXPECT_EQ(doc.Seg.Width, 12u) << "cropped " << cropped;
+    EXPECT_EQ(doc.Seg.SegmentCount, 2u) << "cropped " << cropped;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "operations/trans_panel.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/transform_fixture.h"
+#include "operations/pipeline.h"
 #include "ui/command_ids.h"
 
 namespace {
@@ -93,8 +94,17 @@ TEST_F(TransformGuiTest, AMiddleClickInZoomCropsToTheShownPartAndReloadRestoresI
   EXPECT_EQ(Messages[0].Caption, "Unsupported !");
   EXPECT_EQ(s.PackedImage, expected->Seg.PackedImage);
 
+  // Each new image and each segmentation takes the next serial: a probe stamped before and
+  // after counts them.
+  QApplication::processEvents();
+  Segmenter probe;
+  StampNewSegmentation(probe);
+  const std::uint64_t before = probe.SegmentationSerial;
   ASSERT_TRUE(view->OnCommand(CmdReload));
   QApplication::processEvents();
+  StampNewSegmentation(probe);
+  EXPECT_EQ(probe.SegmentationSerial - before - 1, 2u) << "the restored image, then one segmentation";
+  EXPECT_GT(s.SegmentCount, 0u);
   EXPECT_EQ(s.Width, 300u);
   EXPECT_EQ(s.Height, 200u);
   EXPECT_EQ(s.PackedImage, original_);
