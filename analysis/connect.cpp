@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "analysis/topology.h"
-#include "segment/trace.h"
 
 namespace {
 

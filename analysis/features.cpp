@@ -10,9 +10,8 @@
 #include "analysis/pixel_sums.h"
 #include "analysis/segment_bands.h"
 #include "analysis/third_moments.h"
-#include "model/settings.h"
 #include "base/release_storage.h"
-#include "segment/trace.h"
+#include "model/settings.h"
 
 namespace {
 

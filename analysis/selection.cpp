@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "analysis/features.h"
-#include "segment/trace.h"
 
 namespace {
 

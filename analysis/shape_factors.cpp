@@ -7,7 +7,6 @@
 #include "analysis/segment_bands.h"
 #include "analysis/shape_counts.h"
 #include "model/settings.h"
-#include "segment/trace.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "model/settings.h"
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
-#include "operations/session.h"
 
 namespace bench {
 

@@ -4,8 +4,8 @@
 
 #include "bench/bench_image.h"
 #include "model/settings.h"
-#include "segment/channels.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "operations/connect_commands.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
-#include "operations/session.h"
 
 namespace {
 

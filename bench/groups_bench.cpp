@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/group_classifier.h"
 #include "analysis/features.h"
+#include "analysis/group_classifier.h"
 #include "bench/bench_image.h"
 #include "model/settings.h"
 #include "operations/image_setup.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
-#include "operations/session.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "model/shell.h"
 #include "operations/code_output.h"
 #include "operations/code_panel.h"
+#include "operations/code_panel_state.h"
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
-#include "segment/channels.h"
-#include "operations/code_panel_state.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
 #include "operations/segment_panels.h"
-#include "segment/channels.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 

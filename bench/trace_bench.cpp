@@ -7,9 +7,9 @@
 
 #include "bench/bench_image.h"
 #include "model/settings.h"
+#include "operations/session.h"
 #include "segment/trace.h"
 #include "tests/trace_fixtures.h"
-#include "operations/session.h"
 
 namespace {
 

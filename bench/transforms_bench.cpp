@@ -10,8 +10,8 @@
 #include "document/restore_untransformed.h"
 #include "document/tilvax_doc.h"
 #include "operations/image_setup.h"
-#include "operations/transform_commands.h"
 #include "operations/session.h"
+#include "operations/transform_commands.h"
 
 namespace {
 

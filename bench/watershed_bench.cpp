@@ -9,10 +9,10 @@
 
 #include "bench/bench_image.h"
 #include "model/settings.h"
+#include "operations/session.h"
 #include "segment/comb_sort.h"
 #include "segment/label_by_colour.h"
 #include "segment/watershed.h"
-#include "operations/session.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "codegen/code_generator.h"
 
+#include "base/release_storage.h"
 #include "codegen/html_writer.h"
 #include "codegen/svg_writer.h"
 #include "model/segmenter.h"
-#include "base/release_storage.h"
 
 bool HasSegmentSettings(const CodeGenerator& g, std::uint32_t seg) {
   return seg < g.KnownSegmentCount && seg < g.AreaType.size();

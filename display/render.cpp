@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/row_bands.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
-#include "base/row_bands.h"
 #include "segment/trace.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <span>
 
-#include "document/memory_check.h"
 #include "base/release_storage.h"
+#include "document/memory_check.h"
 
 CTilvaxDoc::CTilvaxDoc() {
   Clear(Seg);

@@ -8,11 +8,11 @@
 #include "document/tilvax_doc.h"
 #include "fuzz/fuzz_support.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
-#include "segment/channels.h"
-#include "operations/code_panel_state.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "operations/code_output.h"
 
+#include "base/safe_write.h"
 #include "codegen/code_generator.h"
 #include "codegen/code_marks.h"
 #include "document/tilvax_doc.h"
-#include "base/safe_write.h"
 #include "model/shell.h"
 #include "operations/code_panel_state.h"
 

@@ -8,8 +8,8 @@
 #include "model/segmenter.h"
 #include "model/shell.h"
 #include "operations/code_output.h"
-#include "operations/publish.h"
 #include "operations/code_panel_state.h"
+#include "operations/publish.h"
 
 namespace {
 

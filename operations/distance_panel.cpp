@@ -2,8 +2,8 @@
 
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
-#include "segment/channels.h"
 #include "operations/session.h"
+#include "segment/channels.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/code_panel_state.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "operations/session.h"
-#include "operations/code_panel_state.h"
 
 namespace {
 

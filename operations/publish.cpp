@@ -4,10 +4,10 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 #include "operations/inspect_panel.h"
 #include "operations/session.h"
 #include "operations/statistics_output.h"
-#include "operations/code_panel_state.h"
 
 void ShowDisplay(Segmenter& s, const RenderOptions& render, bool writeReport) {
   RenderDisplay(s, render);

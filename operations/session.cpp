@@ -4,12 +4,12 @@
 #include "model/example_groups.h"
 #include "model/settings.h"
 #include "operations/code_panel.h"
+#include "operations/code_panel_state.h"
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
 #include "operations/set_unit_panel.h"
 #include "operations/trackbar.h"
 #include "operations/trans_panel.h"
-#include "operations/code_panel_state.h"
 
 SessionState& Session() {
   static SessionState state;

@@ -2,8 +2,8 @@
 
 #include "analysis/statistics.h"
 #include "analysis/statistics_report.h"
-#include "document/tilvax_doc.h"
 #include "base/safe_write.h"
+#include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/session.h"

@@ -4,9 +4,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "model/settings.h"
 #include "base/release_storage.h"
-#include "segment/trace.h"
+#include "model/settings.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "segment/group_labels.h"
-#include "segment/trace.h"
 
 std::uint32_t NearestColourGroup(const std::vector<std::array<float, 3>>& groups, float blue, float green, float red) {
   std::uint32_t nearest = 0;

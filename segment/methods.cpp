@@ -1,7 +1,6 @@
 #include "segment/methods.h"
 
 #include "segment/channels.h"
-#include "segment/trace.h"
 
 float ThresholdLevel(const Segmenter& s, float fraction) {
   return float(double(s.DecisionMin) + (double(s.DecisionMax) - double(s.DecisionMin)) * double(fraction));

@@ -13,11 +13,11 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
-#include "operations/session.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "model/settings.h"
 #include "operations/distance_panel.h"
 #include "operations/image_setup.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
-#include "operations/session.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "codegen/area_geometry.h"
 #include "codegen/code_generator.h"
 #include "operations/code_output.h"
-#include "tests/code_fixture.h"
 #include "operations/code_panel_state.h"
+#include "tests/code_fixture.h"
 
 namespace {
 

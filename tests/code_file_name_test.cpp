@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "document/bmp_writer.h"
 #include "codegen/code_generator.h"
+#include "document/bmp_writer.h"
+#include "operations/code_panel_state.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/code_panel_state.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "codegen/code_marks.h"
 #include "codegen/polygon_reduction.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/code_panel_state.h"
 
 namespace {
 

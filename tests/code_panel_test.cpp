@@ -8,9 +8,9 @@
 #include "codegen/code_generator.h"
 #include "operations/code_output.h"
 #include "operations/code_panel.h"
+#include "operations/code_panel_state.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/code_panel_state.h"
 
 namespace {
 

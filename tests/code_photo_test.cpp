@@ -11,12 +11,12 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 #include "operations/document_commands.h"
+#include "operations/session.h"
 #include "segment/trace.h"
 #include "tests/code_fixture.h"
 #include "tests/test_support.h"
-#include "operations/code_panel_state.h"
-#include "operations/session.h"
 
 namespace {
 

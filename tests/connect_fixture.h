@@ -11,8 +11,8 @@
 #include "model/segmenter.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
-#include "tests/segment_fixture.h"
 #include "operations/session.h"
+#include "tests/segment_fixture.h"
 
 struct PaintedImage {
   std::vector<std::uint8_t> Rows;

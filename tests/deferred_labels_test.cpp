@@ -16,12 +16,12 @@
 #include "operations/document_commands.h"
 #include "operations/mouse_modes.h"
 #include "operations/segment_panels.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
 #include "tests/trace_fixtures.h"
-#include "operations/session.h"
 
 namespace {
 

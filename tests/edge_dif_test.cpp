@@ -3,10 +3,10 @@
 #include <random>
 
 #include "model/settings.h"
+#include "operations/session.h"
 #include "segment/trace.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
-#include "operations/session.h"
 
 namespace {
 

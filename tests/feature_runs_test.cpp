@@ -20,12 +20,12 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
 #include "tests/trace_fixtures.h"
-#include "operations/session.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "operations/code_panel.h"
 #include "operations/document_commands.h"
 #include "operations/edit_text.h"
-#include "operations/transform_commands.h"
 #include "operations/trans_panel.h"
+#include "operations/transform_commands.h"
 #include "tests/transform_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "document/restore_untransformed.h"
 #include "operations/document_commands.h"
-#include "operations/transform_commands.h"
 #include "operations/mouse_modes.h"
+#include "operations/transform_commands.h"
 #include "tests/transform_fixture.h"
 
 namespace {

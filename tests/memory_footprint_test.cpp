@@ -10,20 +10,20 @@
 
 #include "analysis/statistics.h"
 #include "analysis/statistics_report.h"
+#include "base/release_storage.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
-#include "base/release_storage.h"
 #include "model/settings.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "operations/statistics_output.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
 #include "tests/test_support.h"
-#include "operations/code_panel_state.h"
-#include "operations/session.h"
 
 namespace {
 

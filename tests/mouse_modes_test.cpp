@@ -3,9 +3,9 @@
 #include "model/settings.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
-#include "operations/session.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/document_commands.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
-#include "document/bmp_writer.h"
-#include "operations/document_commands.h"
 #include "operations/segment_panels.h"
-#include "operations/transform_commands.h"
+#include "operations/session.h"
 #include "operations/trackbar.h"
+#include "operations/transform_commands.h"
 #include "segment/methods.h"
 #include "tests/test_support.h"
-#include "operations/session.h"
 
 namespace {
 

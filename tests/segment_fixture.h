@@ -15,8 +15,8 @@
 #include "analysis/topology.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
-#include "segment/trace.h"
 #include "operations/session.h"
+#include "segment/trace.h"
 
 struct Bgr { std::uint8_t B = 0, G = 0, R = 0; };
 using ColourOf = std::function<Bgr(std::uint32_t x, std::uint32_t y)>;

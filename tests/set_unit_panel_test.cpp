@@ -11,10 +11,10 @@
 #include "operations/document_commands.h"
 #include "operations/edit_decimal.h"
 #include "operations/image_setup.h"
+#include "operations/session.h"
 #include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
 #include "tests/report_fixture.h"
-#include "operations/session.h"
 
 namespace {
 

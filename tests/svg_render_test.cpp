@@ -10,12 +10,12 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/code_output.h"
+#include "operations/code_panel_state.h"
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
+#include "operations/session.h"
 #include "segment/channels.h"
 #include "tests/test_support.h"
-#include "operations/code_panel_state.h"
-#include "operations/session.h"
 
 namespace {
 

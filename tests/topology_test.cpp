@@ -7,8 +7,8 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "model/settings.h"
-#include "tests/segment_fixture.h"
 #include "operations/session.h"
+#include "tests/segment_fixture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "model/settings.h"
+#include "operations/session.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"
 #include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
-#include "operations/session.h"
 
 namespace {
 

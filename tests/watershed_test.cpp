@@ -8,9 +8,9 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
+#include "operations/session.h"
 #include "segment/watershed.h"
 #include "tests/test_support.h"
-#include "operations/session.h"
 
 namespace {
 

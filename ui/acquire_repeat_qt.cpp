@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "ui/tilvax_view_qt.h"
 #include "document/current_document.h"
+#include "ui/tilvax_view_qt.h"
 
 namespace {
 QPointer<CAcquireRepeat> Current;

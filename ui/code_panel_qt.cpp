@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "operations/code_output.h"
-#include "ui/panel_controls_qt.h"
 #include "operations/code_panel_state.h"
+#include "ui/panel_controls_qt.h"
 
 namespace {
 

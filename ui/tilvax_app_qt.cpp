@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "document/tilvax_doc.h"
-#include "ui/panel_registry.h"
 #include "model/settings.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
@@ -23,6 +22,7 @@
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
+#include "ui/panel_registry.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <QSlider>
 
 #include "codegen/code_generator.h"
+#include "operations/code_panel_state.h"
 #include "operations/mouse_modes.h"
 #include "operations/select_panel.h"
 #include "tests/gui/gui_fixture.h"
@@ -19,7 +20,6 @@
 #include "ui/code_panel_qt.h"
 #include "ui/command_ids.h"
 #include "ui/slider_action_panel_qt.h"
-#include "operations/code_panel_state.h"
 
 namespace {
 

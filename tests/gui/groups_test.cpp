@@ -9,11 +9,11 @@
 
 #include "analysis/group_classifier.h"
 #include "model/example_groups.h"
-#include "ui/panel_registry.h"
 #include "operations/mouse_modes.h"
 #include "segment/group_labels.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
+#include "ui/panel_registry.h"
 
 namespace fs = std::filesystem;
 

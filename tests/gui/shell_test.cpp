@@ -10,9 +10,9 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "ui/panel_registry.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/command_ids.h"
+#include "ui/panel_registry.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // click, the Trans panel with Enter, and Reload after a crop.
 #include <QLineEdit>
 
-#include "operations/transform_commands.h"
 #include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
 #include "operations/session.h"
 #include "operations/trans_panel.h"
+#include "operations/transform_commands.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/transform_fixture.h"
-#include "operations/pipeline.h"
 #include "ui/command_ids.h"
 
 namespace {

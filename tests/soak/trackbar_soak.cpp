@@ -18,11 +18,11 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_panel.h"
+#include "operations/code_panel_state.h"
 #include "operations/display_options.h"
 #include "operations/document_commands.h"
 #include "operations/segment_panels.h"
 #include "operations/select_panel.h"
-#include "operations/code_panel_state.h"
 
 namespace {
 
