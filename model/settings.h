@@ -117,6 +117,9 @@ struct AnalysisOptions {
   // The statistics report beside the image is rewritten after the render (Output File on,
   // outside a drag).
   bool WriteReport = false;
+  // The window's panels follow the result (the code panel, Inspect): an analysis asked for by
+  // a panel, key, mouse or menu event. Off, the analysis touches its document alone.
+  bool PanelsFollow = false;
 };
 
 // How many channel planes a distance measure builds: Gray 1, Hue + Saturation 2, RGB 3.

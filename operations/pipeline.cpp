@@ -209,9 +209,9 @@ void AnalyseAfterTracing(Segmenter& s, const AnalysisOptions& options, AnalysisP
 
 // What every segmentation ends with: the code panel's per-segment edits must show the new
 // current segment, or the next keystroke writes the old one's text into it.
-void EndSegmentation(Segmenter& s) {
+void EndSegmentation(Segmenter& s, const AnalysisOptions& options) {
   s.CurrentSegment = 0;
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  if (options.PanelsFollow) RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
 // A drag draws contours only; a full analysis runs the label steps after tracing.
@@ -245,7 +245,7 @@ void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purp
     AnalyseAfterTracing(s, options, purpose);
   else
     Analyse(s, given, purpose);
-  EndSegmentation(s);
+  EndSegmentation(s, given);
 }
 
 }  // namespace

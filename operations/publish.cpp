@@ -26,6 +26,7 @@ void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
   const bool codeChanged = (what & (PublishSegments | PublishSelection | PublishCodeSettings)) != 0;
   // The HTML marks are drawn over the rendering, so the code comes after it.
   ShowDisplay(s, options.Render, options.WriteReport);
+  if (!options.PanelsFollow) return;
   if (codeChanged && CodeOutputActive()) RegenerateCode();
   // Each change shows only the Inspect read-outs it can have changed.
   if (what & PublishSegments) {

@@ -17,7 +17,7 @@ enum PublishWhat : unsigned {
 };
 
 // With the render styles and the report switch of `options`; the code and the panels are the
-// window's, which follow only while they are open.
+// window's, which follow only where options.PanelsFollow and only while they are open.
 void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options);
 // The same with the options as the settings stand: the form the panels' operations use.
 void Publish(Segmenter& s, unsigned what);

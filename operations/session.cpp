@@ -63,5 +63,6 @@ AnalysisOptions CurrentAnalysisOptions() {
   o.SelectCriteria = set.SelectCriteria;
   o.Render = CurrentRenderOptions();
   o.WriteReport = set.OutputFile && !DragInProgress();
+  o.PanelsFollow = true;
   return o;
 }

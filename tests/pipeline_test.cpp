@@ -75,6 +75,21 @@ TEST_F(Pipeline, EverySegmentationReportsItsCourse) {
   }
 }
 
+// An analysis no panel asked for (a batch worker's, the command line's) touches its document
+// alone: the open panels are neither refreshed nor regenerated.
+TEST_F(Pipeline, AnAnalysisThePanelsDoNotFollowLeavesThemAlone) {
+  TestImage img(16, 8, HalvesWithDot);
+  Shell.OpenPanels = {PanelKind::HtmlSvgCode, PanelKind::Inspect};
+  for (const bool follow : {false, true}) {
+    Shell.Refreshes.clear();
+    AnalysisOptions options = CurrentAnalysisOptions();
+    options.PanelsFollow = follow;
+    RunSegmentation(img.Doc, options);
+    EXPECT_EQ(img.Doc.Seg.SegmentCount, 3u) << follow;
+    EXPECT_EQ(!Shell.Refreshes.empty(), follow) << follow;
+  }
+}
+
 // Reload restores, measures afresh and segments: once, whether or not a transform is undone.
 TEST_F(Pipeline, ReloadSegmentsOnce) {
   const std::string path = TempPath("reload_once.bmp");
