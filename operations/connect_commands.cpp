@@ -1,7 +1,6 @@
 #include "operations/connect_commands.h"
 
 #include "analysis/connect.h"
-#include "analysis/topology.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/mouse_modes.h"
@@ -64,12 +63,7 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   if (!RelabelOntoFirst(s, list)) return;
   const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {
-    // Only the parent links of the joined segment are needed here; the nearest neighbours
-    // would be chosen from the features of the segmentation before the join.
-    TraceSegmentation(s, options);
-    MarkBorderSegments(s);
-    BuildNeighbourTable(s);
-    PropagateParents(s);
+    TraceAndRelate(s, options);
     AbsorbChildren(s, s.LabelMap[p0]);
   }
   Analyse(s, options);

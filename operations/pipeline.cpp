@@ -270,6 +270,13 @@ void Analyse(Segmenter& s, const AnalysisOptions& given, AnalysisPurpose purpose
     AnalyseTraced(s, options, purpose);
 }
 
+void TraceAndRelate(Segmenter& s, const AnalysisOptions& options) {
+  Trace(s, options);
+  MarkBorderSegments(s);
+  BuildNeighbourTable(s);
+  PropagateParents(s);
+}
+
 void SegmentCurrentDocument() {
   if (!CurrentDocument) return;
   const AnalysisPurpose purpose =

@@ -41,6 +41,10 @@ void SegmentGivenClasses(CTilvaxDoc& doc, const AnalysisOptions& options,
 // The analysis once LabelMap holds the classes (a join's segments): trace,
 // then the rest for the purpose.
 void Analyse(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose = AnalysisPurpose::Interactive);
+// Tracing with the labels, then who touches and encloses whom, without measuring: what a
+// merge needs to know which segments the joined one encloses. The nearest neighbours are left
+// out; they would be chosen from the features of the segmentation before.
+void TraceAndRelate(Segmenter& s, const AnalysisOptions& options);
 // The Segment panel's form: the current document with the settings as they stand, previewed
 // while the trackbar thumb is dragged. Nothing without a current document.
 void SegmentCurrentDocument();
