@@ -12,41 +12,6 @@
 #include "tools/cli/option_text.h"
 #include "tools/cli/vocabulary.h"
 
-const char* const SegmentUsage =
-    "usage: tilvax-cli segment IMAGE.bmp [options]\n"
-    "  --method threshold|label|watershed|binarize|edgedif|group   (threshold)\n"
-    "  --then METHOD          run a second method on the result\n"
-    "  --colour-group X,Y     repeatable; the segment under column X, row Y (from the bottom)\n"
-    "                         of the first segmentation becomes the next colour group; group\n"
-    "                         as --method first segments with threshold to pick them\n"
-    "  --add-group            the segments the --select options since the last --add-group\n"
-    "                         select become the next example group; repeatable\n"
-    "  --save-groups FILE  --load-groups FILE   the example groups, in the group-file format\n"
-    "  --select-group G       select the segments whose nearest example group is G (0..20)\n"
-    "  --distance rgb|gray|huesat                            (rgb)\n"
-    "  --threshold-type intensity|onegroup|twogroups         (intensity)\n"
-    "  --pixels on|off        (on)\n"
-    "  --fraction F           threshold fraction 0..1        (0)\n"
-    "  --blur SIGMA           pre-blur scale 0..1000000      (0)\n"
-    "  --passes N             watershed passes 0..255        (1)\n"
-    "  --select NAME:over|under[:VALUE]   repeatable; NAME ishole, hashole, aspect, elliptic,\n"
-    "                         rect, area, length, width, tresh, border\n"
-    "  --connect full|partly|pairs|holes|selected|sameparent   repeatable, in order given\n"
-    "  --merge X,Y/X,Y/...[:keep]   a Merge stroke through those image positions, absorbing\n"
-    "                         enclosed segments unless :keep; repeatable\n"
-    "  --features FILE  --labels FILE  --topology FILE  --render FILE.bmp\n"
-    "  --html FILE  --svg FILE  --area-type circle|rectangle|polygon|auto  --poly-reduction N\n"
-    "  --report FILE          the statistics report of the selected segments\n"
-    "  --shown LIST|all       the report's features: indices 0..33, comma-separated  (6,7,8)\n"
-    "  --unit-length S        length units per pixel side for the report  (1)\n"
-    "  --pixels-per-unit P    the same scale as 1/P\n"
-    "  --calibrated           the feature table in units too (else in pixels)\n"
-    "  --measure X,Y/X,Y      two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units\n"
-    "  --rotate DEGREES  --crop X,Y,W,H  --warp X,Y,K  --unwarp X,Y,K\n"
-    "                         transforms, in the order given, before segmenting\n"
-    "  --write-image FILE.bmp the transformed image\n"
-    "  --estimate-horizon X,Y print \"horizon X Y K\" for the segment under that pixel\n";
-
 namespace {
 
 const Vocabulary<int> Methods{"methods",
@@ -69,12 +34,11 @@ const Vocabulary<int> ConnectModes{"connect-modes",
 const Vocabulary<int> AreaTypes{
     "area-types", {{"circle", AreaCircle}, {"rectangle", AreaRectangle}, {"polygon", AreaPolygon}, {"auto", AreaAutoChoice}}};
 
-// The limits of the numbers the options take, where no other part of the program names them.
-constexpr int BlurSigmaLimit = 1000000;
-// A criterion's value, either way.
-constexpr float CriterionValueLimit = 1e30f;
-// A --merge position, --crop value or --estimate-horizon pixel, either way.
-constexpr int PositionLimit = 1000000000;
+// The limits of option values that no other part of the program names.
+constexpr int BlurSigmaLimit = 1000000;        // --blur
+constexpr float CriterionValueLimit = 1e30f;   // a --select VALUE, either way
+constexpr int PositionLimit = 1000000000;      // a --merge, --crop or --estimate-horizon number, either way
+// The limits of the fields the values are kept in.
 constexpr auto PassesLimit = std::numeric_limits<decltype(Settings::WatershedPasses)>::max();
 constexpr auto PointLimit = std::numeric_limits<decltype(ImagePoint2::X)>::max();
 
@@ -165,15 +129,6 @@ bool ParseStroke(std::string_view text, JoinStep& step) {
   return true;
 }
 
-using Apply = bool (*)(SegmentOptions& o, std::string_view v);
-
-struct OptionRule {
-  const char* Name;
-  std::string Meaning;  // for the error message
-  Apply Parse;
-  bool Flag = false;    // takes no value
-};
-
 // "X,Y" with two whole numbers.
 bool ParsePoint(std::string_view text, ImagePoint2& point) {
   const std::vector<std::string_view> xy = SplitList(text, ',');
@@ -198,146 +153,207 @@ bool SetPath(std::string& path, std::string_view v) {
   return !v.empty();
 }
 
-// "0 to 255", as the error messages name a range.
+// "0 to 255", as the error messages name a range, and "0..255", as the usage lines do.
 std::string Range(long long lowest, long long highest) {
   return std::to_string(lowest) + " to " + std::to_string(highest);
 }
+std::string Span(long long lowest, long long highest) {
+  return std::to_string(lowest) + ".." + std::to_string(highest);
+}
 
-// The option table, built once: its texts name the vocabularies' words and the limits.
-const std::vector<OptionRule>& OptionRules() {
-  static const std::vector<OptionRule> rules = {
-      {"--method", Choices(Methods), [](SegmentOptions& o, std::string_view v) { return ReadWord(v, Methods, o.Method); }},
-      {"--then", Choices(Methods),
-       [](SegmentOptions& o, std::string_view v) {
-         o.ThenMethod = Methods.Find(v);
-         return o.ThenMethod.has_value();
-       }},
-      {"--distance", Choices(Distances),
-       [](SegmentOptions& o, std::string_view v) { return ReadWord(v, Distances, o.Distance); }},
-      {"--threshold-type", Choices(ThresholdTypes),
-       [](SegmentOptions& o, std::string_view v) { return ReadWord(v, ThresholdTypes, o.ThresholdType); }},
-      {"--pixels", Choices(PixelsModes), [](SegmentOptions& o, std::string_view v) { return ReadWord(v, PixelsModes, o.Pixels); }},
-      {"--fraction", "a number from 0 to 1",
-       [](SegmentOptions& o, std::string_view v) { return ReadInto(v, o.Fraction, 0.0f, 1.0f); }},
-      {"--blur", "a scale from " + Range(0, BlurSigmaLimit),
-       [](SegmentOptions& o, std::string_view v) { return ReadInto(v, o.Blur, 0.0f, float(BlurSigmaLimit)); }},
-      {"--passes", "a whole number from " + Range(0, PassesLimit),
-       [](SegmentOptions& o, std::string_view v) { return ReadInto(v, o.Passes, 0, int(PassesLimit)); }},
-      {"--select", "NAME:" + Alternatives(Sides) + "[:VALUE]",
-       [](SegmentOptions& o, std::string_view v) {
-         CriterionChoice c;
-         if (!ParseCriterion(v, c)) return false;
-         o.Criteria.push_back(c);
-         return true;
-       }},
-      {"--connect", Choices(ConnectModes),
-       [](SegmentOptions& o, std::string_view v) {
-         JoinStep step;
-         if (!ReadWord(v, ConnectModes, step.Mode)) return false;
-         o.Joins.push_back(step);
-         return true;
-       }},
-      {"--merge", "X,Y/X,Y/...[:keep]",
-       [](SegmentOptions& o, std::string_view v) {
-         JoinStep step;
-         if (!ParseStroke(v, step)) return false;
-         o.Joins.push_back(step);
-         return true;
-       }},
-      {"--features", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.FeaturesPath, v); }},
-      {"--labels", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.LabelsPath, v); }},
-      {"--topology", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.TopologyPath, v); }},
-      {"--render", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.RenderPath, v); }},
-      {"--html", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.HtmlPath, v); }},
-      {"--svg", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.SvgPath, v); }},
-      {"--area-type", Choices(AreaTypes),
-       [](SegmentOptions& o, std::string_view v) {
-         o.AreaType = AreaTypes.Find(v);
-         return o.AreaType.has_value();
-       }},
-      {"--poly-reduction", "a whole number from " + Range(0, MaxPolyReduction),
-       [](SegmentOptions& o, std::string_view v) {
-         o.PolyReduction = ReadNumber(v, 0u, unsigned(MaxPolyReduction));
-         return o.PolyReduction.has_value();
-       }},
-      {"--rotate", "an angle in degrees",
-       [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Rotate, 1, v); }},
-      {"--crop", "X,Y,W,H in whole image pixels",
-       [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Crop, 4, v); }},
-      {"--warp", "X,Y,K", [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Warp, 3, v); }},
-      {"--unwarp", "X,Y,K",
-       [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Unwarp, 3, v); }},
-      {"--write-image", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.WriteImagePath, v); }},
-      {"--estimate-horizon", "X,Y of a pixel",
-       [](SegmentOptions& o, std::string_view v) {
-         std::vector<double> at;
-         if (!ParseNumbers(v, 2, true, at)) return false;
-         o.HorizonPixel = std::array<std::int64_t, 2>{std::int64_t(at[0]), std::int64_t(at[1])};
-         return true;
-       }},
-      {"--report", "a file name", [](SegmentOptions& o, std::string_view v) { return SetPath(o.ReportPath, v); }},
-      {"--shown", "feature indices " + Range(0, FeatureCount - 1) + " separated by commas, or all",
-       [](SegmentOptions& o, std::string_view v) {
-         std::vector<int> shown;
-         if (!ParseShown(v, shown)) return false;
-         o.Shown = shown;
-         return true;
-       }},
-      {"--add-group", "no value",
-       [](SegmentOptions& o, std::string_view) {
-         GroupStep step;
-         step.Criteria = std::move(o.Criteria);
-         o.Criteria.clear();
-         o.GroupSteps.push_back(std::move(step));
-         return true;
-       },
-       true},
-      {"--save-groups", "a file name",
-       [](SegmentOptions& o, std::string_view v) {
-         o.GroupSteps.push_back(PathStep(GroupStep::Save, v));
-         return !v.empty();
-       }},
-      {"--load-groups", "a file name",
-       [](SegmentOptions& o, std::string_view v) {
-         o.GroupSteps.push_back(PathStep(GroupStep::Load, v));
-         return !v.empty();
-       }},
-      {"--select-group", "a group number from " + Range(0, GroupCapacity),
-       [](SegmentOptions& o, std::string_view v) {
-         GroupStep step;
-         step.Action = GroupStep::Select;
-         if (!ReadInto(v, step.Group, 0u, GroupCapacity)) return false;
-         o.GroupSteps.push_back(step);
-         return true;
-       }},
-      {"--colour-group", "X,Y, a column and a row of the image",
-       [](SegmentOptions& o, std::string_view v) {
-         ImagePoint2 point;
-         if (!ParsePoint(v, point)) return false;
-         o.ColourGroupPoints.push_back(point);
-         return true;
-       }},
-      {"--unit-length", "a number above 0", [](SegmentOptions& o, std::string_view v) { return ParseScale(v, o.UnitLength); }},
-      {"--pixels-per-unit", "a number above 0",
-       [](SegmentOptions& o, std::string_view v) { return ParseScale(v, o.PixelsPerUnit); }},
-      {"--calibrated", "no value",
-       [](SegmentOptions& o, std::string_view) {
-         o.Calibrated = true;
-         return true;
-       },
-       true},
-      {"--measure", "two positions X,Y/X,Y",
-       [](SegmentOptions& o, std::string_view v) {
-         MeasurePicks picks;
-         if (!ParseMeasure(v, picks)) return false;
-         o.Measure = picks;
-         return true;
-       }},
+}  // namespace
+
+// In the order the usage lists them. The texts are built from the vocabularies and the limits
+// the parser checks, so that what the usage and the messages say is what the parser takes.
+const std::vector<SegmentOptionRule>& SegmentOptionRules() {
+  static const SegmentOptions start;
+  static const std::string criterion = "NAME:" + Alternatives(Sides) + "[:VALUE]";
+  static const std::vector<SegmentOptionRule> rules = {
+      {.Name = "--method", .Value = Alternatives(Methods), .Meaning = Choices(Methods),
+       .Default = std::string(Methods.WordFor(start.Method)),
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ReadWord(v, Methods, o.Method); }},
+      {.Name = "--then", .Value = "METHOD", .Meaning = Choices(Methods), .Help = "run a second method on the result",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             o.ThenMethod = Methods.Find(v);
+             return o.ThenMethod.has_value();
+           }},
+      {.Name = "--colour-group", .Value = "X,Y", .Meaning = "X,Y, a column and a row of the image",
+       .Help = "repeatable; the segment under column X, row Y (from the bottom) of the first segmentation becomes "
+               "the next colour group; group\nas --method first segments with threshold to pick them",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             ImagePoint2 point;
+             if (!ParsePoint(v, point)) return false;
+             o.ColourGroupPoints.push_back(point);
+             return true;
+           }},
+      {.Name = "--add-group",
+       .Help = "the segments the --select options since the last --add-group select become the next example "
+               "group; repeatable",
+       .Parse =
+           [](SegmentOptions& o, std::string_view) {
+             GroupStep step;
+             step.Criteria = std::move(o.Criteria);
+             o.Criteria.clear();
+             o.GroupSteps.push_back(std::move(step));
+             return true;
+           }},
+      {.Name = "--save-groups", .Value = "FILE", .Meaning = "a file name",
+       .Help = "the example groups, in the group-file format",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             o.GroupSteps.push_back(PathStep(GroupStep::Save, v));
+             return !v.empty();
+           }},
+      {.Name = "--load-groups", .Value = "FILE", .Meaning = "a file name", .SharesLine = true,
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             o.GroupSteps.push_back(PathStep(GroupStep::Load, v));
+             return !v.empty();
+           }},
+      {.Name = "--select-group", .Value = "G", .Meaning = "a group number from " + Range(0, GroupCapacity),
+       .Help = "select the segments whose nearest example group is G (" + Span(0, GroupCapacity) + ")",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             GroupStep step;
+             step.Action = GroupStep::Select;
+             if (!ReadInto(v, step.Group, 0u, GroupCapacity)) return false;
+             o.GroupSteps.push_back(step);
+             return true;
+           }},
+      {.Name = "--distance", .Value = Alternatives(Distances), .Meaning = Choices(Distances),
+       .Default = std::string(Distances.WordFor(start.Distance)),
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ReadWord(v, Distances, o.Distance); }},
+      {.Name = "--threshold-type", .Value = Alternatives(ThresholdTypes), .Meaning = Choices(ThresholdTypes),
+       .Default = std::string(ThresholdTypes.WordFor(start.ThresholdType)),
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ReadWord(v, ThresholdTypes, o.ThresholdType); }},
+      {.Name = "--pixels", .Value = Alternatives(PixelsModes), .Meaning = Choices(PixelsModes),
+       .Default = std::string(PixelsModes.WordFor(start.Pixels)),
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ReadWord(v, PixelsModes, o.Pixels); }},
+      {.Name = "--fraction", .Value = "F", .Meaning = "a number from 0 to 1", .Help = "threshold fraction 0..1",
+       .Default = "0", .Parse = [](SegmentOptions& o, std::string_view v) { return ReadInto(v, o.Fraction, 0.0f, 1.0f); }},
+      {.Name = "--blur", .Value = "SIGMA", .Meaning = "a scale from " + Range(0, BlurSigmaLimit),
+       .Help = "pre-blur scale " + Span(0, BlurSigmaLimit), .Default = "0",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ReadInto(v, o.Blur, 0.0f, float(BlurSigmaLimit)); }},
+      {.Name = "--passes", .Value = "N", .Meaning = "a whole number from " + Range(0, PassesLimit),
+       .Help = "watershed passes " + Span(0, PassesLimit), .Default = "1",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ReadInto(v, o.Passes, 0, int(PassesLimit)); }},
+      {.Name = "--select", .Value = criterion, .Meaning = criterion,
+       .Help = "repeatable; NAME is " + Choices(Criteria),
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             CriterionChoice c;
+             if (!ParseCriterion(v, c)) return false;
+             o.Criteria.push_back(c);
+             return true;
+           }},
+      {.Name = "--connect", .Value = Alternatives(ConnectModes), .Meaning = Choices(ConnectModes),
+       .Help = "repeatable, in order given",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             JoinStep step;
+             if (!ReadWord(v, ConnectModes, step.Mode)) return false;
+             o.Joins.push_back(step);
+             return true;
+           }},
+      {.Name = "--merge", .Value = "X,Y/X,Y/...[:keep]", .Meaning = "X,Y/X,Y/...[:keep]",
+       .Help = "a Merge stroke through those image positions, absorbing enclosed segments unless :keep; repeatable",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             JoinStep step;
+             if (!ParseStroke(v, step)) return false;
+             o.Joins.push_back(step);
+             return true;
+           }},
+      {.Name = "--features", .Value = "FILE", .Meaning = "a file name",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.FeaturesPath, v); }},
+      {.Name = "--labels", .Value = "FILE", .Meaning = "a file name", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.LabelsPath, v); }},
+      {.Name = "--topology", .Value = "FILE", .Meaning = "a file name", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.TopologyPath, v); }},
+      {.Name = "--render", .Value = "FILE.bmp", .Meaning = "a file name", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.RenderPath, v); }},
+      {.Name = "--html", .Value = "FILE", .Meaning = "a file name",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.HtmlPath, v); }},
+      {.Name = "--svg", .Value = "FILE", .Meaning = "a file name", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.SvgPath, v); }},
+      {.Name = "--area-type", .Value = Alternatives(AreaTypes), .Meaning = Choices(AreaTypes), .SharesLine = true,
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             o.AreaType = AreaTypes.Find(v);
+             return o.AreaType.has_value();
+           }},
+      {.Name = "--poly-reduction", .Value = "N", .Meaning = "a whole number from " + Range(0, MaxPolyReduction),
+       .SharesLine = true,
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             o.PolyReduction = ReadNumber(v, 0u, unsigned(MaxPolyReduction));
+             return o.PolyReduction.has_value();
+           }},
+      {.Name = "--report", .Value = "FILE", .Meaning = "a file name",
+       .Help = "the statistics report of the selected segments",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.ReportPath, v); }},
+      {.Name = "--shown", .Value = "LIST|all",
+       .Meaning = "feature indices " + Range(0, FeatureCount - 1) + " separated by commas, or all",
+       .Help = "the report's features: indices " + Span(0, FeatureCount - 1) + ", comma-separated", .Default = "6,7,8",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             std::vector<int> shown;
+             if (!ParseShown(v, shown)) return false;
+             o.Shown = shown;
+             return true;
+           }},
+      {.Name = "--unit-length", .Value = "S", .Meaning = "a number above 0",
+       .Help = "length units per pixel side for the report", .Default = "1",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ParseScale(v, o.UnitLength); }},
+      {.Name = "--pixels-per-unit", .Value = "P", .Meaning = "a number above 0", .Help = "the same scale as 1/P",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return ParseScale(v, o.PixelsPerUnit); }},
+      {.Name = "--calibrated", .Help = "the feature table in units too (else in pixels)",
+       .Parse =
+           [](SegmentOptions& o, std::string_view) {
+             o.Calibrated = true;
+             return true;
+           }},
+      {.Name = "--measure", .Value = "X,Y/X,Y", .Meaning = "two positions X,Y/X,Y",
+       .Help = "two Info-mode picks: point2point, seg2seg-c, seg2seg-max in units",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             MeasurePicks picks;
+             if (!ParseMeasure(v, picks)) return false;
+             o.Measure = picks;
+             return true;
+           }},
+      {.Name = "--rotate", .Value = "DEGREES", .Meaning = "an angle in degrees",
+       .Help = "transforms, in the order given, before segmenting",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Rotate, 1, v); }},
+      {.Name = "--crop", .Value = "X,Y,W,H", .Meaning = "X,Y,W,H in whole image pixels", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Crop, 4, v); }},
+      {.Name = "--warp", .Value = "X,Y,K", .Meaning = "X,Y,K", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Warp, 3, v); }},
+      {.Name = "--unwarp", .Value = "X,Y,K", .Meaning = "X,Y,K", .SharesLine = true,
+       .Parse = [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Unwarp, 3, v); }},
+      {.Name = "--write-image", .Value = "FILE.bmp", .Meaning = "a file name", .Help = "the transformed image",
+       .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.WriteImagePath, v); }},
+      {.Name = "--estimate-horizon", .Value = "X,Y", .Meaning = "X,Y of a pixel",
+       .Help = "print \"horizon X Y K\" for the segment under that pixel",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             std::vector<double> at;
+             if (!ParseNumbers(v, 2, true, at)) return false;
+             o.HorizonPixel = std::array<std::int64_t, 2>{std::int64_t(at[0]), std::int64_t(at[1])};
+             return true;
+           }},
   };
   return rules;
 }
 
-}  // namespace
+const std::vector<WordList>& SegmentWordLists() {
+  static const std::vector<WordList> lists = {Methods.List(),      Distances.List(), ThresholdTypes.List(),
+                                              PixelsModes.List(),  Criteria.List(),  Sides.List(),
+                                              ConnectModes.List(), AreaTypes.List()};
+  return lists;
+}
 
 bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -352,17 +368,17 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionRule* rule = nullptr;
-    for (const OptionRule& r : OptionRules())
+    const SegmentOptionRule* rule = nullptr;
+    for (const SegmentOptionRule& r : SegmentOptionRules())
       if (name == r.Name) rule = &r;
     if (!rule) {
-      std::fprintf(stderr, "segment: unknown option %s\n%s", name.c_str(), SegmentUsage);
+      std::fprintf(stderr, "segment: unknown option %s\n%s", name.c_str(), SegmentUsage().c_str());
       return false;
     }
     std::string value;
-    if (rule->Flag) {
+    if (rule->Value.empty()) {
       if (equals != std::string::npos) {
-        std::fprintf(stderr, "segment: %s takes no value\n", rule->Name);
+        std::fprintf(stderr, "segment: %s takes no value\n", rule->Name.c_str());
         return false;
       }
     } else if (equals != std::string::npos) {
@@ -371,16 +387,16 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
       // A following option is never taken as the value: "--features --render" names no file.
       value = args[++i];
     } else {
-      std::fprintf(stderr, "segment: %s needs %s\n", rule->Name, rule->Meaning.c_str());
+      std::fprintf(stderr, "segment: %s needs %s\n", rule->Name.c_str(), rule->Meaning.c_str());
       return false;
     }
     if (!rule->Parse(options, value)) {
-      std::fprintf(stderr, "segment: %s needs %s, not \"%s\"\n", rule->Name, rule->Meaning.c_str(), value.c_str());
+      std::fprintf(stderr, "segment: %s needs %s, not \"%s\"\n", rule->Name.c_str(), rule->Meaning.c_str(), value.c_str());
       return false;
     }
   }
   if (options.ImagePath.empty()) {
-    std::fputs(SegmentUsage, stderr);
+    std::fputs(SegmentUsage().c_str(), stderr);
     return false;
   }
   const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);

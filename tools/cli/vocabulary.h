@@ -25,6 +25,12 @@ struct Vocabulary {
       if (word == text) return code;
     return std::nullopt;
   }
+  // The word for `code`: the first one, when two stand for it.
+  std::string_view WordFor(Code code) const {
+    for (const auto& [word, c] : Words)
+      if (c == code) return word;
+    return {};
+  }
   WordList List() const {
     WordList list{Name, {}};
     for (const auto& word : Words) list.Words.push_back(word.first);
