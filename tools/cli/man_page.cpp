@@ -41,7 +41,7 @@ std::string OptionTag(const std::vector<const SegmentOptionRule*>& rules) {
 struct Expander {
   std::string_view Version;
   std::map<std::string, const SegmentOptionRule*, std::less<>> Rules;
-  std::map<std::string, int, std::less<>> Tagged;  // option name -> the line that tags it
+  std::map<std::string, std::size_t, std::less<>> Tagged;  // option name -> the line that tags it
   std::vector<std::string> Problems;
 
   void Complain(std::size_t line, const std::string& what) {
@@ -56,7 +56,7 @@ struct Expander {
         Complain(line, "no option " + std::string(name));
         continue;
       }
-      const auto [at, fresh] = Tagged.emplace(std::string(name), int(line));
+      const auto [at, fresh] = Tagged.emplace(std::string(name), line);
       if (!fresh) Complain(line, std::string(name) + " already tags line " + std::to_string(at->second));
       rules.push_back(rule->second);
     }
