@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -44,8 +45,12 @@ bool ListsOption(const std::string& usage, const std::string& synopsis) {
 
 TEST(CliUsage, ListsEveryOptionAndEveryWordOfItsVocabularies) {
   const std::string usage = SegmentUsage();
+  std::set<std::string> names;
   for (const SegmentOptionRule& rule : SegmentOptionRules()) {
     SCOPED_TRACE(rule.Name);
+    EXPECT_TRUE(names.insert(rule.Name).second) << "named twice in the table";
+    EXPECT_TRUE(rule.Name.starts_with("--") && rule.Parse);
+    EXPECT_EQ(rule.Meaning.empty(), rule.Value.empty()) << "a value needs the words its errors name it by";
     EXPECT_TRUE(ListsOption(usage, Synopsis(rule))) << usage;
   }
   for (const WordList& list : SegmentWordLists())
