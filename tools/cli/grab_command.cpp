@@ -1,8 +1,9 @@
 // tilvax-cli grab OUT.bmp [--device N] [--frames K]: opens the camera as Acquire does, grabs
 // K frames (1 unless told) from the N-th device found (0 unless told) and writes the last as
 // a 24-bit BMP. Exit 2 with the reason when there is no camera, no frame or no file.
-#include <charconv>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "document/camera_capture.h"
 #include "tools/cli/camera_choice.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/option_text.h"
 
 namespace {
 
@@ -20,8 +22,9 @@ int Usage() {
 }
 
 bool ReadCount(const std::string& text, int lowest, int& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= lowest;
+  const std::optional<int> v = ReadNumber(text, lowest, std::numeric_limits<int>::max());
+  if (v) value = *v;
+  return v.has_value();
 }
 
 int Refuse(const std::string& reason) {

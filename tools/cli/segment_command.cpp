@@ -37,6 +37,7 @@
 #include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
+#include "operations/segment_table_files.h"
 #include "operations/selection_operations.h"
 #include "operations/session.h"
 #include "operations/set_unit_panel.h"
@@ -49,79 +50,8 @@
 
 namespace {
 
-// Header "index" and the labels without their trailing blanks, then one row per segment, in
-// pixels or, calibrated, times each feature's unit factor. Pixel values are written in the
-// shortest form that reads back as the same float; calibrated ones are double products and
-// keep nine significant digits. A noise image has a quarter of a million rows: they are
-// formatted into one block at a time, each written at once.
-bool WriteFeatureTable(const Segmenter& s, const std::string& path, bool calibrated) {
-  return WriteFileSafely(path, [&s, calibrated](std::FILE* out) {
-           std::string text = "index";
-           for (const char* label : FeatureNames) {
-             std::string name(label);
-             name.erase(name.find_last_not_of(' ') + 1);
-             text += '\t';
-             text += name;
-           }
-           text += '\n';
-           // A value needs at most 16 characters ("-1.17549435e-38"), an index 10; one tab each.
-           constexpr std::size_t RowLimit = 11 + FeatureCount * 17 + 1, BlockBytes = std::size_t{1} << 20;
-           text.reserve(BlockBytes + RowLimit);
-           char row[RowLimit];
-           for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-             char* end = std::to_chars(row, row + RowLimit, seg).ptr;
-             for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
-               *end++ = '\t';
-               const float value = s.Features[seg][k];
-               if (calibrated && k < s.FeatureUnitFactors.size())
-                 end = std::to_chars(end, row + RowLimit, double(value) * double(s.FeatureUnitFactors[k]),
-                                     std::chars_format::general, 9)
-                           .ptr;
-               else
-                 end = std::to_chars(end, row + RowLimit, value).ptr;
-             }
-             *end++ = '\n';
-             text.append(row, end);
-             if (text.size() >= BlockBytes) {
-               std::fwrite(text.data(), 1, text.size(), out);
-               text.clear();
-             }
-           }
-           std::fwrite(text.data(), 1, text.size(), out);
-           return true;
-         }) == WriteOutcome::Written;
-}
-
-bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, false); }
-bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTable(s, path, true); }
-
-// The label map as little-endian unsigned 32-bit values, pixel 0 first, a block at a time.
-bool WriteLabels(const Segmenter& s, const std::string& path) {
-  return WriteFileSafely(path, [&s](std::FILE* out) {
-           constexpr std::size_t BlockPixels = std::size_t{1} << 16;
-           std::vector<char> bytes(4 * BlockPixels);
-           for (std::size_t first = 0; first < s.PixelCount; first += BlockPixels) {
-             const std::size_t n = std::min<std::size_t>(BlockPixels, s.PixelCount - first);
-             for (std::size_t p = 0; p < n; ++p)
-               for (int b = 0; b < 4; ++b) bytes[4 * p + std::size_t(b)] = char(std::uint8_t(s.LabelMap[first + p] >> (8 * b)));
-             std::fwrite(bytes.data(), 1, 4 * n, out);
-           }
-           return true;
-         }) == WriteOutcome::Written;
-}
-
-// "index parent touches-border neighbours...", parent PixelCount when there is none.
-bool WriteTopology(const Segmenter& s, const std::string& path) {
-  return WriteFileSafely(path, [&s](std::FILE* out) {
-    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-      std::fprintf(out, "%u %u %u", seg, s.ParentSegment[seg], unsigned(s.TouchesBorder[seg]));
-      for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
-        std::fprintf(out, " %u", s.NeighbourList[e]);
-      std::fputc('\n', out);
-    }
-    return true;
-  }) == WriteOutcome::Written;
-}
+bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTableFile(s, path, false); }
+bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTableFile(s, path, true); }
 
 // Opens the image as the Open command does; a refusal's message box goes to stderr.
 bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
@@ -430,8 +360,8 @@ int RunSegment(const std::vector<std::string>& args) {
     const std::string& Path;
     bool (*Write)(const Segmenter&, const std::string&);
   } tables[] = {{options.FeaturesPath, options.Calibrated ? WriteCalibratedFeatureTable : WritePixelFeatureTable},
-                {options.LabelsPath, WriteLabels},
-                {options.TopologyPath, WriteTopology},
+                {options.LabelsPath, WriteLabelMapFile},
+                {options.TopologyPath, WriteTopologyFile},
                 {options.RenderPath, WriteRender}};
   bool written = true;
   const auto report = [&written](bool ok, const std::string& path) {

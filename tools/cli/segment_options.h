@@ -1,15 +1,18 @@
 // The options of `tilvax-cli segment`. Each option is one entry of a table that parses its
-// value into SegmentOptions; settings take the GUI's start values unless an option names one.
+// value into SegmentOptions and says how the usage text and the man page show it; settings
+// take the GUI's start values unless an option names one.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/settings.h"
+#include "tools/cli/vocabulary.h"
 
 struct CriterionChoice {
   int Criterion = 0;
@@ -86,5 +89,21 @@ struct SegmentOptions {
 // prints what is wrong to stderr and returns false.
 bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& options);
 
-// The usage lines of the command.
-extern const char* const SegmentUsage;
+// One option: how the parser reads it and how the usage text and the man page show it.
+struct SegmentOptionRule {
+  std::string Name{};     // "--method"
+  std::string Value{};    // the value's form, as "FILE" or "rgb|gray|huesat"; none for a flag
+  std::string Meaning{};  // what the value must be, as the error messages say
+  std::string Help{};     // the text of the option's usage line; a '\n' breaks it there
+  std::string Default{};  // the start value, which the usage shows in brackets
+  // Listed on the usage line of the option before it, whose help and start value are the line's.
+  bool SharesLine = false;
+  bool (*Parse)(SegmentOptions& options, std::string_view value) = nullptr;
+};
+
+// Every option, in the order of the usage text.
+const std::vector<SegmentOptionRule>& SegmentOptionRules();
+// Every vocabulary of the options' values.
+const std::vector<WordList>& SegmentWordLists();
+// The usage text of the command, made from the table.
+std::string SegmentUsage();
