@@ -38,8 +38,14 @@ def folder_of(relative):
     return None
 
 
+def sources(root):
+    # Only the layer folders: build trees beside them change while the check runs.
+    for folder in sorted(ALLOWED):
+        yield from sorted((root / folder).rglob("*"))
+
+
 def problems(root):
-    for path in sorted(root.rglob("*")):
+    for path in sources(root):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
         relative = path.relative_to(root)
