@@ -69,8 +69,8 @@ BENCHMARK(RenderStartStyles)->Unit(benchmark::kMillisecond);
 
 void RenderStratifyAndLabel(benchmark::State& state) {
   ResetSettings();
-  AppSettings().SelectedInsideStyle = 3;
-  AppSettings().RejectedInsideStyle = 1;
+  AppSettings().SelectedInsideStyle = InsideStyle::Label;
+  AppSettings().RejectedInsideStyle = InsideStyle::Stratify;
   Segmenter& s = Image().Seg;
   for (auto _ : state) {
     ShowDisplay(s);

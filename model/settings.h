@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/display_styles.h"
+
 // The single-precision pi the feature computation uses (a fixed constant, not M_PI).
 inline constexpr float Pi = 3.141592f;
 // Segments smaller than this get no fitted shape values.
@@ -57,11 +59,11 @@ struct Settings {
 
   bool OutputFile = false;
 
-  int SelectedInsideStyle = 0;
-  int SelectedContourStyle = 3;
-  int RejectedInsideStyle = 0;
-  int RejectedContourStyle = 4;
-  int HighlightStyle = 5;
+  InsideStyle SelectedInsideStyle = InsideStyle::Original;
+  ContourStyle SelectedContourStyle = ContourStyle::Red;
+  InsideStyle RejectedInsideStyle = InsideStyle::Original;
+  ContourStyle RejectedContourStyle = ContourStyle::Blue;
+  ContourStyle HighlightStyle = ContourStyle::Green;
 
   bool TransInverse = false;
 

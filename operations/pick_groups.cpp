@@ -14,7 +14,7 @@
 namespace {
 
 // Picked segments are outlined in white over the normal rendering.
-constexpr int PickedContour = 1;
+constexpr ContourStyle PickedContour = ContourStyle::White;
 
 void MarkPicked(Segmenter& s) {
   ShowDisplay(s);

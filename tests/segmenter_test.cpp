@@ -63,11 +63,11 @@ TEST(Segmenter, ADocumentIsMadeCurrentOnlyByItsWindowOrACommand) {
 }
 
 TEST(Settings, ResetRestoresTheStartValues) {
-  AppSettings().SelectedContourStyle = 0;
+  AppSettings().SelectedContourStyle = ContourStyle::NoContour;
   AppSettings().SelectCriteria[CriterionArea].Enabled = true;
   ResetSettings();
-  EXPECT_EQ(AppSettings().SelectedContourStyle, 3);
-  EXPECT_EQ(AppSettings().RejectedContourStyle, 4);
+  EXPECT_EQ(AppSettings().SelectedContourStyle, ContourStyle::Red);
+  EXPECT_EQ(AppSettings().RejectedContourStyle, ContourStyle::Blue);
   EXPECT_FALSE(AppSettings().SelectCriteria[CriterionArea].Enabled);
   EXPECT_EQ(AppSettings().SelectCriteria[CriterionIsHole].Threshold, 1.0f);
   EXPECT_EQ(AppSettings().SelectCriteria[CriterionAspect].Threshold, 0.0f);

@@ -378,7 +378,7 @@ TEST_F(SliderRouting, ReleaseEndsRoutingWithoutSettingAThreshold) {
   EXPECT_EQ(shell.Refreshes, std::vector<PanelKind>{PanelKind::SliderAction});
   EXPECT_EQ(shell.Repaints, 0) << "nothing was drawn differently during the drag";
   AppSettings().SliderSetsSelection = true;
-  AppSettings().SelectedInsideStyle = 1;
+  AppSettings().SelectedInsideStyle = InsideStyle::Stratify;
   SetThresholdFromSlider(1.0f);
   EXPECT_EQ(shell.Repaints, 1) << "Stratify was drawn plainly during the drag";
 }

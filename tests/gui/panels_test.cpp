@@ -173,7 +173,7 @@ TEST_F(PanelTest, AreaOverWithItsSetTrackbarSelectsTheLargeSegments) {
 TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
   AppSettings().MouseMode = 2;
   AppSettings().DistanceMeasure = DistanceHueSat;
-  AppSettings().SelectedContourStyle = 0;  // no button stores 0: none shows checked
+  AppSettings().SelectedContourStyle = ContourStyle::NoContour;  // no button stores it: none shows checked
   Frame()->RouteCommand(CmdMouse);
   Frame()->RouteCommand(CmdDistance);
   Frame()->RouteCommand(CmdDisplay);

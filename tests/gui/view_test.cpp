@@ -295,8 +295,8 @@ TEST_F(ViewTest, ATinyImageMagnifiedBeyondTheFitShowsThePixelItsClicksPick) {
   CTilvaxView* view = frame->View();
   Segmenter& s = view->Document()->Seg;
   // Outlines off, so every pixel keeps its own grey.
-  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
-  AppSettings().HighlightStyle = 0;
+  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = ContourStyle::None;
+  AppSettings().HighlightStyle = ContourStyle::NoContour;
   ShowDisplay(s);
   const QImage picture = view->Picture();
   const ViewState& v = view->State();
