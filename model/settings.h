@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/display_styles.h"
+#include "model/panel_modes.h"
 
 // The single-precision pi the feature computation uses (a fixed constant, not M_PI).
 inline constexpr float Pi = 3.141592f;
@@ -39,7 +40,7 @@ struct SelectCriterion {
 
 struct Settings {
   int ImageSource = 0;  // 0 file
-  int MouseMode = 0;    // 0 Info
+  MouseModeKind MouseMode = MouseModeKind::Info;
   int ConnectMode = 1;  // 1 Partly
   int SegmentMethod = MethodThreshold;
   int SliderMode = SliderThreshold;

@@ -109,7 +109,7 @@ TEST_F(DeferredLabels, TheMouseReadOutDuringADragNamesTheTracedSegment) {
   DraggedPhoto photo(60);
   Segmenter& s = photo.Doc.Seg;
   ASSERT_TRUE(s.LabelsPending) << "the drag left its labels for later";
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   ViewState v;
   ResetViewState(v, s.Width, s.Height);
   ComputeLayout(v, s.Width, s.Height, 2 * int(s.Width), 2 * int(s.Height));

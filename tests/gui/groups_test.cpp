@@ -96,7 +96,7 @@ TEST_F(GroupsGui, PickingTwoGroupsBringsThePanelsBackAndTheGroupMethodUsesThem) 
     if (CPanel* p = App().Panel(kind)) {
       EXPECT_TRUE(p->isVisible()) << PanelRegistry(kind).Caption;
     }
-  EXPECT_EQ(AppSettings().MouseMode, MouseInfo);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Info);
   EXPECT_TRUE(Radio(PanelKind::Mouse, "&Info")->isChecked());
   QAbstractButton* group = Radio(PanelKind::Segment, "&Group");
   ASSERT_TRUE(group->isEnabled());
@@ -122,7 +122,7 @@ TEST_F(GroupsGui, ClosingMessageEndsPickingToo) {
   ASSERT_NE(App().Panel(PanelKind::Message), nullptr);
   App().Panel(PanelKind::Message)->close();
   QApplication::processEvents();
-  EXPECT_EQ(AppSettings().MouseMode, MouseInfo);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Info);
   EXPECT_TRUE(App().Panel(PanelKind::Mouse)->isVisible());
   EXPECT_FALSE(Radio(PanelKind::Segment, "&Group")->isEnabled()) << "no group was picked";
 }

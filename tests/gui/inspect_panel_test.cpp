@@ -71,7 +71,7 @@ TEST_F(InspectPanelTest, ReadoutsFollowASelectStrokeTheCurrentSegmentAndATrackba
   EXPECT_EQ(Readout("Group Nr"), "0");
   EXPECT_EQ(Readout("Point2Point"), "0");
 
-  AppSettings().MouseMode = MouseSelect;
+  AppSettings().MouseMode = MouseModeKind::Select;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 15, 15));
   QTest::mouseMove(view, Over(view, 55, 15));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, 55, 15));
@@ -79,7 +79,7 @@ TEST_F(InspectPanelTest, ReadoutsFollowASelectStrokeTheCurrentSegmentAndATrackba
   EXPECT_EQ(Readout("Selected").toStdString(), std::to_string(s.SelectedCount));
   EXPECT_EQ(Readout("Area Sum").toStdString(), SignificantText(double(s.SelectedArea), 3));
 
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 35, 75));
   const std::uint32_t first = s.CurrentSegment;
   ASSERT_LT(first, s.SegmentCount);

@@ -171,7 +171,7 @@ TEST_F(PanelTest, AreaOverWithItsSetTrackbarSelectsTheLargeSegments) {
 }
 
 TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
-  AppSettings().MouseMode = 2;
+  AppSettings().MouseMode = MouseModeKind::Zoom;
   AppSettings().DistanceMeasure = DistanceHueSat;
   AppSettings().SelectedContourStyle = ContourStyle::NoContour;  // no button stores it: none shows checked
   Frame()->RouteCommand(CmdMouse);
@@ -183,7 +183,7 @@ TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
   for (const char* contour : {"&White", "&Black", "&Red"})
     EXPECT_FALSE(Control<QRadioButton>(PanelKind::DisplayOptions, QString::fromUtf8(contour))->isChecked()) << contour;
   QTest::mouseClick(Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Select")), Qt::LeftButton);
-  EXPECT_EQ(AppSettings().MouseMode, 1);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Select);
 }
 
 
