@@ -41,7 +41,7 @@ struct SelectCriterion {
 struct Settings {
   int ImageSource = 0;  // 0 file
   MouseModeKind MouseMode = MouseModeKind::Info;
-  int ConnectMode = 1;  // 1 Partly
+  ConnectModeKind ConnectMode = ConnectModeKind::Partly;
   int SegmentMethod = MethodThreshold;
   int SliderMode = SliderThreshold;
   int ThresholdType = ThresholdIntensity;

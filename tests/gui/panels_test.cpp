@@ -207,20 +207,20 @@ TEST_F(PanelTest, EveryConnectButtonStoresItsModeAndJoinsAtOnce) {
   EXPECT_EQ(box->title(), QStringLiteral("Nearest neigbour"));
   const struct {
     const char* Text;
-    int Mode;
+    ConnectModeKind Mode;
     bool InBox;
     std::uint32_t After;
   } buttons[] = {
-      {"&Full", ConnectFull, true, 1},      // each chooses a ring it touches: one chain
-      {"&Partly", ConnectPartly, true, 3},  // 190 apart is over the limit
-      {"&Only Pairs", ConnectOnlyPairs, true, 2},
-      {"&Holes to Parent", ConnectHolesToParent, false, 1},
-      {"&Selected", ConnectSelected, false, 2},  // the frame and the ring are selected below
-      {"&Same Parent", ConnectSameParent, false, 3},
+      {"&Full", ConnectModeKind::Full, true, 1},      // each chooses a ring it touches: one chain
+      {"&Partly", ConnectModeKind::Partly, true, 3},  // 190 apart is over the limit
+      {"&Only Pairs", ConnectModeKind::OnlyPairs, true, 2},
+      {"&Holes to Parent", ConnectModeKind::HolesToParent, false, 1},
+      {"&Selected", ConnectModeKind::Selected, false, 2},  // the frame and the ring are selected below
+      {"&Same Parent", ConnectModeKind::SameParent, false, 3},
   };
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.Text);
-    AppSettings().ConnectMode = -1;
+    AppSettings().ConnectMode = ConnectModeKind(-1);  // no mode: the button must store its own
     RunSegmentation();
     ASSERT_EQ(s.SegmentCount, 3u);
     s.Selected = {1, 1, 0};

@@ -284,10 +284,14 @@ const OptionRule OptionRules[] = {
     {"--connect", "full, partly, pairs, holes, selected or sameparent",
      [](SegmentOptions& o, const std::string& v) {
        JoinStep step;
-       if (!ParseWord(v, {{"full", ConnectFull}, {"partly", ConnectPartly}, {"pairs", ConnectOnlyPairs},
-                          {"holes", ConnectHolesToParent}, {"selected", ConnectSelected}, {"sameparent", ConnectSameParent}},
-                      step.Mode))
+       int mode = 0;
+       if (!ParseWord(v, {{"full", int(ConnectModeKind::Full)}, {"partly", int(ConnectModeKind::Partly)},
+                          {"pairs", int(ConnectModeKind::OnlyPairs)}, {"holes", int(ConnectModeKind::HolesToParent)},
+                          {"selected", int(ConnectModeKind::Selected)},
+                          {"sameparent", int(ConnectModeKind::SameParent)}},
+                      mode))
          return false;
+       step.Mode = ConnectModeKind(mode);
        o.Joins.push_back(step);
        return true;
      }},
