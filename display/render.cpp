@@ -72,7 +72,7 @@ InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, InsideStyle style, bo
     if (i >= s.Features.size()) return plan;  // no means to paint with
     const SegmentFeatures& f = s.Features[i];
     plan.Kind = Fill::Flat;
-    plan.Colour = {MeanByte(f[6]), MeanByte(f[7]), MeanByte(f[8])};
+    plan.Colour = {MeanByte(f[FeatureBlueMean]), MeanByte(f[FeatureGreenMean]), MeanByte(f[FeatureRedMean])};
   } else if (style == InsideStyle::Reddish) {
     plan.Kind = selected ? Fill::Reddish : Fill::GreyScale;
   } else if (style == InsideStyle::Label) {

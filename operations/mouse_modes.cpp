@@ -111,7 +111,7 @@ void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
 
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
   s.Selected[segment] = on ? 1 : 0;
-  const float area = s.Features[segment][0];
+  const float area = s.Features[segment][FeatureArea];
   if (on) {
     ++s.SelectedCount;
     s.SelectedArea += area;

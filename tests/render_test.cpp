@@ -106,8 +106,8 @@ class TinyRender : public RenderFixture {
     s.Features.assign(3, SegmentFeatures{});
     const float means[3][3] = {{200.99f, 0.2f, 255.0f}, {10.9f, 20.5f, 30.1f}, {1, 2, 3}};
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t k = 0; k < 3; ++k) s.Features[i][6 + k] = means[i][k];
-    s.Features[0][0] = 5, s.Features[1][0] = 9, s.Features[2][0] = 1;
+      for (std::size_t k = 0; k < 3; ++k) s.Features[i][FeatureBlueMean + k] = means[i][k];
+    s.Features[0][FeatureArea] = 5, s.Features[1][FeatureArea] = 9, s.Features[2][FeatureArea] = 1;
     s.Selected = {0, 1, 0};
     s.SelectedCount = 1;
     s.CurrentSegment = 3;  // none: no highlight, no markers
@@ -275,7 +275,7 @@ class CornerRender : public RenderFixture {
     s.OuterContourVertices.assign(contour.begin(), contour.end());
     s.BoundaryPixelStart = {0, 0, 0};
     s.Features.assign(2, SegmentFeatures{});
-    s.Features[0][0] = float(area), s.Features[1][0] = float(s.PixelCount - area);
+    s.Features[0][FeatureArea] = float(area), s.Features[1][FeatureArea] = float(s.PixelCount - area);
     s.CurrentSegment = 0;
   }
 

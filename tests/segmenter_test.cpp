@@ -40,10 +40,10 @@ TEST(Segmenter, UnitFactorsFollowThePowerOfEachFeature) {
   Segmenter s;
   s.UnitLength = 2;
   RebuildUnitFactors(s);
-  EXPECT_EQ(s.FeatureUnitFactors[0], 4);
-  EXPECT_EQ(s.FeatureUnitFactors[20], 2);
-  EXPECT_EQ(s.FeatureUnitFactors[1], 2);
-  EXPECT_EQ(s.FeatureUnitFactors[6], 1);
+  EXPECT_EQ(s.FeatureUnitFactors[FeatureArea], 4);
+  EXPECT_EQ(s.FeatureUnitFactors[FeaturePerimeter], 2);
+  EXPECT_EQ(s.FeatureUnitFactors[FeatureRowMean], 2);
+  EXPECT_EQ(s.FeatureUnitFactors[FeatureBlueMean], 1);
   for (int k = 30; k < 34; ++k) EXPECT_EQ(s.FeatureUnitFactors[k], 8) << k;
 }
 

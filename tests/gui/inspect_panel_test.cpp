@@ -120,11 +120,11 @@ TEST_F(InspectPanelTest, PropertiesOkAppliesTheChoiceRefreshesTheListAndCloses) 
   ASSERT_NE(properties, nullptr);
   EXPECT_EQ(properties->windowTitle(), "Properties");
   auto* list = properties->findChild<QListWidget*>();
-  ASSERT_EQ(list->count(), 34);
+  ASSERT_EQ(list->count(), FeatureCount);  // row k is feature k
   EXPECT_EQ(list->selectedItems().size(), 3);
-  EXPECT_TRUE(list->item(7)->isSelected());
-  list->item(0)->setSelected(true);
-  list->item(7)->setSelected(false);
+  EXPECT_TRUE(list->item(FeatureGreenMean)->isSelected());
+  list->item(FeatureArea)->setSelected(true);
+  list->item(FeatureGreenMean)->setSelected(false);
   QPushButton* ok = properties->findChild<QPushButton*>();
   ASSERT_EQ(ok->text(), "OK");
   QTest::mouseClick(ok, Qt::LeftButton);

@@ -162,7 +162,7 @@ TEST_F(PanelTest, AreaOverWithItsSetTrackbarSelectsTheLargeSegments) {
   const float threshold = AppSettings().SelectCriteria[CriterionArea].Threshold;
   std::uint32_t selected = 0;
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
-    EXPECT_EQ(s.Selected[i] != 0, s.Features[i][0] > threshold) << "segment " << i << " area " << s.Features[i][0];
+    EXPECT_EQ(s.Selected[i] != 0, s.Features[i][FeatureArea] > threshold) << "segment " << i << " area " << s.Features[i][FeatureArea];
     selected += s.Selected[i];
   }
   EXPECT_EQ(s.SelectedCount, selected);

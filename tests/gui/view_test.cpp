@@ -38,7 +38,7 @@ void StripeSegmentation(Segmenter& s) {
   s.OuterContourStart.assign(count + 1, 0);
   s.OuterContourVertices.clear();
   s.Features.assign(count, SegmentFeatures{});
-  for (std::uint32_t i = 0; i < count; ++i) s.Features[i][0] = float(s.SegmentPixelStart[i + 1] - s.SegmentPixelStart[i]);
+  for (std::uint32_t i = 0; i < count; ++i) s.Features[i][FeatureArea] = float(s.SegmentPixelStart[i + 1] - s.SegmentPixelStart[i]);
   s.Selected.assign(count, 0);
   s.SelectedCount = 0;
   s.SelectedArea = 0;
