@@ -33,32 +33,33 @@ void LabelSelectedPixels(Segmenter& s) {
 
 }  // namespace
 
-void JoinSegments(Segmenter& s, int mode, int distanceMeasure) {
+void JoinSegments(Segmenter& s, ConnectModeKind mode, int distanceMeasure) {
   ExpectLabels(s);
   if (s.SegmentCount == 0 || s.LabelMap.size() != s.PixelCount) return;
-  const bool nearestMode = mode == ConnectFull || mode == ConnectPartly || mode == ConnectOnlyPairs;
+  const bool nearestMode =
+      mode == ConnectModeKind::Full || mode == ConnectModeKind::Partly || mode == ConnectModeKind::OnlyPairs;
   if (nearestMode && (s.SegmentCount <= 2 || !HasNeighbourTable(s))) return;
   switch (mode) {
-    case ConnectFull:
+    case ConnectModeKind::Full:
       FindNearestNeighbours(s, distanceMeasure);
       LabelComponents(s, s.SegmentCount);
       break;
-    case ConnectPartly:
+    case ConnectModeKind::Partly:
       MarkCloseNeighbours(s, PartlyLimit, distanceMeasure);
       LabelComponents(s, s.SegmentCount);
       break;
-    case ConnectOnlyPairs:
+    case ConnectModeKind::OnlyPairs:
       FindNearestNeighbours(s, distanceMeasure);
       PairMutualNearest(s);
       break;
-    case ConnectHolesToParent:
+    case ConnectModeKind::HolesToParent:
       if (!HasParents(s)) return;
       MapHolesToParent(s);
       break;
-    case ConnectSelected:
+    case ConnectModeKind::Selected:
       LabelSelectedPixels(s);
       return;
-    case ConnectSameParent:
+    case ConnectModeKind::SameParent:
       if (!HasParents(s)) return;
       MapSameParent(s);
       break;

@@ -9,14 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/panel_modes.h"
 #include "model/segmenter.h"
-
-// The Connect panel's modes, the values of AppSettings().ConnectMode.
-enum ConnectModeKind : int {
-  ConnectFull = 0, ConnectPartly = 1, ConnectOnlyPairs = 2,
-  ConnectHolesToParent = 3, ConnectSelected = 4, ConnectSameParent = 5
-};
-inline constexpr int ConnectModeCount = 6;
 
 // The largest squared colour distance at which Partly joins two neighbours (100 between the
 // mean colours in RGB).
@@ -26,7 +20,7 @@ inline constexpr float PartlyLimit = 10000.0f;
 // features, parents, selection); colour distances under `distanceMeasure`. With two segments or fewer the nearest-neighbour modes
 // (Full, Partly, Only Pairs) leave LabelMap alone: the nearest-neighbour fields then still
 // describe an earlier segmentation. Does nothing without segments or for an unknown mode.
-void JoinSegments(Segmenter& s, int mode, int distanceMeasure);
+void JoinSegments(Segmenter& s, ConnectModeKind mode, int distanceMeasure);
 
 // The rules' own steps, for the tests.
 // EntryMark 1 on every entry whose NeighbourDistance (recomputed) is at most `limit`.

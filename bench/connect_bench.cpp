@@ -56,7 +56,7 @@ void BM_Analyse_Noise(benchmark::State& state) {
 }
 
 // The whole operation: joining, then Analyse of the joined labels.
-void RunConnect(benchmark::State& state, int mode) {
+void RunConnect(benchmark::State& state, ConnectModeKind mode) {
   NoiseImage& image = Noise();
   std::uint32_t before = 0;
   for (auto _ : state) {
@@ -71,7 +71,7 @@ void RunConnect(benchmark::State& state, int mode) {
 }
 
 // The joining alone: what Connect adds to the Analyse it ends with.
-void RunJoin(benchmark::State& state, int mode) {
+void RunJoin(benchmark::State& state, ConnectModeKind mode) {
   NoiseImage& image = Noise();
   for (auto _ : state) {
     state.PauseTiming();
@@ -82,10 +82,10 @@ void RunJoin(benchmark::State& state, int mode) {
   }
 }
 
-void BM_Connect_Full_Noise(benchmark::State& state) { RunConnect(state, ConnectFull); }
-void BM_Connect_Partly_Noise(benchmark::State& state) { RunConnect(state, ConnectPartly); }
-void BM_ConnectJoin_Full_Noise(benchmark::State& state) { RunJoin(state, ConnectFull); }
-void BM_ConnectJoin_Partly_Noise(benchmark::State& state) { RunJoin(state, ConnectPartly); }
+void BM_Connect_Full_Noise(benchmark::State& state) { RunConnect(state, ConnectModeKind::Full); }
+void BM_Connect_Partly_Noise(benchmark::State& state) { RunConnect(state, ConnectModeKind::Partly); }
+void BM_ConnectJoin_Full_Noise(benchmark::State& state) { RunJoin(state, ConnectModeKind::Full); }
+void BM_ConnectJoin_Partly_Noise(benchmark::State& state) { RunJoin(state, ConnectModeKind::Partly); }
 
 }  // namespace
 

@@ -42,9 +42,10 @@ struct BlockImage {
           }
         s.SegmentPixelStart.push_back(std::uint32_t(s.SegmentPixels.size()));
         s.BoundaryPixelStart.push_back(std::uint32_t(s.BoundaryPixels.size()));
-        s.Features[i][0] = float(Block * Block);
-        s.Features[i][6] = float(i % 251), s.Features[i][7] = 90.5f, s.Features[i][8] = 200.25f;
-        s.Features[i][18] = float(i % 97) / 10.0f;
+        SegmentFeatures& f = s.Features[i];
+        f[FeatureArea] = float(Block * Block);
+        f[FeatureBlueMean] = float(i % 251), f[FeatureGreenMean] = 90.5f, f[FeatureRedMean] = 200.25f;
+        f[FeatureAspect] = float(i % 97) / 10.0f;
       }
     s.OuterContourStart.assign(s.SegmentCount + 1, 0);
     s.Selected.assign(s.SegmentCount, 0);
@@ -69,8 +70,8 @@ BENCHMARK(RenderStartStyles)->Unit(benchmark::kMillisecond);
 
 void RenderStratifyAndLabel(benchmark::State& state) {
   ResetSettings();
-  AppSettings().SelectedInsideStyle = 3;
-  AppSettings().RejectedInsideStyle = 1;
+  AppSettings().SelectedInsideStyle = InsideStyle::Label;
+  AppSettings().RejectedInsideStyle = InsideStyle::Stratify;
   Segmenter& s = Image().Seg;
   for (auto _ : state) {
     ShowDisplay(s);

@@ -63,12 +63,12 @@ void LabelByColourBench(benchmark::State& state) {
       const std::uint32_t p = x + s.Width * y, k = x / 4 + blocksAcross * (y / 4);
       s.LabelMap[p] = k;
       SegmentFeatures& f = s.Features[k];
-      f[0] += 1;
-      for (int c = 0; c < 3; ++c) f[6 + c] += image.Bgr[3 * std::size_t{p} + c];
+      f[FeatureArea] += 1;
+      for (int c = 0; c < 3; ++c) f[FeatureBlueMean + c] += image.Bgr[3 * std::size_t{p} + c];
     }
   }
   for (SegmentFeatures& f : s.Features)
-    for (int c = 0; c < 3; ++c) f[6 + c] /= f[0];
+    for (int c = 0; c < 3; ++c) f[FeatureBlueMean + c] /= f[FeatureArea];
   const std::vector<std::uint32_t> segments = s.LabelMap;
   for (auto _ : state) {
     state.PauseTiming();

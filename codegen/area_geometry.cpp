@@ -7,11 +7,6 @@
 
 namespace {
 
-// Feature numbers read here (pixel units).
-constexpr int MeanRow = 1, MeanColumn = 2;
-constexpr int Vidth = 16, Length = 17, RadiusSquared = 19, Angle = 21, KCirc = 22, KRect = 23;
-constexpr int Circularity = 24, Elilpsity = 25, Rectangularity = 27;
-
 // Half length and half width of the rectangle with the segment's second moments and area:
 // sqrt(eigenvalue * K rect). The features keep only the final Length and Vidth, which are
 // twice that when the rectangle fitted better, and twice sqrt(eigenvalue * K circ) when the
@@ -22,8 +17,8 @@ struct HalfExtents {
 
 HalfExtents RectangleHalfExtents(const SegmentFeatures& f) {
   float scale = 0.5f;
-  if (!(f[Elilpsity] < f[Rectangularity])) scale *= std::sqrt(f[KRect] / f[KCirc]);
-  return {f[Length] * scale, f[Vidth] * scale};
+  if (!(f[FeatureEllipticity] < f[FeatureRectangularity])) scale *= std::sqrt(f[FeatureKRect] / f[FeatureKCirc]);
+  return {f[FeatureLength] * scale, f[FeatureWidth] * scale};
 }
 
 }  // namespace
@@ -37,23 +32,24 @@ std::int64_t TruncateCoordinate(double value) {
 }
 
 std::int32_t ResolveAutoChoice(const SegmentFeatures& f) {
-  const float c = f[Circularity], q = f[Rectangularity];
+  const float c = f[FeatureCircularity], q = f[FeatureRectangularity];
   if (c > 0.9f || q > 0.9f) return c > q ? AreaCircle : AreaRectangle;
   return AreaPolygon;
 }
 
 CircleArea FitCircle(const SegmentFeatures& f) {
   CircleArea circle;
-  circle.Centre = {TruncateCoordinate(f[MeanColumn]), TruncateCoordinate(f[MeanRow])};
-  circle.Radius = TruncateCoordinate(std::sqrt(f[RadiusSquared]));
+  circle.Centre = {TruncateCoordinate(f[FeatureColumnMean]), TruncateCoordinate(f[FeatureRowMean])};
+  // The Radius feature holds the square of the radius (Area / pi).
+  circle.Radius = TruncateCoordinate(std::sqrt(f[FeatureRadius]));
   return circle;
 }
 
 RectangleArea FitRectangle(const SegmentFeatures& f) {
   RectangleArea rect;
-  rect.Centre = {TruncateCoordinate(f[MeanColumn]), TruncateCoordinate(f[MeanRow])};
+  rect.Centre = {TruncateCoordinate(f[FeatureColumnMean]), TruncateCoordinate(f[FeatureRowMean])};
   const HalfExtents half = RectangleHalfExtents(f);
-  const float c = f[Angle];
+  const float c = f[FeatureAngle];
   // A cosine a rounding step beyond 1 would make the sine NaN.
   const float s = std::sqrt(std::fmax(0.0f, 1.0f - c * c));
   const std::int64_t d1 = TruncateCoordinate(c * half.A - s * half.B);

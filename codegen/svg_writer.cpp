@@ -66,7 +66,7 @@ void SvgWriter::WritePath(const CodeGenerator& g, const Segmenter& s, std::uint3
 
 void SvgWriter::WriteFill(const Segmenter& s, std::uint32_t seg) {
   const SegmentFeatures& f = s.Features[seg];
-  Out_.Put(HexByte(f[8]));
-  Out_.Put(HexByte(f[7]));
-  Out_.Put(HexByte(f[6]));
+  Out_.Put(HexByte(f[FeatureRedMean]));
+  Out_.Put(HexByte(f[FeatureGreenMean]));
+  Out_.Put(HexByte(f[FeatureBlueMean]));
 }

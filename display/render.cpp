@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr int StyleOriginal = 0;
-constexpr int StyleStratify = 1;
-constexpr int ContourWhite = 1;
-constexpr int ContourNone = 0;
-
-// The style codes one render uses, after the drag substitutions.
+// The styles one render uses, after the drag substitutions.
 struct PassStyles {
-  int SelectedInside, SelectedContour, RejectedInside, RejectedContour;
+  InsideStyle SelectedInside;
+  ContourStyle SelectedContour;
+  InsideStyle RejectedInside;
+  ContourStyle RejectedContour;
   bool AllSelected;
   bool Preview;
 };
@@ -26,20 +24,21 @@ PassStyles StylesForThisPass(const RenderOptions& o) {
   // A drag re-renders on every mouse step: skip the flat fill and the white outlines,
   // which hide the image the user is aiming at. Only these two codes are substituted.
   if (o.Dragging) {
-    if (styles.SelectedInside == StyleStratify) styles.SelectedInside = StyleOriginal;
-    if (styles.SelectedContour == ContourWhite) styles.SelectedContour = ContourNone;
+    if (styles.SelectedInside == InsideStyle::Stratify) styles.SelectedInside = InsideStyle::Original;
+    if (styles.SelectedContour == ContourStyle::White) styles.SelectedContour = ContourStyle::NoContour;
   }
   return styles;
 }
 
-// The contour colour table; false for the codes that paint nothing (0, 6 and any other).
-bool ContourColour(int code, DisplayColour& colour) {
-  switch (code) {
-    case 1: colour = {255, 255, 255}; return true;  // white
-    case 2: colour = {0, 0, 0}; return true;        // black
-    case 3: colour = {0, 0, 255}; return true;      // red
-    case 4: colour = {255, 0, 0}; return true;      // blue
-    case 5: colour = {0, 255, 0}; return true;      // green
+// The contour colour table; false for the styles that paint nothing (NoContour, None and any
+// other code).
+bool ContourColour(ContourStyle style, DisplayColour& colour) {
+  switch (style) {
+    case ContourStyle::White: colour = {255, 255, 255}; return true;
+    case ContourStyle::Black: colour = {0, 0, 0}; return true;
+    case ContourStyle::Red: colour = {0, 0, 255}; return true;
+    case ContourStyle::Blue: colour = {255, 0, 0}; return true;
+    case ContourStyle::Green: colour = {0, 255, 0}; return true;
     default: return false;
   }
 }
@@ -64,18 +63,20 @@ struct InsidePlan {
   DisplayColour Colour{};  // for Flat
 };
 
-InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, int style, bool selected) {
+// `style` is the selected style of a selected segment, else the rejected style: Reddish and
+// GreyScale share a code, as do Label and Grey.
+InsidePlan PlanInside(const Segmenter& s, std::uint32_t i, InsideStyle style, bool selected) {
   InsidePlan plan;
-  if (style == StyleOriginal) {
+  if (style == InsideStyle::Original) {
     plan.Kind = Fill::Original;
-  } else if (style == StyleStratify) {
+  } else if (style == InsideStyle::Stratify) {
     if (i >= s.Features.size()) return plan;  // no means to paint with
     const SegmentFeatures& f = s.Features[i];
     plan.Kind = Fill::Flat;
-    plan.Colour = {MeanByte(f[6]), MeanByte(f[7]), MeanByte(f[8])};
-  } else if (style == 2) {
+    plan.Colour = {MeanByte(f[FeatureBlueMean]), MeanByte(f[FeatureGreenMean]), MeanByte(f[FeatureRedMean])};
+  } else if (style == InsideStyle::Reddish) {
     plan.Kind = selected ? Fill::Reddish : Fill::GreyScale;
-  } else if (style == 3) {
+  } else if (style == InsideStyle::Label) {
     plan.Kind = Fill::Flat;
     if (selected) {
       const LabelPalette& palette = TheLabelPalette();
@@ -114,7 +115,7 @@ void PaintInside(Segmenter& s, std::uint32_t i, const InsidePlan& plan) {
 
 // Every segment drawn in its own colours.
 bool InsidesInOwnColours(const PassStyles& styles) {
-  return styles.SelectedInside == StyleOriginal && (styles.AllSelected || styles.RejectedInside == StyleOriginal);
+  return styles.SelectedInside == InsideStyle::Original && (styles.AllSelected || styles.RejectedInside == InsideStyle::Original);
 }
 
 // Every segment drawn in its own colours, and the segments tile the image: then the inside
@@ -182,7 +183,7 @@ void PaintImageAndContoursInBands(Segmenter& s, const PassStyles& styles, int th
   });
 }
 
-void PaintHighlight(Segmenter& s, int code) { PaintContour(s, s.CurrentSegment, code, true); }
+void PaintHighlight(Segmenter& s, ContourStyle style) { PaintContour(s, s.CurrentSegment, style, true); }
 
 // Whether the current segment's Area is above `limit`, read from its pixel list: during a
 // trackbar preview the segments are traced afresh but the feature records still describe the
@@ -211,9 +212,9 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20, options.Preview)) MarkCorners(s, s.CurrentSegment);
 }
 
-void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed) {
+void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool dashed) {
   DisplayColour colour;
-  if (!ContourColour(code, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
+  if (!ContourColour(style, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
   const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());
   std::size_t j = s.BoundaryPixelStart[segment];

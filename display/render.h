@@ -6,16 +6,13 @@
 // DisplayOffset(s, 3p) for a pixel p < PixelCount, so no byte outside the image rows and no
 // padding byte is ever written; PackedImage is only read.
 //
-// Style codes:
-//   SelectedInsideStyle  0 Original, 1 Stratify, 2 Reddish, 3 Label
-//   RejectedInsideStyle  0 Original, 1 Stratify, 2 Grey Sc., 3 Grey
-//   contour styles       1 white, 2 black, 3 red, 4 blue, 5 green; anything else paints nothing
-//                        (0 and 6 are both "no contour"; 6 is what the None buttons store)
-//   HighlightStyle       the contour code of the dashed outline of CurrentSegment
+// The styles are those of model/display_styles.h; Highlight is the contour style of the dashed
+// outline of CurrentSegment.
 #pragma once
 
 #include <cstdint>
 
+#include "model/display_styles.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
 
@@ -27,10 +24,10 @@ bool PreviewReadsLabels(const RenderOptions& options);
 void RenderDisplay(Segmenter& s, const RenderOptions& options);
 // Every pixel in its own colours, row by row: the display of an image with no segments.
 void FillDisplayFromImage(Segmenter& s);
-// Paints segment i's BoundaryPixels in the colour of a contour code; dashed paints only the
+// Paints segment i's BoundaryPixels in the colour of a contour style; dashed paints only the
 // entries at odd positions of the whole BoundaryPixels list. Ignores a segment number at or
-// above SegmentCount, a code that paints nothing and a missing DisplayBuffer.
-void PaintContour(Segmenter& s, std::uint32_t segment, int code, bool dashed = false);
+// above SegmentCount, a style that paints nothing and a missing DisplayBuffer.
+void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool dashed = false);
 // Marks the sharp turns of segment i's outer contour with small cyan or yellow discs.
 void MarkCorners(Segmenter& s, std::uint32_t segment);
 // A filled disc of radius r around (cx, cy), clipped to the image.

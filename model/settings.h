@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/display_styles.h"
+#include "model/panel_modes.h"
+
 // The single-precision pi the feature computation uses (a fixed constant, not M_PI).
 inline constexpr float Pi = 3.141592f;
 // Segments smaller than this get no fitted shape values.
@@ -34,12 +37,14 @@ struct SelectCriterion {
   float Threshold = 0.0f;  // Is Hole and Has Hole hold a whole number here
 };
 
-// The styles of one rendering (codes in display/render.h) and whether it is a drag rendering:
-// while the left button is held in the view or the trackbar thumb is dragged, the costly
-// styles are traded for plain ones.
+// The styles of one rendering and whether it is a drag rendering: while the left button is
+// held in the view or the trackbar thumb is dragged, the costly styles are traded for plain ones.
 struct RenderOptions {
-  int SelectedInside = 0, SelectedContour = 3, RejectedInside = 0, RejectedContour = 4;
-  int Highlight = 5;
+  InsideStyle SelectedInside = InsideStyle::Original;
+  ContourStyle SelectedContour = ContourStyle::Red;
+  InsideStyle RejectedInside = InsideStyle::Original;
+  ContourStyle RejectedContour = ContourStyle::Blue;
+  ContourStyle Highlight = ContourStyle::Green;
   bool Dragging = false;
   // The trackbar previews a segmentation: nothing is rejected yet.
   bool AllSelected = false;
@@ -51,8 +56,8 @@ struct RenderOptions {
 };
 
 struct Settings {
-  int MouseMode = 0;    // 0 Info
-  int ConnectMode = 1;  // 1 Partly
+  MouseModeKind MouseMode = MouseModeKind::Info;
+  ConnectModeKind ConnectMode = ConnectModeKind::Partly;
   int SegmentMethod = MethodThreshold;
   int SliderMode = SliderThreshold;
   int ThresholdType = ThresholdIntensity;
@@ -71,11 +76,11 @@ struct Settings {
 
   bool OutputFile = false;
 
-  int SelectedInsideStyle = 0;
-  int SelectedContourStyle = 3;
-  int RejectedInsideStyle = 0;
-  int RejectedContourStyle = 4;
-  int HighlightStyle = 5;
+  InsideStyle SelectedInsideStyle = InsideStyle::Original;
+  ContourStyle SelectedContourStyle = ContourStyle::Red;
+  InsideStyle RejectedInsideStyle = InsideStyle::Original;
+  ContourStyle RejectedContourStyle = ContourStyle::Blue;
+  ContourStyle HighlightStyle = ContourStyle::Green;
 
   bool TransInverse = false;
 

@@ -33,7 +33,7 @@ void Connect() {
   if (Segmenter* s = CurrentSegmenter()) Connect(*s, AppSettings().ConnectMode);
 }
 
-void Connect(Segmenter& s, int mode) {
+void Connect(Segmenter& s, ConnectModeKind mode) {
   if (s.SegmentCount == 0) return;
   EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
@@ -50,7 +50,7 @@ void Connect(Segmenter& s, int mode) {
   }
 }
 
-void ConnectPanelButton(int mode) {
+void ConnectPanelButton(ConnectModeKind mode) {
   AppSettings().ConnectMode = mode;
   Connect();
 }

@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/panel_modes.h"
 #include "model/segmenter.h"
 
 // Joins the current document's segments by AppSettings().ConnectMode; nothing without a
 // current document.
 void Connect();
-// Joins by `mode` (ConnectModeKind) and analyses afresh. The current segment follows its
-// first pixel into the joined segmentation.
-void Connect(Segmenter& s, int mode);
+// Joins by `mode` and analyses afresh. The current segment follows its first pixel into the
+// joined segmentation.
+void Connect(Segmenter& s, ConnectModeKind mode);
 // A Connect panel button: stores the mode and runs it at once on the current document.
-void ConnectPanelButton(int mode);
+void ConnectPanelButton(ConnectModeKind mode);
 
 // Joins the listed segments into the first (repeats and the first itself may recur). With
 // absorbEnclosed the segments the joined one directly encloses are taken in as well. The

@@ -5,22 +5,35 @@
 #include "model/settings.h"
 #include "operations/publish.h"
 
-int& StyleSettingValue(StyleSetting setting) {
-  Settings& settings = AppSettings();
-  switch (setting) {
-    case StyleSetting::SelectedInside: return settings.SelectedInsideStyle;
-    case StyleSetting::SelectedContour: return settings.SelectedContourStyle;
-    case StyleSetting::RejectedInside: return settings.RejectedInsideStyle;
-    case StyleSetting::RejectedContour: break;
-  }
-  return settings.RejectedContourStyle;
+namespace {
+
+bool IsInsideSetting(StyleSetting setting) {
+  return setting == StyleSetting::SelectedInside || setting == StyleSetting::RejectedInside;
 }
 
-void PressDisplayOption(StyleSetting setting, int code) {
-  StyleSettingValue(setting) = code;
+// The setting an Inside group writes.
+InsideStyle& InsideStyleSetting(StyleSetting setting) {
+  Settings& settings = AppSettings();
+  return setting == StyleSetting::SelectedInside ? settings.SelectedInsideStyle : settings.RejectedInsideStyle;
+}
+
+// The setting a Contour group writes.
+ContourStyle& ContourStyleSetting(StyleSetting setting) {
+  Settings& settings = AppSettings();
+  return setting == StyleSetting::SelectedContour ? settings.SelectedContourStyle : settings.RejectedContourStyle;
+}
+
+}  // namespace
+
+void PressDisplayOption(const DisplayOptionButton& button) {
+  if (IsInsideSetting(button.Setting))
+    InsideStyleSetting(button.Setting) = button.Inside;
+  else
+    ContourStyleSetting(button.Setting) = button.Contour;
   if (Segmenter* s = CurrentSegmenter()) ShowDisplay(*s);
 }
 
 bool DisplayOptionChecked(const DisplayOptionButton& button) {
-  return StyleSettingValue(button.Setting) == button.Code;
+  return IsInsideSetting(button.Setting) ? InsideStyleSetting(button.Setting) == button.Inside
+                                         : ContourStyleSetting(button.Setting) == button.Contour;
 }

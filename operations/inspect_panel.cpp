@@ -36,7 +36,9 @@ Segmenter* ShownSegmenter() { return IsPanelOpen(PanelKind::Inspect) ? CurrentSe
 
 void Show() { RefreshPanel(PanelKind::Inspect); }
 
-double AreaFactor(const Segmenter& s) { return s.FeatureUnitFactors.empty() ? 1.0 : double(s.FeatureUnitFactors[0]); }
+double AreaFactor(const Segmenter& s) {
+  return s.FeatureUnitFactors.empty() ? 1.0 : double(s.FeatureUnitFactors[FeatureArea]);
+}
 
 std::string Length(double pixels, const Segmenter& s) {
   return SignificantText(pixels * double(s.UnitLength), PositionDigits);

@@ -111,7 +111,7 @@ void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
 
 void SetSelected(Segmenter& s, std::uint32_t segment, bool on) {
   s.Selected[segment] = on ? 1 : 0;
-  const float area = s.Features[segment][0];
+  const float area = s.Features[segment][FeatureArea];
   if (on) {
     ++s.SelectedCount;
     s.SelectedArea += area;
@@ -174,23 +174,23 @@ MousePoint PointAt(const ViewState& v, Segmenter& s, int cx, int cy) {
 }  // namespace
 
 void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
-  const int mode = AppSettings().MouseMode;
+  const MouseModeKind mode = AppSettings().MouseMode;
   // Picking must end even in a view without segments, or the panels never come back.
-  if (mode == MousePickGroups && v.RightDown) {
+  if (mode == MouseModeKind::PickGroups && v.RightDown) {
     EndPickGroups();
     return;
   }
-  if (s.SegmentCount == 0 && mode != MouseZoom && mode != MouseRotate) return;
+  if (s.SegmentCount == 0 && mode != MouseModeKind::Zoom && mode != MouseModeKind::Rotate) return;
   const MousePoint m = PointAt(v, s, cx, cy);
   switch (mode) {
-    case MouseInfo: InfoMode(v, s, m); break;
-    case MouseSelect: SelectMode(v, s, m); break;
-    case MouseZoom: ZoomMode(v, s, m); break;
-    case MouseMerge: MergeMode(v, s, m); break;
-    case MousePickGroups:
+    case MouseModeKind::Info: InfoMode(v, s, m); break;
+    case MouseModeKind::Select: SelectMode(v, s, m); break;
+    case MouseModeKind::Zoom: ZoomMode(v, s, m); break;
+    case MouseModeKind::Merge: MergeMode(v, s, m); break;
+    case MouseModeKind::PickGroups:
       if (v.LeftDown) PickColourGroup(s, m.Segment);
       break;
-    case MouseRotate: RotateMode(v, s, cx, cy); break;
+    case MouseModeKind::Rotate: RotateMode(v, s, cx, cy); break;
     default: break;
   }
   v.LastX = m.At.X;
@@ -230,8 +230,8 @@ void HandleKey(int key) {
   ShowDisplay(*s);
 }
 
-void ChooseMouseMode(int mode) {
-  if (mode == MousePickGroups) {
+void ChooseMouseMode(MouseModeKind mode) {
+  if (mode == MouseModeKind::PickGroups) {
     StartPickGroups();
     return;
   }

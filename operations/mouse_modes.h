@@ -13,11 +13,8 @@
 #include <cstdint>
 
 #include "display/view_layout.h"
+#include "model/panel_modes.h"
 #include "model/segmenter.h"
-
-enum MouseModeKind : int {
-  MouseInfo = 0, MouseSelect = 1, MouseZoom = 2, MouseRotate = 3, MouseMerge = 4, MousePickGroups = 5
-};
 
 // The segment last entered with the left button held in Info mode or last clicked in Zoom
 // mode; 0 at start. Shared by all views.
@@ -39,7 +36,7 @@ void ZoomByWheel(ViewState& v, Segmenter& s, int cx, int cy, bool zoomIn);
 void HandleKey(int key);
 // A Mouse panel radio: the mode is stored; Pick Groups starts picking colour groups, which
 // happens on the image alone, so the tool panels step aside.
-void ChooseMouseMode(int mode);
+void ChooseMouseMode(MouseModeKind mode);
 
 // Selects or deselects one segment, keeping SelectedCount and SelectedArea in step and
 // painting its contour in the selected or rejected style. False when nothing changed.

@@ -14,7 +14,7 @@
 namespace {
 
 // Picked segments are outlined in white over the normal rendering.
-constexpr int PickedContour = 1;
+constexpr ContourStyle PickedContour = ContourStyle::White;
 
 void MarkPicked(Segmenter& s) {
   ShowDisplay(s);
@@ -45,7 +45,7 @@ bool PickingGroups() { return Session().PickingGroups; }
 bool GroupMethodAvailable() { return !ColourGroups().Groups.empty(); }
 
 void StartPickGroups() {
-  AppSettings().MouseMode = MousePickGroups;
+  AppSettings().MouseMode = MouseModeKind::PickGroups;
   ColourGroups() = ColourGroupList{};
   SessionState& session = Session();
   session.PickingGroups = true;
@@ -78,7 +78,7 @@ void EndPickGroups() {
   session.PickingGroups = false;
   ColourGroupList& list = ColourGroups();
   list.GroupColourDifference = ColourDifference(list);
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   ClosePanel(PanelKind::Message);
   ShowAllPanels(true);
   RefreshPanelIfOpen(PanelKind::Mouse);

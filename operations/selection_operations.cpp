@@ -65,7 +65,8 @@ void SetThresholdFromSlider(float x) {
   settings.SliderSetsSelection = false;
   RefreshPanelIfOpen(PanelKind::SliderAction);
   // The drag rendered Stratify and white contours plainly; show them again.
-  const bool dragSubstituted = settings.SelectedInsideStyle == 1 || settings.RejectedInsideStyle == 1 ||
-                               settings.SelectedContourStyle == 1;
+  const bool dragSubstituted = settings.SelectedInsideStyle == InsideStyle::Stratify ||
+                               settings.RejectedInsideStyle == InsideStyle::Stratify ||
+                               settings.SelectedContourStyle == ContourStyle::White;
   if (dragSubstituted && s) ShowDisplay(*s);
 }

@@ -282,7 +282,7 @@ void ComputeSegmentValues(Segmenter& s, const AnalysisOptions& set) {
   const std::array<float, 3> w = twoGroups ? GroupProjectionWeights(s, set) : std::array<float, 3>{};
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     const SegmentFeatures& f = s.Features[seg];
-    const double b = f[6], g = f[7], r = f[8];
+    const double b = f[FeatureBlueMean], g = f[FeatureGreenMean], r = f[FeatureRedMean];
     if (oneGroup)
       values[seg] = float(DistanceTo(TransformColour(s, set.DistanceMeasure, b, g, r), target, DistancePlaneCount(set.DistanceMeasure)));
     else if (twoGroups)

@@ -1,10 +1,10 @@
 // Label: regroup the current segments by colour.
 //
 // Input: a completed segmentation, LabelMap[p] = segment index < SegmentCount, and its
-// Features (6, 7, 8 = mean blue, green, red; 0 = area). Output: LabelMap[p] = colour class
-// 0 .. 31 of p's segment. The segments' mean colours are clustered into at most 32 classes;
-// tracing afterwards fuses touching segments of one class, while distant segments of the
-// same class stay separate segments.
+// Features (FeatureBlueMean, FeatureGreenMean, FeatureRedMean, FeatureArea). Output:
+// LabelMap[p] = colour class 0 .. 31 of p's segment. The segments' mean colours are
+// clustered into at most 32 classes; tracing afterwards fuses touching segments of one
+// class, while distant segments of the same class stay separate segments.
 //
 // Clusters start at the 32 fullest bins of a histogram of 32 levels per channel (bin =
 // R/8*1024 + G/8*32 + B/8, counting segments, not pixels), ordered by the comb sort; cluster 0

@@ -22,8 +22,8 @@ void BinarizeSegments(Segmenter& s, const std::vector<float>& blurred) {
   if (s.Features.size() != s.SegmentCount || s.SegmentPixelStart.size() != s.SegmentCount + 1) return;
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     const SegmentFeatures& f = s.Features[seg];
-    const float value = (f[6] + f[7] + f[8]) / 3.0f;
-    const double centre = double(s.Width) * double(f[1]) + double(f[2]);
+    const float value = (f[FeatureBlueMean] + f[FeatureGreenMean] + f[FeatureRedMean]) / 3.0f;
+    const double centre = double(s.Width) * double(f[FeatureRowMean]) + double(f[FeatureColumnMean]);
     const auto index = centre > 0 ? std::uint64_t(centre) : 0;
     const float level = index < s.PixelCount ? blurred[index] : blurred[s.PixelCount - 1];
     const std::uint32_t cls = value > level ? 1u : 0u;

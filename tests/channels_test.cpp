@@ -240,8 +240,8 @@ void MakeTwoSegments(Segmenter& s) {
   s.SegmentPixels = {0, 3, 1, 2};
   s.SegmentPixelStart = {0, 2, 4};
   s.Features.assign(2, SegmentFeatures{});
-  s.Features[0][6] = 30, s.Features[0][7] = 60, s.Features[0][8] = 90;
-  s.Features[1][6] = 0, s.Features[1][7] = 0, s.Features[1][8] = 3;
+  s.Features[0][FeatureBlueMean] = 30, s.Features[0][FeatureGreenMean] = 60, s.Features[0][FeatureRedMean] = 90;
+  s.Features[1][FeatureBlueMean] = 0, s.Features[1][FeatureGreenMean] = 0, s.Features[1][FeatureRedMean] = 3;
 }
 
 TEST_F(ChannelsTest, SegmentValuesArePaintedOverTheirSegments) {

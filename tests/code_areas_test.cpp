@@ -50,9 +50,11 @@ TEST_F(CodeAreas, RectangleCornersFollowTheAngle) {
     CodeFixture fx(20, 20);
     const std::uint32_t seg = fx.AddBlock(6, 4, 9, 9);
     SegmentFeatures& f = fx.Seg().Features[seg];
-    f[2] = 10.5f, f[1] = 8.9f;  // the centre is truncated
-    f[21] = c.Angle, f[3] = c.RowVariance, f[4] = c.ColumnVariance, f[5] = 0;
-    f[17] = c.Length, f[16] = c.Vidth, f[22] = c.KCirc, f[23] = c.KRect, f[25] = c.Elilpsity, f[27] = c.Rectangularity;
+    f[FeatureColumnMean] = 10.5f, f[FeatureRowMean] = 8.9f;  // the centre is truncated
+    f[FeatureAngle] = c.Angle, f[FeatureRowVariance] = c.RowVariance, f[FeatureColumnVariance] = c.ColumnVariance;
+    f[FeatureCovariance] = 0;
+    f[FeatureLength] = c.Length, f[FeatureWidth] = c.Vidth, f[FeatureKCirc] = c.KCirc, f[FeatureKRect] = c.KRect;
+    f[FeatureEllipticity] = c.Elilpsity, f[FeatureRectangularity] = c.Rectangularity;
     EXPECT_EQ(AreaLines(AreaRectangle)[0], c.Area) << c.Name;
     // The four corner marks are red, drawn at the unturned corner rows.
     const RectangleArea rect = FitRectangle(f);
@@ -63,10 +65,10 @@ TEST_F(CodeAreas, RectangleCornersFollowTheAngle) {
 
 TEST_F(CodeAreas, RectangleOfAShapeWithoutDeterminantDegeneratesToItsCentre) {
   SegmentFeatures f{};
-  f[2] = 5, f[1] = 3;
-  f[17] = std::numeric_limits<float>::infinity(), f[16] = std::numeric_limits<float>::quiet_NaN();
-  f[22] = f[23] = std::numeric_limits<float>::infinity();
-  f[21] = 1.5f;  // a cosine past 1 must not make the sine NaN either
+  f[FeatureColumnMean] = 5, f[FeatureRowMean] = 3;
+  f[FeatureLength] = std::numeric_limits<float>::infinity(), f[FeatureWidth] = std::numeric_limits<float>::quiet_NaN();
+  f[FeatureKCirc] = f[FeatureKRect] = std::numeric_limits<float>::infinity();
+  f[FeatureAngle] = 1.5f;  // a cosine past 1 must not make the sine NaN either
   for (const AreaPoint& p : FitRectangle(f).Corners) EXPECT_EQ(p, (AreaPoint{5, 3}));
 }
 
@@ -80,9 +82,9 @@ TEST_F(CodeAreas, AutoChoiceNeedsAFractionAboveNineTenths) {
   for (const AutoCase& c : cases) {
     CodeFixture fx(10, 10);
     const std::uint32_t seg = fx.AddBlock(2, 2, 4, 4);
-    fx.Seg().Features[seg][24] = c.Circularity;
-    fx.Seg().Features[seg][27] = c.Rectangularity;
-    fx.Seg().Features[seg][21] = 1;
+    fx.Seg().Features[seg][FeatureCircularity] = c.Circularity;
+    fx.Seg().Features[seg][FeatureRectangularity] = c.Rectangularity;
+    fx.Seg().Features[seg][FeatureAngle] = 1;
     const std::string area = AreaLines(AreaAutoChoice)[0];
     EXPECT_EQ(area.rfind(c.Shape, 0), 0u) << c.Circularity << ", " << c.Rectangularity << ": " << area;
   }
@@ -95,8 +97,8 @@ TEST_F(CodeAreas, CircleAreaWithTheDefaultAttributes) {
   CodeFixture fx(50, 100);
   for (int k = 0; k < 3; ++k) fx.AddBlock(40, 90 + 3 * std::uint32_t(k), 2, 2, false);
   const std::uint32_t seg = fx.AddBlock(10, 0, 9, 1);
-  fx.Seg().Features[seg][2] = 14.0f, fx.Seg().Features[seg][1] = 0.0f;
-  fx.Seg().Features[seg][19] = 9.0f / 3.141592f * 3.141592f;  // radius 3
+  fx.Seg().Features[seg][FeatureColumnMean] = 14.0f, fx.Seg().Features[seg][FeatureRowMean] = 0.0f;
+  fx.Seg().Features[seg][FeatureRadius] = 9.0f / 3.141592f * 3.141592f;  // radius 3
   const std::vector<std::string> lines = AreaLines(AreaCircle);
   ASSERT_EQ(seg, 3u);
   EXPECT_EQ(lines[0], "<AREA SHAPE=\"CIRCLE\" COORDS=\"14,99,3\"");
@@ -142,7 +144,7 @@ TEST_F(CodeAreas, SvgFillIsTheTruncatedMeanColourInHex) {
   CodeFixture fx(3, 3);
   fx.AddBlock(0, 0, 2, 2);
   SegmentFeatures& f = fx.Seg().Features[0];
-  f[8] = 5.7f, f[7] = 200.2f, f[6] = 15.9f;  // red, green, blue
+  f[FeatureRedMean] = 5.7f, f[FeatureGreenMean] = 200.2f, f[FeatureBlueMean] = 15.9f;
   CodeGenerator& g = TheCodeGenerator();
   SyncCodeSegments(g);
   WriteCurrentSvg(g);

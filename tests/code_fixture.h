@@ -41,9 +41,9 @@ struct CodeFixture {
     }
     s.OuterContourStart.push_back(std::uint32_t(s.OuterContourVertices.size()));
     SegmentFeatures f{};
-    f[0] = float(corners.size());
-    f[2] = float(sumX / double(corners.size()));
-    f[1] = float(sumR / double(corners.size()));
+    f[FeatureArea] = float(corners.size());
+    f[FeatureColumnMean] = float(sumX / double(corners.size()));
+    f[FeatureRowMean] = float(sumR / double(corners.size()));
     s.Features.push_back(f);
     s.Selected.push_back(selected ? 1 : 0);
     s.SelectedCount += selected ? 1 : 0;
@@ -61,9 +61,9 @@ struct CodeFixture {
     for (std::uint32_t y = y0 + h; y > y0; --y) c.push_back({x0, y});
     const std::uint32_t seg = AddSegment(c, selected);
     SegmentFeatures& f = Doc.Seg.Features[seg];
-    f[0] = float(w * h);
-    f[2] = float(x0) + float(w - 1) / 2;
-    f[1] = float(y0) + float(h - 1) / 2;
+    f[FeatureArea] = float(w * h);
+    f[FeatureColumnMean] = float(x0) + float(w - 1) / 2;
+    f[FeatureRowMean] = float(y0) + float(h - 1) / 2;
     return seg;
   }
 

@@ -238,10 +238,13 @@ TEST_F(Generator, MarksStayInsideThePicture) {
   CodeFixture fx(5, 4);
   for (std::size_t row = 0; row < 4; ++row) fx.Pixels[row * 16 + 15] = 0xAB;
   const std::uint32_t circle = fx.AddBlock(0, 0, 1, 1);
-  fx.Seg().Features[circle][19] = 400;  // radius 20
+  fx.Seg().Features[circle][FeatureRadius] = 400;  // radius 20
   const std::uint32_t rect = fx.AddBlock(4, 3, 1, 1);
-  fx.Seg().Features[rect][17] = 30, fx.Seg().Features[rect][16] = 12, fx.Seg().Features[rect][21] = 0.6f;
-  fx.Seg().Features[rect][22] = fx.Seg().Features[rect][23] = 1;
+  {
+    SegmentFeatures& r = fx.Seg().Features[rect];  // before the next block moves the records
+    r[FeatureLength] = 30, r[FeatureWidth] = 12, r[FeatureAngle] = 0.6f;
+    r[FeatureKCirc] = r[FeatureKRect] = 1;
+  }
   fx.AddBlock(0, 0, 5, 4);  // a polygon along the whole frame
   Gen().SvgMode = 0;
   SyncCodeSegments(Gen());

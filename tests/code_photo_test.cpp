@@ -78,7 +78,7 @@ class PhotoCode : public ::testing::Test {
     // Mid-sized segments, so the enclosure check stays quick.
     s.Selected.assign(s.SegmentCount, 0);
     for (std::uint32_t seg = 0; seg < s.SegmentCount && s.SelectedCount < 150; ++seg)
-      if (s.Features[seg][0] >= 20 && s.Features[seg][0] <= 3000) s.Selected[seg] = 1, ++s.SelectedCount;
+      if (s.Features[seg][FeatureArea] >= 20 && s.Features[seg][FeatureArea] <= 3000) s.Selected[seg] = 1, ++s.SelectedCount;
     ASSERT_GT(s.SelectedCount, 20u);
   }
   void TearDown() override { ResetCodeGenerator(); }

@@ -46,8 +46,10 @@ struct ThreeSegments : CodeFixture {
     AddBlock(0, 0, 1, 1);
     AddBlock(1, 0, 3, 1, false);
     AddBlock(0, 1, 4, 2);
-    Seg().Features[0][8] = 255, Seg().Features[0][7] = 16, Seg().Features[0][6] = 1;  // red, green, blue
-    Seg().Features[2][8] = 0, Seg().Features[2][7] = 128, Seg().Features[2][6] = 10;
+    SegmentFeatures& pixel = Seg().Features[0];
+    pixel[FeatureRedMean] = 255, pixel[FeatureGreenMean] = 16, pixel[FeatureBlueMean] = 1;
+    SegmentFeatures& block = Seg().Features[2];
+    block[FeatureRedMean] = 0, block[FeatureGreenMean] = 128, block[FeatureBlueMean] = 10;
   }
 };
 

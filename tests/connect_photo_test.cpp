@@ -54,16 +54,16 @@ class PhotoConnectSelected : public PhotoSegmentation<Photo> {
 };
 
 TEST_P(PhotoConnect, NoModeAddsSegmentsOrChangesTheTotalArea) {
-  const int mode = std::get<1>(GetParam());
+  const auto mode = ConnectModeKind(std::get<1>(GetParam()));
   const std::uint32_t before = S.SegmentCount;
   Connect(S, mode);
   EXPECT_LE(S.SegmentCount, before);
   ASSERT_EQ(S.Features.size(), S.SegmentCount);
   EXPECT_EQ(TotalArea(), double(S.PixelCount));
-  if (mode == ConnectHolesToParent) {
+  if (mode == ConnectModeKind::HolesToParent) {
     for (std::uint32_t i = 0; i < S.SegmentCount; ++i) ASSERT_EQ(S.ParentSegment[i], S.PixelCount) << "segment " << i;
   }
-  if (mode == ConnectFull || mode == ConnectPartly || mode == ConnectHolesToParent) {
+  if (mode == ConnectModeKind::Full || mode == ConnectModeKind::Partly || mode == ConnectModeKind::HolesToParent) {
     EXPECT_LT(S.SegmentCount, before) << "a photograph always has something to join";
   }
 }
@@ -83,7 +83,7 @@ TEST_P(PhotoConnectSelected, SelectedTurnsTouchingSelectedSegmentsIntoOne) {
     groupArea += double(S.Features[i][FeatureArea]);
   }
   const std::uint32_t before = S.SegmentCount, centrePixel = S.SegmentPixels[S.SegmentPixelStart[centre]];
-  Connect(S, ConnectSelected);
+  Connect(S, ConnectModeKind::Selected);
   EXPECT_EQ(S.SegmentCount, before - group.size() + 1);
   EXPECT_EQ(double(S.Features[S.LabelMap[centrePixel]][FeatureArea]), groupArea);
   EXPECT_EQ(TotalArea(), double(S.PixelCount));

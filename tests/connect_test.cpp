@@ -30,7 +30,7 @@ struct ConnectCase {
   const char* Name;
   std::vector<std::string> Rows;
   std::map<char, int> Grey;
-  int Mode;
+  ConnectModeKind Mode;
   std::vector<std::uint32_t> NearestBefore;  // checked when given, to show the fixture
   Areas After;
 };
@@ -39,18 +39,19 @@ TEST_F(ConnectTest, EachModeJoinsWhatItsRuleNames) {
   const std::vector<std::string> strip = {"aabbcc", "aabbcc"};
   const std::map<char, int> stripGrey = {{'a', 0}, {'b', 10}, {'c', 30}};
   const ConnectCase cases[] = {
-      {"Full, nearest 0->1, 1->0, 2->1", strip, stripGrey, ConnectFull, {1, 0, 1}, {12}},
-      {"Only Pairs, 0 and 1 mutual, 2->1", strip, stripGrey, ConnectOnlyPairs, {1, 0, 1}, {4, 8}},
+      {"Full, nearest 0->1, 1->0, 2->1", strip, stripGrey, ConnectModeKind::Full, {1, 0, 1}, {12}},
+      {"Only Pairs, 0 and 1 mutual, 2->1", strip, stripGrey, ConnectModeKind::OnlyPairs, {1, 0, 1}, {4, 8}},
       // 0 chose 1, which chose 3, which chose 1; 2 chose 3. Every segment is joined to the
       // neighbour it chose, so the chain ends as one segment.
       {"Full, nearest 0->1, 1->3, 2->3, 3->1", {"0011", "2233"}, {{'0', 0}, {'1', 50}, {'2', 100}, {'3', 60}},
-       ConnectFull, {1, 3, 3, 1}, {8}},
-      {"Full with two segments", {"aabb", "aabb"}, {{'a', 0}, {'b', 10}}, ConnectFull, {}, {4, 4}},
+       ConnectModeKind::Full, {1, 3, 3, 1}, {8}},
+      {"Full with two segments", {"aabb", "aabb"}, {{'a', 0}, {'b', 10}}, ConnectModeKind::Full, {}, {4, 4}},
       {"Holes to Parent, a ring around a ring around a centre",
-       {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"}, {{'a', 0}, {'b', 100}, {'c', 200}}, ConnectHolesToParent, {}, {25}},
+       {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"}, {{'a', 0}, {'b', 100}, {'c', 200}}, ConnectModeKind::HolesToParent,
+       {}, {25}},
       {"Same Parent, two holes each filled by two segments",
        {"rrrrrrr", "rABrCDr", "rABrCDr", "rrrrrrr"}, {{'r', 0}, {'A', 40}, {'B', 80}, {'C', 120}, {'D', 160}},
-       ConnectSameParent, {}, {4, 4, 20}},
+       ConnectModeKind::SameParent, {}, {4, 4, 20}},
   };
   for (const ConnectCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -76,7 +77,7 @@ TEST_F(ConnectTest, PartlyJoinsAtADistanceOfExactly100AndNotAt100Point01) {
       return Bgr{0, 255, 100};
     });
     ASSERT_EQ(image.S.SegmentCount, 3u);
-    Connect(image.S, ConnectPartly);
+    Connect(image.S, ConnectModeKind::Partly);
     EXPECT_EQ(SortedAreas(image.S), apart ? Areas({100, 100, 100}) : Areas({100, 200}));
   }
 }
@@ -95,15 +96,15 @@ TEST_F(ConnectTest, SelectedJoinsTheSelectedSegmentsThatTouch) {
     SCOPED_TRACE(c.Name);
     PaintedImage image(rows, GreyByClass(rows, [](char k) { return (k - 'a') * 40; }));
     image.S.Selected = c.Selected;
-    Connect(image.S, ConnectSelected);
+    Connect(image.S, ConnectModeKind::Selected);
     EXPECT_EQ(SortedAreas(image.S), c.After);
   }
 }
 
 TEST_F(ConnectTest, NearestModesJoinNothingWhenAResegmentationLeftTwoSegmentsAndOldMarks) {
   const std::vector<std::string> three = {"aabbcc", "aabbcc"};
-  for (const int mode : {ConnectFull, ConnectPartly, ConnectOnlyPairs}) {
-    SCOPED_TRACE(mode);
+  for (const ConnectModeKind mode : {ConnectModeKind::Full, ConnectModeKind::Partly, ConnectModeKind::OnlyPairs}) {
+    SCOPED_TRACE(int(mode));
     PaintedImage image(three, GreyByClass(three, [](char k) { return k == 'a' ? 0 : k == 'b' ? 10 : 30; }));
     image.Redraw({"aabbbb", "aabbbb"});
     Segmenter& s = image.S;
@@ -117,11 +118,11 @@ TEST_F(ConnectTest, NearestModesJoinNothingWhenAResegmentationLeftTwoSegmentsAnd
 TEST_F(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNothing) {
   // Rows: 0 -> [2], 1 -> [0], 2 -> [] (a hand-made table).
   const struct {
-    int Mode;
+    ConnectModeKind Mode;
     bool AllJoined;
-  } cases[] = {{ConnectFull, true}, {ConnectOnlyPairs, false}};
+  } cases[] = {{ConnectModeKind::Full, true}, {ConnectModeKind::OnlyPairs, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Mode);
+    SCOPED_TRACE(int(c.Mode));
     Segmenter s = LabelledSegmenter({"abc"});
     s.Features.assign(3, SegmentFeatures{});
     for (std::uint32_t i = 0; i < 3; ++i) s.Features[i][FeatureBlueMean] = float(10 * i);
@@ -141,7 +142,7 @@ TEST_F(ConnectTest, AfterEdgeDifTheJoinedLabelsAreTracedAndTheMethodStays) {
   const std::vector<std::string> rings = {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"};
   PaintedImage image(rings, GreyByClass(rings, [](char k) { return (k - 'a') * 100; }));
   ASSERT_EQ(image.S.SegmentCount, 3u) << "the colour edges are the class boundaries";
-  Connect(image.S, ConnectHolesToParent);
+  Connect(image.S, ConnectModeKind::HolesToParent);
   EXPECT_EQ(image.S.SegmentCount, 1u);
   EXPECT_EQ(AppSettings().SegmentMethod, MethodEdgeDif);
   PaintedImage merged(rings, GreyByClass(rings, [](char k) { return (k - 'a') * 100; }));
@@ -154,8 +155,8 @@ TEST_F(ConnectTest, WithoutADocumentTheButtonsOnlyStoreTheirMode) {
   CurrentDocument = nullptr;
   const std::vector<std::string> strip = {"aabbcc"};
   PaintedImage image(strip, GreyByClass(strip, [](char k) { return (k - 'a') * 10; }));
-  ConnectPanelButton(ConnectFull);
-  EXPECT_EQ(AppSettings().ConnectMode, ConnectFull);
+  ConnectPanelButton(ConnectModeKind::Full);
+  EXPECT_EQ(AppSettings().ConnectMode, ConnectModeKind::Full);
   EXPECT_EQ(image.S.SegmentCount, 3u);
 }
 

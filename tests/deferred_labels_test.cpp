@@ -110,7 +110,7 @@ TEST_F(DeferredLabels, TheMouseReadOutDuringADragNamesTheTracedSegment) {
   DraggedPhoto photo(60);
   Segmenter& s = photo.Doc.Seg;
   ASSERT_TRUE(s.LabelsPending) << "the drag left its labels for later";
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   ViewState v;
   ResetViewState(v, s.Width, s.Height);
   ComputeLayout(v, s.Width, s.Height, 2 * int(s.Width), 2 * int(s.Height));
@@ -126,13 +126,14 @@ TEST_F(DeferredLabels, TheMouseReadOutDuringADragNamesTheTracedSegment) {
 
 TEST_F(DeferredLabels, ARenderThatPaintsSegmentsDuringADragUsesTheTracedOnes) {
   // Label colours read the pixel groups; the highlight's corner markers the current area.
-  AppSettings().SelectedInsideStyle = 3;
+  AppSettings().SelectedInsideStyle = InsideStyle::Label;
   DraggedPhoto photo(40);
   Segmenter& s = photo.Doc.Seg;
   EXPECT_FALSE(s.LabelsPending) << "painting by segment needed the labels";
   ExpectSameLabels(s, photo.Direct);
   const std::vector<std::uint8_t> shown(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
-  RenderDisplay(s, RenderOptions{3, 3, 0, 4, 5, true, true});
+  RenderDisplay(s, RenderOptions{InsideStyle::Label, ContourStyle::Red, InsideStyle::Original, ContourStyle::Blue,
+                                 ContourStyle::Green, true, true});
   EXPECT_EQ(std::vector<std::uint8_t>(s.DisplayBuffer, s.DisplayBuffer + shown.size()), shown);
 }
 
@@ -213,8 +214,8 @@ TEST_F(DeferredLabels, ThreadedRenderOfAMixedSelectionEqualsTheSingleThreadedOne
   std::vector<std::uint8_t> shown[2];
   for (const int threads : {1, 4}) {
     RenderOptions options;
-    options.SelectedContour = 3;
-    options.RejectedContour = 4;
+    options.SelectedContour = ContourStyle::Red;
+    options.RejectedContour = ContourStyle::Blue;
     options.Threads = threads;
     std::fill(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height, std::uint8_t{7});
     RenderDisplay(s, options);

@@ -205,8 +205,9 @@ TEST_F(DocumentTest, OpenAttachesTheImageAndNamesTheDocument) {
   const std::string path = WriteTempFile("named.bmp", MakeBmpFile(BmpLayout{}));
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(shell.ToolPanelOpenings, 1);
-  EXPECT_EQ(doc.Seg.FeatureShown[6] + doc.Seg.FeatureShown[7] + doc.Seg.FeatureShown[8], 3);
-  EXPECT_EQ(doc.Seg.FeatureShown[0], 0);
+  const std::vector<std::uint8_t>& shown = doc.Seg.FeatureShown;
+  EXPECT_EQ(shown[FeatureBlueMean] + shown[FeatureGreenMean] + shown[FeatureRedMean], 3);
+  EXPECT_EQ(doc.Seg.FeatureShown[FeatureArea], 0);
   EXPECT_EQ(doc.Title, path.substr(path.rfind('/') + 1));
   EXPECT_NE(doc.Title.find("named.bmp"), std::string::npos);
   EXPECT_STREQ(doc.Seg.SourcePath, doc.PathName.c_str());

@@ -58,8 +58,8 @@ TEST_F(Groups, AddGroupStoresTheSelectionStatisticsAndClearsTheSelection) {
   const ExampleGroupTable& t = ExampleGroups();
   ASSERT_EQ(t.GroupCount, 1u);
   ASSERT_EQ(t.GroupMean.size(), std::size_t(GroupCapacity) * FeatureCount);
-  EXPECT_FLOAT_EQ(t.GroupMean[6], 26.0f);      // (16 + 36) / 2
-  EXPECT_FLOAT_EQ(t.GroupVariance[6], 200.0f);  // n - 1 variance of 16 and 36
+  EXPECT_FLOAT_EQ(t.GroupMean[FeatureBlueMean], 26.0f);      // (16 + 36) / 2
+  EXPECT_FLOAT_EQ(t.GroupVariance[FeatureBlueMean], 200.0f);  // n - 1 variance of 16 and 36
   EXPECT_EQ(Seg().SelectedCount, 0u);
   EXPECT_EQ(Seg().SelectedArea, 0.0f);
   AddGroup();  // nothing selected

@@ -26,13 +26,13 @@ Segmenter Measured(const std::vector<std::string>& rows, const ColourOf& colour 
 
 TEST(FeatureNames, AreTheEighteenCharacterLabelsInFeatureOrder) {
   for (int k = 0; k < FeatureCount; ++k) EXPECT_EQ(std::strlen(FeatureNames[k]), 18u) << k;
-  EXPECT_STREQ(FeatureNames[0], "Area              ");
-  EXPECT_STREQ(FeatureNames[13], "Blue squarre sum  ");
-  EXPECT_STREQ(FeatureNames[14], "Green squarre sum ");
-  EXPECT_STREQ(FeatureNames[16], "Vidth             ");
-  EXPECT_STREQ(FeatureNames[25], "Elilpsity         ");
-  EXPECT_STREQ(FeatureNames[26], "Squarrity         ");
-  EXPECT_STREQ(FeatureNames[33], "YYY Moment        ");
+  EXPECT_STREQ(FeatureNames[FeatureArea], "Area              ");
+  EXPECT_STREQ(FeatureNames[FeatureBlueSquares], "Blue squarre sum  ");
+  EXPECT_STREQ(FeatureNames[FeatureGreenSquares], "Green squarre sum ");
+  EXPECT_STREQ(FeatureNames[FeatureWidth], "Vidth             ");
+  EXPECT_STREQ(FeatureNames[FeatureEllipticity], "Elilpsity         ");
+  EXPECT_STREQ(FeatureNames[FeatureSquareness], "Squarrity         ");
+  EXPECT_STREQ(FeatureNames[FeatureMomentYYY], "YYY Moment        ");
 }
 
 TEST_F(FeaturesTest, OnePixelSegmentHasItsOwnPositionAndColourAndTheFixedShape) {

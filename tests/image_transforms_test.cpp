@@ -48,7 +48,7 @@ TEST_F(TransformTest, DragAngleIsZeroBelowTheCentreAndAQuarterTurnToItsRight) {
 TEST_F(TransformTest, RotateModeTurnsWithTheLeftButtonAndPansWithTheRight) {
   auto doc = MakeDocument(40, 30, DistinctColour);
   Segmenter& s = doc->Seg;
-  AppSettings().MouseMode = MouseRotate;
+  AppSettings().MouseMode = MouseModeKind::Rotate;
   ViewState v;
   ResetViewState(v, s.Width, s.Height);
   ComputeLayout(v, s.Width, s.Height, 1000, 800);

@@ -121,7 +121,7 @@ TEST_F(Inspect, PropertiesShowAndApplyTheShownFeatures) {
   std::vector<bool> chosen = PropertiesChoice();
   ASSERT_EQ(chosen.size(), std::size_t(FeatureCount));
   EXPECT_EQ(std::count(chosen.begin(), chosen.end(), true), 3);
-  EXPECT_TRUE(chosen[6] && chosen[7] && chosen[8]);
+  EXPECT_TRUE(chosen[FeatureBlueMean] && chosen[FeatureGreenMean] && chosen[FeatureRedMean]);
   Seg().CurrentSegment = 2;
   chosen.assign(FeatureCount, false);
   chosen[FeatureArea] = chosen[FeatureDepth] = true;

@@ -12,8 +12,8 @@ Segmenter MakeSegmentation(const std::vector<SegmentSample>& segments) {
   Segmenter s;
   for (std::uint32_t k = 0; k < segments.size(); ++k) {
     SegmentFeatures f{};
-    f[0] = float(segments[k].Pixels);
-    f[6] = segments[k].Blue, f[7] = segments[k].Green, f[8] = segments[k].Red;
+    f[FeatureArea] = float(segments[k].Pixels);
+    f[FeatureBlueMean] = segments[k].Blue, f[FeatureGreenMean] = segments[k].Green, f[FeatureRedMean] = segments[k].Red;
     s.Features.push_back(f);
     s.LabelMap.insert(s.LabelMap.end(), segments[k].Pixels, k);
   }

@@ -27,13 +27,14 @@ TEST(HandleKey, NSegmentsTheNormalisedColours) {
 
 TEST(ChooseMouseMode, OnlyPickGroupsSendsThePanelsAside) {
   RecordingShell shell;
-  for (int mode : {MouseInfo, MouseZoom, MouseRotate, MouseSelect, MouseMerge}) {
+  for (const MouseModeKind mode : {MouseModeKind::Info, MouseModeKind::Zoom, MouseModeKind::Rotate, MouseModeKind::Select,
+                                   MouseModeKind::Merge}) {
     ChooseMouseMode(mode);
     EXPECT_EQ(AppSettings().MouseMode, mode);
   }
   EXPECT_TRUE(shell.PanelVisibility.empty());
-  ChooseMouseMode(MousePickGroups);
-  EXPECT_EQ(AppSettings().MouseMode, MousePickGroups);
+  ChooseMouseMode(MouseModeKind::PickGroups);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::PickGroups);
   EXPECT_EQ(shell.PanelVisibility, std::vector<bool>{false});
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,8 +106,8 @@ class TinyRender : public RenderFixture {
     s.Features.assign(3, SegmentFeatures{});
     const float means[3][3] = {{200.99f, 0.2f, 255.0f}, {10.9f, 20.5f, 30.1f}, {1, 2, 3}};
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t k = 0; k < 3; ++k) s.Features[i][6 + k] = means[i][k];
-    s.Features[0][0] = 5, s.Features[1][0] = 9, s.Features[2][0] = 1;
+      for (std::size_t k = 0; k < 3; ++k) s.Features[i][FeatureBlueMean + k] = means[i][k];
+    s.Features[0][FeatureArea] = 5, s.Features[1][FeatureArea] = 9, s.Features[2][FeatureArea] = 1;
     s.Selected = {0, 1, 0};
     s.SelectedCount = 1;
     s.CurrentSegment = 3;  // none: no highlight, no markers
@@ -121,29 +122,29 @@ using Expectation = std::function<Colour(std::uint32_t segment, std::uint32_t p)
 
 TEST_F(TinyRender, EachInsideStylePaintsItsGroup) {
   const Colour stratify[3] = {{200, 0, 255}, {10, 20, 30}, {1, 2, 3}};  // means truncated toward zero
-  struct Case { int Selected, Rejected; const char* Name; Expectation Expect; };
+  struct Case { InsideStyle Selected, Rejected; const char* Name; Expectation Expect; };
   const Case cases[] = {
-      {0, 0, "Original", [](std::uint32_t, std::uint32_t p) { return Original(p); }},
-      {0, 3, "Original / Grey",
+      {InsideStyle::Original, InsideStyle::Original, "Original", [](std::uint32_t, std::uint32_t p) { return Original(p); }},
+      {InsideStyle::Original, InsideStyle::Grey, "Original / Grey",
        [](std::uint32_t i, std::uint32_t p) { return i == 1 ? Original(p) : Colour{128, 128, 128}; }},
-      {1, 1, "Stratify", [&](std::uint32_t i, std::uint32_t) { return stratify[i]; }},
-      {2, 2, "Reddish / Grey Sc.",
+      {InsideStyle::Stratify, InsideStyle::Stratify, "Stratify", [&](std::uint32_t i, std::uint32_t) { return stratify[i]; }},
+      {InsideStyle::Reddish, InsideStyle::GreyScale, "Reddish / Grey Sc.",
        [](std::uint32_t i, std::uint32_t p) {
          const int g = int(103 + p);
          return i == 1 ? Colour{0, 0, g} : Colour{g, g, g};
        }},
       // Segment 1's entry is SegmentPixels[SegmentPixels[1]] = SegmentPixels[4] = 14:
       // blue 327 * 14 mod 256 = 226, green 311 mod 256, red 396 mod 256.
-      {3, 3, "Label / Grey",
+      {InsideStyle::Label, InsideStyle::Grey, "Label / Grey",
        [](std::uint32_t i, std::uint32_t) { return i == 1 ? Colour{226, 55, 140} : Colour{128, 128, 128}; }},
-      {7, 9, "unknown codes keep the buffer", [](std::uint32_t, std::uint32_t) { return Untouched; }},
+      {InsideStyle(7), InsideStyle(9), "unknown codes keep the buffer", [](std::uint32_t, std::uint32_t) { return Untouched; }},
   };
   for (const Case& c : cases) {
     std::fill(buffer.begin(), buffer.end(), Sentinel);
     AppSettings().SelectedInsideStyle = c.Selected;
     AppSettings().RejectedInsideStyle = c.Rejected;
-    AppSettings().SelectedContourStyle = 6;
-    AppSettings().RejectedContourStyle = 6;
+    AppSettings().SelectedContourStyle = ContourStyle::None;
+    AppSettings().RejectedContourStyle = ContourStyle::None;
     ShowDisplay(doc.Seg);
     for (std::uint32_t p = 0; p < 15; ++p) EXPECT_EQ(At(p), c.Expect(SegmentOf(p), p)) << c.Name << ", pixel " << p;
     ExpectOnlyImageBytesWritten();
@@ -151,39 +152,39 @@ TEST_F(TinyRender, EachInsideStylePaintsItsGroup) {
 }
 
 TEST_F(TinyRender, ContoursPaintOverTheInsideInTheirGroupsColour) {
-  struct Case { int SelectedCode, RejectedCode; Colour SelectedColour, RejectedColour; };
+  struct Case { ContourStyle SelectedStyle, RejectedStyle; Colour SelectedColour, RejectedColour; };
   const Case cases[] = {
-      {3, 4, Red, Blue},  // the start values
-      {1, 2, White, Colour{0, 0, 0}},
-      {5, 1, Green, White},
+      {ContourStyle::Red, ContourStyle::Blue, Red, Blue},  // the start values
+      {ContourStyle::White, ContourStyle::Black, White, Colour{0, 0, 0}},
+      {ContourStyle::Green, ContourStyle::White, Green, White},
   };
   for (const Case& c : cases) {
-    AppSettings().SelectedContourStyle = c.SelectedCode;
-    AppSettings().RejectedContourStyle = c.RejectedCode;
+    AppSettings().SelectedContourStyle = c.SelectedStyle;
+    AppSettings().RejectedContourStyle = c.RejectedStyle;
     ShowDisplay(doc.Seg);
     for (std::uint32_t p = 0; p < 15; ++p) {
       const Colour expected = !OnOutline(p) ? Original(p) : SegmentOf(p) == 1 ? c.SelectedColour : c.RejectedColour;
-      EXPECT_EQ(At(p), expected) << "codes " << c.SelectedCode << "/" << c.RejectedCode << ", pixel " << p;
+      EXPECT_EQ(At(p), expected) << "codes " << int(c.SelectedStyle) << "/" << int(c.RejectedStyle) << ", pixel " << p;
     }
   }
   ExpectOnlyImageBytesWritten();
 }
 
 TEST_F(TinyRender, ContourCodesZeroAndSixDrawNothing) {
-  for (const int code : {0, 6}) {
-    AppSettings().SelectedContourStyle = code;
-    AppSettings().RejectedContourStyle = code;
+  for (const ContourStyle style : {ContourStyle::NoContour, ContourStyle::None}) {
+    AppSettings().SelectedContourStyle = style;
+    AppSettings().RejectedContourStyle = style;
     ShowDisplay(doc.Seg);
-    for (std::uint32_t p = 0; p < 15; ++p) EXPECT_EQ(At(p), Original(p)) << "code " << code << ", pixel " << p;
+    for (std::uint32_t p = 0; p < 15; ++p) EXPECT_EQ(At(p), Original(p)) << "code " << int(style) << ", pixel " << p;
   }
 }
 
 TEST_F(TinyRender, PaintContourIgnoresMissingSegmentsAndBuffer) {
-  PaintContour(doc.Seg, 3, 3);
-  PaintContour(doc.Seg, 0xFFFFFFFFu, 3);
+  PaintContour(doc.Seg, 3, ContourStyle::Red);
+  PaintContour(doc.Seg, 0xFFFFFFFFu, ContourStyle::Red);
   EXPECT_EQ(CountPixels(Untouched), 15);
   doc.Seg.DisplayBuffer = nullptr;
-  PaintContour(doc.Seg, 1, 3);  // must not crash
+  PaintContour(doc.Seg, 1, ContourStyle::Red);  // must not crash
   doc.Seg.DisplayBuffer = buffer.data();
   EXPECT_EQ(CountPixels(Untouched), 15);
 }
@@ -202,16 +203,16 @@ TEST_F(TinyRender, HighlightDashesTheCurrentSegmentAtOddPositionsOfTheWholeList)
 }
 
 TEST_F(TinyRender, LeftButtonDragShowsStratifyAsOriginalAndWhiteAsNoContourUntilRelease) {
-  AppSettings().SelectedInsideStyle = 1;
-  AppSettings().SelectedContourStyle = 1;
-  AppSettings().RejectedInsideStyle = 1;  // not substituted
-  AppSettings().RejectedContourStyle = 6;
+  AppSettings().SelectedInsideStyle = InsideStyle::Stratify;
+  AppSettings().SelectedContourStyle = ContourStyle::White;
+  AppSettings().RejectedInsideStyle = InsideStyle::Stratify;  // not substituted
+  AppSettings().RejectedContourStyle = ContourStyle::None;
   Session().ViewLeftButtonHeld = true;
   ShowDisplay(doc.Seg);
   for (const std::uint32_t p : {0u, 6u, 12u}) EXPECT_EQ(At(p), Original(p)) << "pixel " << p;
   EXPECT_EQ(At(3), (Colour{200, 0, 255})) << "rejected Stratify stays during a drag";
-  EXPECT_EQ(AppSettings().SelectedInsideStyle, 1);
-  EXPECT_EQ(AppSettings().SelectedContourStyle, 1);
+  EXPECT_EQ(AppSettings().SelectedInsideStyle, InsideStyle::Stratify);
+  EXPECT_EQ(AppSettings().SelectedContourStyle, ContourStyle::White);
   Session().ViewLeftButtonHeld = false;
   ShowDisplay(doc.Seg);
   EXPECT_EQ(At(6), (Colour{10, 20, 30}));
@@ -274,7 +275,7 @@ class CornerRender : public RenderFixture {
     s.OuterContourVertices.assign(contour.begin(), contour.end());
     s.BoundaryPixelStart = {0, 0, 0};
     s.Features.assign(2, SegmentFeatures{});
-    s.Features[0][0] = float(area), s.Features[1][0] = float(s.PixelCount - area);
+    s.Features[0][FeatureArea] = float(area), s.Features[1][FeatureArea] = float(s.PixelCount - area);
     s.CurrentSegment = 0;
   }
 
@@ -310,7 +311,7 @@ TEST_F(CornerRender, SurvivingTurnsGetDiscsColouredByTheirSenseClippedAtTheBorde
 TEST_F(CornerRender, CurrentSegmentIsMarkedOnlyAboveTwentyPixels) {
   for (const std::uint32_t area : {20u, 21u}) {
     Make(area, ThinnedToTriangle(false));
-    AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
+    AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = ContourStyle::None;
     ShowDisplay(doc.Seg);
     EXPECT_EQ(CountPixels(Yellow), area == 21 ? 76 : 0) << "area " << area;
   }
@@ -321,7 +322,7 @@ TEST_F(CornerRender, AxisAlignedRectangleGetsNoMarkers) {
   Make(30, Outline(48, {{10, 10}, {15, 10}, {15, 16}, {10, 16}}));
   MarkCorners(doc.Seg, 0);
   EXPECT_EQ(CountPixels(Untouched), 48 * 48);
-  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
+  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = ContourStyle::None;
   ShowDisplay(doc.Seg);
   EXPECT_EQ(CountPixels(Yellow) + CountPixels(Cyan), 0);
 }
@@ -342,11 +343,31 @@ TEST_F(RenderFixture, DiscIsClippedToTheImage) {
   ExpectOnlyImageBytesWritten();
 }
 
+// Whether the button's style is what its group's setting holds, read from the settings
+// themselves rather than through the operations under test.
+bool StoredInSettings(const DisplayOptionButton& b) {
+  const Settings& set = AppSettings();
+  switch (b.Setting) {
+    case StyleSetting::SelectedInside: return set.SelectedInsideStyle == b.Inside;
+    case StyleSetting::SelectedContour: return set.SelectedContourStyle == b.Contour;
+    case StyleSetting::RejectedInside: return set.RejectedInsideStyle == b.Inside;
+    case StyleSetting::RejectedContour: return set.RejectedContourStyle == b.Contour;
+  }
+  return false;
+}
+
+const DisplayOptionButton& ButtonOf(StyleSetting setting, std::string_view text) {
+  for (const DisplayOptionButton& button : DisplayOptionButtons)
+    if (button.Setting == setting && text == button.Text) return button;
+  ADD_FAILURE() << "no button " << text;
+  return DisplayOptionButtons.front();
+}
+
 TEST_F(TinyRender, DisplayOptionsButtonsStoreTheirCodeAndRenderTheCurrentDocument) {
   for (const DisplayOptionButton& button : DisplayOptionButtons) {
     const int repaints = shell.Repaints;
-    PressDisplayOption(button.Setting, button.Code);
-    EXPECT_EQ(StyleSettingValue(button.Setting), button.Code) << button.Text;
+    PressDisplayOption(button);
+    EXPECT_TRUE(StoredInSettings(button)) << button.Text;
     EXPECT_EQ(shell.Repaints, repaints + 1) << button.Text;
     for (const DisplayOptionButton& other : DisplayOptionButtons)
       if (other.Setting == button.Setting) {
@@ -354,17 +375,17 @@ TEST_F(TinyRender, DisplayOptionsButtonsStoreTheirCodeAndRenderTheCurrentDocumen
       }
   }
   // "&White" in the Selected group turns the selected outlines white.
-  PressDisplayOption(StyleSetting::SelectedContour, 1);
+  PressDisplayOption(ButtonOf(StyleSetting::SelectedContour, "&White"));
   EXPECT_EQ(At(0), White);
 }
 
 TEST(DisplayOptions, WithoutDocumentTheCodeIsOnlyStoredAndContourZeroChecksNothing) {
   ResetSettings();
   RecordingShell shell;
-  PressDisplayOption(StyleSetting::RejectedInside, 3);
-  EXPECT_EQ(AppSettings().RejectedInsideStyle, 3);
+  PressDisplayOption(ButtonOf(StyleSetting::RejectedInside, "&Grey"));
+  EXPECT_EQ(AppSettings().RejectedInsideStyle, InsideStyle::Grey);
   EXPECT_EQ(shell.Repaints, 0);
-  AppSettings().SelectedContourStyle = 0;
+  AppSettings().SelectedContourStyle = ContourStyle::NoContour;
   for (const DisplayOptionButton& button : DisplayOptionButtons)
     if (button.Setting == StyleSetting::SelectedContour) {
       EXPECT_FALSE(DisplayOptionChecked(button)) << button.Text;

@@ -21,7 +21,7 @@ class ReportTest : public ::testing::Test {
     s.Width = 10, s.Height = 10, s.PixelCount = 100;
     RebuildUnitFactors(s);
     s.FeatureShown.assign(FeatureCount, 0);
-    s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
+    s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
     MakeSegments(8);
     // The windows make a document current; here the fixture does.
     CurrentDocument = &doc;
@@ -47,7 +47,7 @@ class ReportTest : public ::testing::Test {
     for (std::uint32_t i : segments) {
       s.Selected[i] = 1;
       ++s.SelectedCount;
-      s.SelectedArea += s.Features[i][0];
+      s.SelectedArea += s.Features[i][FeatureArea];
     }
   }
   void SetUnitLength(float u) {

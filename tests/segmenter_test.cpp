@@ -40,10 +40,10 @@ TEST(Segmenter, UnitFactorsFollowThePowerOfEachFeature) {
   Segmenter s;
   s.UnitLength = 2;
   RebuildUnitFactors(s);
-  EXPECT_EQ(s.FeatureUnitFactors[0], 4);
-  EXPECT_EQ(s.FeatureUnitFactors[20], 2);
-  EXPECT_EQ(s.FeatureUnitFactors[1], 2);
-  EXPECT_EQ(s.FeatureUnitFactors[6], 1);
+  EXPECT_EQ(s.FeatureUnitFactors[FeatureArea], 4);
+  EXPECT_EQ(s.FeatureUnitFactors[FeaturePerimeter], 2);
+  EXPECT_EQ(s.FeatureUnitFactors[FeatureRowMean], 2);
+  EXPECT_EQ(s.FeatureUnitFactors[FeatureBlueMean], 1);
   for (int k = 30; k < 34; ++k) EXPECT_EQ(s.FeatureUnitFactors[k], 8) << k;
 }
 
@@ -63,11 +63,11 @@ TEST(Segmenter, ADocumentIsMadeCurrentOnlyByItsWindowOrACommand) {
 }
 
 TEST(Settings, ResetRestoresTheStartValues) {
-  AppSettings().SelectedContourStyle = 0;
+  AppSettings().SelectedContourStyle = ContourStyle::NoContour;
   AppSettings().SelectCriteria[CriterionArea].Enabled = true;
   ResetSettings();
-  EXPECT_EQ(AppSettings().SelectedContourStyle, 3);
-  EXPECT_EQ(AppSettings().RejectedContourStyle, 4);
+  EXPECT_EQ(AppSettings().SelectedContourStyle, ContourStyle::Red);
+  EXPECT_EQ(AppSettings().RejectedContourStyle, ContourStyle::Blue);
   EXPECT_FALSE(AppSettings().SelectCriteria[CriterionArea].Enabled);
   EXPECT_EQ(AppSettings().SelectCriteria[CriterionIsHole].Threshold, 1.0f);
   EXPECT_EQ(AppSettings().SelectCriteria[CriterionAspect].Threshold, 0.0f);

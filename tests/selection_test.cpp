@@ -22,7 +22,7 @@ void MakeThreeSegments(Segmenter& s) {
   s.SegmentCount = 3;
   s.SegmentPixelStart = {0, 3, 8, 15};
   s.Features.assign(3, SegmentFeatures{});
-  s.Features[0][0] = 3, s.Features[1][0] = 5, s.Features[2][0] = 7;
+  s.Features[0][FeatureArea] = 3, s.Features[1][FeatureArea] = 5, s.Features[2][FeatureArea] = 7;
   s.SegmentValue = {0, 0, 0};
   s.TouchesBorder = {0, 0, 0};
 }
@@ -61,14 +61,14 @@ struct CriterionCase {
 
 TEST_F(Selection, EveryCriterionSelectsByItsTestOverAndUnderWithNaNFailingTheTest) {
   const CriterionCase cases[] = {
-      {CriterionIsHole, 29, 1, 1, 0},  // threshold <= Depth holds at equality
-      {CriterionHasHole, 28, 2, 3, 1},
-      {CriterionAspect, 18, 1.5f, 1.6f, 1.5f},  // strict: equal fails
-      {CriterionElliptic, 25, 0.5f, 0.9f, 0.5f},
-      {CriterionRect, 27, 0.7f, 0.8f, 0.7f},
-      {CriterionArea, 0, 4, 6, 4},
-      {CriterionLength, 17, 3, 3.5f, 3},
-      {CriterionWidth, 16, 2, 2.25f, 2},
+      {CriterionIsHole, FeatureDepth, 1, 1, 0},  // threshold <= Depth holds at equality
+      {CriterionHasHole, FeatureHoles, 2, 3, 1},
+      {CriterionAspect, FeatureAspect, 1.5f, 1.6f, 1.5f},  // strict: equal fails
+      {CriterionElliptic, FeatureEllipticity, 0.5f, 0.9f, 0.5f},
+      {CriterionRect, FeatureRectangularity, 0.7f, 0.8f, 0.7f},
+      {CriterionArea, FeatureArea, 4, 6, 4},
+      {CriterionLength, FeatureLength, 3, 3.5f, 3},
+      {CriterionWidth, FeatureWidth, 2, 2.25f, 2},
       {CriterionTresh, -1, 0, 50.5f, 50},  // level 0 + (200 - 0) * 0.25 = 50
       {CriterionBorder, -1, 0, 1, 0},
   };
@@ -96,7 +96,8 @@ TEST_F(Selection, EveryCriterionSelectsByItsTestOverAndUnderWithNaNFailingTheTes
       const auto expected = over ? Flags({1, 0, 0}) : Flags({0, 1, 1});
       EXPECT_EQ(s.Selected, expected) << "criterion " << c.Criterion << (over ? " Over" : " Under");
       EXPECT_EQ(s.SelectedCount, over ? 1u : 2u) << "criterion " << c.Criterion;
-      const float areaA = s.Features[0][0], areaB = s.Features[1][0], areaC = s.Features[2][0];
+      const float areaA = s.Features[0][FeatureArea], areaB = s.Features[1][FeatureArea];
+      const float areaC = s.Features[2][FeatureArea];
       const float area = over ? areaA : areaB + areaC;
       if (std::isnan(area)) EXPECT_TRUE(std::isnan(s.SelectedArea)) << "criterion " << c.Criterion;
       else EXPECT_FLOAT_EQ(s.SelectedArea, area) << "criterion " << c.Criterion;
@@ -268,7 +269,7 @@ TEST(SelectPanelText, LeadingIntegerOfTheFirstTenCharacters) {
 
 TEST_F(Selection, EditBoxStoresZeroWithoutRecomputingAndTheNextChangeAppliesIt) {
   Segmenter& s = Seg();
-  s.Features[0][29] = 0, s.Features[1][29] = 1, s.Features[2][29] = 2;  // Depth
+  s.Features[0][FeatureDepth] = 0, s.Features[1][FeatureDepth] = 1, s.Features[2][FeatureDepth] = 2;
   SelectPanelToggle(CriterionIsHole);
   SelectPanelSetOver(CriterionIsHole, true);
   EXPECT_EQ(s.Selected, Flags({0, 1, 1})) << "default threshold 1: Depth >= 1";
@@ -285,7 +286,7 @@ TEST_F(Selection, EditBoxStoresZeroWithoutRecomputingAndTheNextChangeAppliesIt) 
 }
 
 TEST_F(Selection, NegativeHasHoleThresholdMakesOverSelectNothingAndUnderEverything) {
-  Seg().Features[0][28] = 3;
+  Seg().Features[0][FeatureHoles] = 3;
   SelectPanelToggle(CriterionHasHole);
   SelectPanelSetOver(CriterionHasHole, true);
   SelectPanelEditThreshold(CriterionHasHole, "-1");
@@ -301,8 +302,8 @@ class SliderRouting : public Selection {
   void SetUp() override {
     Selection::SetUp();
     for (std::size_t i = 0; i < 3; ++i) {
-      Seg().Features[i][18] = std::array<float, 3>{1, 161, NaN}[i];   // Aspect
-      Seg().Features[i][25] = std::array<float, 3>{0.2f, 0.6f, 1}[i];  // Elilpsity
+      Seg().Features[i][FeatureAspect] = std::array<float, 3>{1, 161, NaN}[i];
+      Seg().Features[i][FeatureEllipticity] = std::array<float, 3>{0.2f, 0.6f, 1}[i];
     }
   }
 };
@@ -378,7 +379,7 @@ TEST_F(SliderRouting, ReleaseEndsRoutingWithoutSettingAThreshold) {
   EXPECT_EQ(shell.Refreshes, std::vector<PanelKind>{PanelKind::SliderAction});
   EXPECT_EQ(shell.Repaints, 0) << "nothing was drawn differently during the drag";
   AppSettings().SliderSetsSelection = true;
-  AppSettings().SelectedInsideStyle = 1;
+  AppSettings().SelectedInsideStyle = InsideStyle::Stratify;
   SetThresholdFromSlider(1.0f);
   EXPECT_EQ(shell.Repaints, 1) << "Stratify was drawn plainly during the drag";
 }

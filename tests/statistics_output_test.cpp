@@ -126,8 +126,8 @@ struct LocaleGuard {
 };
 
 TEST_F(ReportOutput, TheFileReadsTheSameUnderADecimalCommaLocale) {
-  Seg().Features[3][6] = 1.5f;
-  Seg().Features[7][6] = 2.25e-3f;
+  Seg().Features[3][FeatureBlueMean] = 1.5f;
+  Seg().Features[7][FeatureBlueMean] = 2.25e-3f;
   Select({3, 7});
   ASSERT_EQ(WriteReportFile(Seg(), ReportPath()), ReportOutcome::Written);
   const std::string inC = ReadWholeFile(ReportPath());

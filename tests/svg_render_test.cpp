@@ -78,9 +78,9 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
       // Analysis rows count up from the bottom, picture rows down from the top.
       const std::uint8_t* rgb = &picture.Rgb[3 * (std::size_t{x} + std::size_t{s.Width} * (s.Height - 1 - y))];
       const SegmentFeatures& f = s.Features[seg];
-      ASSERT_EQ(rgb[0], std::uint8_t(f[8])) << "red of segment " << seg << " at " << x << ", " << y;
-      ASSERT_EQ(rgb[1], std::uint8_t(f[7])) << "green of segment " << seg << " at " << x << ", " << y;
-      ASSERT_EQ(rgb[2], std::uint8_t(f[6])) << "blue of segment " << seg << " at " << x << ", " << y;
+      ASSERT_EQ(rgb[0], std::uint8_t(f[FeatureRedMean])) << "red of segment " << seg << " at " << x << ", " << y;
+      ASSERT_EQ(rgb[1], std::uint8_t(f[FeatureGreenMean])) << "green of segment " << seg << " at " << x << ", " << y;
+      ASSERT_EQ(rgb[2], std::uint8_t(f[FeatureBlueMean])) << "blue of segment " << seg << " at " << x << ", " << y;
       ++checked;
     }
   EXPECT_GT(checked, 1000u);

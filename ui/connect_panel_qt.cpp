@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "analysis/connect.h"
+#include "model/panel_modes.h"
 #include "operations/connect_commands.h"
 #include "ui/panel_controls_qt.h"
 
@@ -12,12 +12,14 @@ namespace {
 
 struct ConnectButton {
   const char* Text;
-  int Mode;
+  ConnectModeKind Mode;
 };
 constexpr ConnectButton NearestButtons[] = {
-    {"&Full", ConnectFull}, {"&Partly", ConnectPartly}, {"&Only Pairs", ConnectOnlyPairs}};
-constexpr ConnectButton OtherButtons[] = {
-    {"&Holes to Parent", ConnectHolesToParent}, {"&Selected", ConnectSelected}, {"&Same Parent", ConnectSameParent}};
+    {"&Full", ConnectModeKind::Full}, {"&Partly", ConnectModeKind::Partly}, {"&Only Pairs", ConnectModeKind::OnlyPairs},
+};
+constexpr ConnectButton OtherButtons[] = {{"&Holes to Parent", ConnectModeKind::HolesToParent},
+                                          {"&Selected", ConnectModeKind::Selected},
+                                          {"&Same Parent", ConnectModeKind::SameParent}};
 
 }  // namespace
 
@@ -31,7 +33,7 @@ CConnectPanel::CConnectPanel(QWidget* owner) : CPanel(PanelKind::Connect, owner)
   const auto add = [this](QWidget* parent, QVBoxLayout* to, const ConnectButton& b) {
     QPushButton* button = MakeButton(b.Text, parent);
     to->addWidget(button);
-    const int mode = b.Mode;
+    const ConnectModeKind mode = b.Mode;
     connect(button, &QPushButton::clicked, this, [mode] { ConnectPanelButton(mode); });
   };
   for (const ConnectButton& b : NearestButtons) add(box, boxLayout, b);

@@ -27,9 +27,7 @@ CDisplayOptionsPanel::CDisplayOptionsPanel(QWidget* owner) : CPanel(PanelKind::D
     groups[g]->addButton(radio);
     groupLayout[g]->addWidget(radio);
     buttons_.push_back(radio);
-    const StyleSetting setting = option.Setting;
-    const int code = option.Code;
-    connect(radio, &QRadioButton::clicked, this, [setting, code] { PressDisplayOption(setting, code); });
+    connect(radio, &QRadioButton::clicked, this, [option] { PressDisplayOption(option); });
   }
   layout->addWidget(outer[0]);
   layout->addWidget(outer[1]);

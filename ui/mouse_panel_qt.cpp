@@ -8,10 +8,13 @@
 
 CMousePanel::CMousePanel(QWidget* owner) : CPanel(PanelKind::Mouse, owner) {
   auto* layout = new QVBoxLayout(this);
+  // The button group's ids are the modes' codes.
+  const auto id = [](MouseModeKind mode) { return int(mode); };
   modes_ = AddRadios(this, layout,
-                     {{"&Info", MouseInfo}, {"&Zoom", MouseZoom}, {"&Rotate", MouseRotate},
-                      {"&Select", MouseSelect}, {"&Merge", MouseMerge}, {"&Pick Groups", MousePickGroups}});
-  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseMouseMode(mode); });
+                     {{"&Info", id(MouseModeKind::Info)}, {"&Zoom", id(MouseModeKind::Zoom)},
+                      {"&Rotate", id(MouseModeKind::Rotate)}, {"&Select", id(MouseModeKind::Select)},
+                      {"&Merge", id(MouseModeKind::Merge)}, {"&Pick Groups", id(MouseModeKind::PickGroups)}});
+  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseMouseMode(MouseModeKind(mode)); });
 }
 
-void CMousePanel::Refresh() { CheckRadio(modes_, AppSettings().MouseMode); }
+void CMousePanel::Refresh() { CheckRadio(modes_, int(AppSettings().MouseMode)); }

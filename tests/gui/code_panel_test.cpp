@@ -165,27 +165,27 @@ TEST_F(CodePanelGui, ClickingASegmentInTheViewShowsItsSettingsInEveryMouseModeTh
   QLineEdit* link = Panel()->SegmentTextEdit(SegmentTextKind::Link);
 
   struct Case {
-    int Mode;
+    MouseModeKind Mode;
     std::uint32_t Segment;
     QPoint Pixel;
     const char* Radio;
   };
   const Case cases[] = {
-      {MouseInfo, a, {15, 15}, "Polygon"},
-      {MouseInfo, b, {35, 15}, "Circle"},
+      {MouseModeKind::Info, a, {15, 15}, "Polygon"},
+      {MouseModeKind::Info, b, {35, 15}, "Circle"},
       // A click on a segment that is already selected changes no flag, only the current one.
-      {MouseSelect, a, {15, 15}, "Polygon"},
-      {MouseSelect, b, {35, 15}, "Circle"},
+      {MouseModeKind::Select, a, {15, 15}, "Polygon"},
+      {MouseModeKind::Select, b, {35, 15}, "Circle"},
   };
   for (const Case& c : cases) {
     AppSettings().MouseMode = c.Mode;
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Over(view, c.Pixel.x(), c.Pixel.y()));
     QApplication::processEvents();
     const std::string ref = "Ref#" + std::to_string(c.Segment);
-    ASSERT_EQ(s.CurrentSegment, c.Segment) << "mode " << c.Mode;
-    EXPECT_EQ(link->text().toStdString(), ref) << "mode " << c.Mode;
-    EXPECT_TRUE(Control<QRadioButton>(QString::fromUtf8(c.Radio))->isChecked()) << "mode " << c.Mode << " " << c.Radio;
-    EXPECT_TRUE(Highlighted().contains(QString::fromStdString("HREF=\"" + ref + "\""))) << "mode " << c.Mode;
+    ASSERT_EQ(s.CurrentSegment, c.Segment) << "mode " << int(c.Mode);
+    EXPECT_EQ(link->text().toStdString(), ref) << "mode " << int(c.Mode);
+    EXPECT_TRUE(Control<QRadioButton>(QString::fromUtf8(c.Radio))->isChecked()) << "mode " << int(c.Mode) << " " << c.Radio;
+    EXPECT_TRUE(Highlighted().contains(QString::fromStdString("HREF=\"" + ref + "\""))) << "mode " << int(c.Mode);
   }
   EXPECT_EQ(s.SelectedCount, s.SegmentCount) << "the clicks selected nothing new";
 

@@ -96,7 +96,7 @@ TEST_F(GroupsGui, PickingTwoGroupsBringsThePanelsBackAndTheGroupMethodUsesThem) 
     if (CPanel* p = App().Panel(kind)) {
       EXPECT_TRUE(p->isVisible()) << PanelRegistry(kind).Caption;
     }
-  EXPECT_EQ(AppSettings().MouseMode, MouseInfo);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Info);
   EXPECT_TRUE(Radio(PanelKind::Mouse, "&Info")->isChecked());
   QAbstractButton* group = Radio(PanelKind::Segment, "&Group");
   ASSERT_TRUE(group->isEnabled());
@@ -107,10 +107,13 @@ TEST_F(GroupsGui, PickingTwoGroupsBringsThePanelsBackAndTheGroupMethodUsesThem) 
   // Every segment carries one of the two labels, and neighbours carry different ones: equal
   // labels would have made them one segment.
   std::vector<std::array<float, 3>> colours;
-  for (const SegmentFeatures& g : ColourGroups().Groups) colours.push_back({g[6], g[7], g[8]});
+  for (const SegmentFeatures& g : ColourGroups().Groups)
+    colours.push_back({g[FeatureBlueMean], g[FeatureGreenMean], g[FeatureRedMean]});
   std::vector<std::uint32_t> label(s.SegmentCount);
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
-    label[seg] = NearestColourGroup(colours, s.Features[seg][6], s.Features[seg][7], s.Features[seg][8]);
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+    const SegmentFeatures& f = s.Features[seg];
+    label[seg] = NearestColourGroup(colours, f[FeatureBlueMean], f[FeatureGreenMean], f[FeatureRedMean]);
+  }
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
     for (std::uint32_t e = s.NeighbourStart[seg]; e < s.NeighbourStart[seg + 1]; ++e)
       EXPECT_NE(label[seg], label[s.NeighbourList[e]]) << seg;
@@ -122,7 +125,7 @@ TEST_F(GroupsGui, ClosingMessageEndsPickingToo) {
   ASSERT_NE(App().Panel(PanelKind::Message), nullptr);
   App().Panel(PanelKind::Message)->close();
   QApplication::processEvents();
-  EXPECT_EQ(AppSettings().MouseMode, MouseInfo);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Info);
   EXPECT_TRUE(App().Panel(PanelKind::Mouse)->isVisible());
   EXPECT_FALSE(Radio(PanelKind::Segment, "&Group")->isEnabled()) << "no group was picked";
 }

@@ -71,7 +71,7 @@ TEST_F(InspectPanelTest, ReadoutsFollowASelectStrokeTheCurrentSegmentAndATrackba
   EXPECT_EQ(Readout("Group Nr"), "0");
   EXPECT_EQ(Readout("Point2Point"), "0");
 
-  AppSettings().MouseMode = MouseSelect;
+  AppSettings().MouseMode = MouseModeKind::Select;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 15, 15));
   QTest::mouseMove(view, Over(view, 55, 15));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, 55, 15));
@@ -79,7 +79,7 @@ TEST_F(InspectPanelTest, ReadoutsFollowASelectStrokeTheCurrentSegmentAndATrackba
   EXPECT_EQ(Readout("Selected").toStdString(), std::to_string(s.SelectedCount));
   EXPECT_EQ(Readout("Area Sum").toStdString(), SignificantText(double(s.SelectedArea), 3));
 
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 35, 75));
   const std::uint32_t first = s.CurrentSegment;
   ASSERT_LT(first, s.SegmentCount);
@@ -120,11 +120,11 @@ TEST_F(InspectPanelTest, PropertiesOkAppliesTheChoiceRefreshesTheListAndCloses) 
   ASSERT_NE(properties, nullptr);
   EXPECT_EQ(properties->windowTitle(), "Properties");
   auto* list = properties->findChild<QListWidget*>();
-  ASSERT_EQ(list->count(), 34);
+  ASSERT_EQ(list->count(), FeatureCount);  // row k is feature k
   EXPECT_EQ(list->selectedItems().size(), 3);
-  EXPECT_TRUE(list->item(7)->isSelected());
-  list->item(0)->setSelected(true);
-  list->item(7)->setSelected(false);
+  EXPECT_TRUE(list->item(FeatureGreenMean)->isSelected());
+  list->item(FeatureArea)->setSelected(true);
+  list->item(FeatureGreenMean)->setSelected(false);
   QPushButton* ok = properties->findChild<QPushButton*>();
   ASSERT_EQ(ok->text(), "OK");
   QTest::mouseClick(ok, Qt::LeftButton);

@@ -162,7 +162,7 @@ TEST_F(PanelTest, AreaOverWithItsSetTrackbarSelectsTheLargeSegments) {
   const float threshold = AppSettings().SelectCriteria[CriterionArea].Threshold;
   std::uint32_t selected = 0;
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
-    EXPECT_EQ(s.Selected[i] != 0, s.Features[i][0] > threshold) << "segment " << i << " area " << s.Features[i][0];
+    EXPECT_EQ(s.Selected[i] != 0, s.Features[i][FeatureArea] > threshold) << "segment " << i << " area " << s.Features[i][FeatureArea];
     selected += s.Selected[i];
   }
   EXPECT_EQ(s.SelectedCount, selected);
@@ -171,9 +171,9 @@ TEST_F(PanelTest, AreaOverWithItsSetTrackbarSelectsTheLargeSegments) {
 }
 
 TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
-  AppSettings().MouseMode = 2;
+  AppSettings().MouseMode = MouseModeKind::Zoom;
   AppSettings().DistanceMeasure = DistanceHueSat;
-  AppSettings().SelectedContourStyle = 0;  // no button stores 0: none shows checked
+  AppSettings().SelectedContourStyle = ContourStyle::NoContour;  // no button stores it: none shows checked
   Frame()->RouteCommand(CmdMouse);
   Frame()->RouteCommand(CmdDistance);
   Frame()->RouteCommand(CmdDisplay);
@@ -183,7 +183,7 @@ TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
   for (const char* contour : {"&White", "&Black", "&Red"})
     EXPECT_FALSE(Control<QRadioButton>(PanelKind::DisplayOptions, QString::fromUtf8(contour))->isChecked()) << contour;
   QTest::mouseClick(Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Select")), Qt::LeftButton);
-  EXPECT_EQ(AppSettings().MouseMode, 1);
+  EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Select);
 }
 
 
@@ -207,20 +207,20 @@ TEST_F(PanelTest, EveryConnectButtonStoresItsModeAndJoinsAtOnce) {
   EXPECT_EQ(box->title(), QStringLiteral("Nearest neigbour"));
   const struct {
     const char* Text;
-    int Mode;
+    ConnectModeKind Mode;
     bool InBox;
     std::uint32_t After;
   } buttons[] = {
-      {"&Full", ConnectFull, true, 1},      // each chooses a ring it touches: one chain
-      {"&Partly", ConnectPartly, true, 3},  // 190 apart is over the limit
-      {"&Only Pairs", ConnectOnlyPairs, true, 2},
-      {"&Holes to Parent", ConnectHolesToParent, false, 1},
-      {"&Selected", ConnectSelected, false, 2},  // the frame and the ring are selected below
-      {"&Same Parent", ConnectSameParent, false, 3},
+      {"&Full", ConnectModeKind::Full, true, 1},      // each chooses a ring it touches: one chain
+      {"&Partly", ConnectModeKind::Partly, true, 3},  // 190 apart is over the limit
+      {"&Only Pairs", ConnectModeKind::OnlyPairs, true, 2},
+      {"&Holes to Parent", ConnectModeKind::HolesToParent, false, 1},
+      {"&Selected", ConnectModeKind::Selected, false, 2},  // the frame and the ring are selected below
+      {"&Same Parent", ConnectModeKind::SameParent, false, 3},
   };
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.Text);
-    AppSettings().ConnectMode = -1;
+    AppSettings().ConnectMode = ConnectModeKind(-1);  // no mode: the button must store its own
     SegmentCurrentDocument();
     ASSERT_EQ(s.SegmentCount, 3u);
     s.Selected = {1, 1, 0};

@@ -78,7 +78,7 @@ TEST_F(SetUnitPanelTest, TwoInfoClicksOnTwoSegmentsFillTheInspectDistances) {
   CTilvaxView* view = OpenSquares("set_unit_measure.bmp");
   ASSERT_NE(view, nullptr);
   ASSERT_NE(OpenPanel(PanelKind::Inspect), nullptr);
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   Click(view, 15, 15);
   EXPECT_EQ(Readout("Point2Point"), "0") << "the first measurement is 0";
   EXPECT_EQ(Readout("Seg2Seg Max"), "0");
@@ -119,7 +119,7 @@ TEST_F(SetUnitPanelTest, TypingAndEnterChangeTheInspectListAndTheReport) {
   s.FeatureShown[FeatureArea] = 1;
   SelectPanelAll();
   ASSERT_NE(OpenPanel(PanelKind::Inspect), nullptr);
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   Click(view, 15, 15);
   ASSERT_EQ(ListLines(), (std::vector<std::string>{"100   Area              "}));
   const std::string report = doc.PathName + ".txt";

@@ -46,7 +46,7 @@ class TransformGuiTest : public GuiTest {
 TEST_F(TransformGuiTest, ARotateDragTurnsThePictureAfterThePointer) {
   CTilvaxView* view = OpenRamp();
   ASSERT_NE(view, nullptr);
-  AppSettings().MouseMode = MouseRotate;
+  AppSettings().MouseMode = MouseModeKind::Rotate;
   const ViewState& v = view->State();
   const QPoint right(v.DisplayWidth - 10, v.DisplayHeight / 2 + 40);
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(v.DisplayWidth / 2, v.DisplayHeight - 5));
@@ -66,7 +66,7 @@ TEST_F(TransformGuiTest, ARotateDragTurnsThePictureAfterThePointer) {
 TEST_F(TransformGuiTest, AMiddleClickInZoomCropsToTheShownPartAndReloadRestoresIt) {
   CTilvaxView* view = OpenRamp();
   ASSERT_NE(view, nullptr);
-  AppSettings().MouseMode = MouseZoom;
+  AppSettings().MouseMode = MouseModeKind::Zoom;
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 150));
   QApplication::processEvents();
   view->repaint();
@@ -84,7 +84,7 @@ TEST_F(TransformGuiTest, AMiddleClickInZoomCropsToTheShownPartAndReloadRestoresI
   EXPECT_EQ(s.PackedImage, expected->Seg.PackedImage);
 
   // A rotate drag now is refused once, however long it goes on.
-  AppSettings().MouseMode = MouseRotate;
+  AppSettings().MouseMode = MouseModeKind::Rotate;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
   QTest::mouseMove(view, QPoint(60, 40));
   QTest::mouseMove(view, QPoint(90, 50));

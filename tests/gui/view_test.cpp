@@ -38,7 +38,7 @@ void StripeSegmentation(Segmenter& s) {
   s.OuterContourStart.assign(count + 1, 0);
   s.OuterContourVertices.clear();
   s.Features.assign(count, SegmentFeatures{});
-  for (std::uint32_t i = 0; i < count; ++i) s.Features[i][0] = float(s.SegmentPixelStart[i + 1] - s.SegmentPixelStart[i]);
+  for (std::uint32_t i = 0; i < count; ++i) s.Features[i][FeatureArea] = float(s.SegmentPixelStart[i + 1] - s.SegmentPixelStart[i]);
   s.Selected.assign(count, 0);
   s.SelectedCount = 0;
   s.SelectedArea = 0;
@@ -84,7 +84,7 @@ TEST_F(ViewTest, A300By200ImageOpensAtLevelOneWithTwiceItsSize) {
 TEST_F(ViewTest, ZoomClicksChangeTheMagnificationButTheScreenFitCapsTheSize) {
   CTilvaxView* view = OpenView("zoomclicks.bmp", 300, 200);
   ASSERT_NE(view, nullptr);
-  AppSettings().MouseMode = MouseZoom;
+  AppSettings().MouseMode = MouseModeKind::Zoom;
   Click(view, Qt::LeftButton, Over(view, 250, 150));
   EXPECT_EQ(view->State().ZoomLevel, 2);
   EXPECT_DOUBLE_EQ(view->State().Magnification, 3.0);
@@ -106,8 +106,10 @@ void Wheel(CTilvaxView* view, QPoint at, int eighths) {
 }
 
 TEST_F(ViewTest, TheWheelZoomsAtTheCursorAsZoomClicksDoInEveryMouseMode) {
-  for (const int mode : {MouseInfo, MouseSelect, MouseZoom, MouseRotate, MouseMerge, MousePickGroups}) {
-    AppSettings().MouseMode = mode;
+  for (const MouseModeKind kind : {MouseModeKind::Info, MouseModeKind::Select, MouseModeKind::Zoom, MouseModeKind::Rotate,
+                                   MouseModeKind::Merge, MouseModeKind::PickGroups}) {
+    AppSettings().MouseMode = kind;
+    const int mode = int(kind);  // for the file name and the messages
     CTilvaxView* view = OpenView("wheel" + std::to_string(mode) + ".bmp", 300, 200);
     ASSERT_NE(view, nullptr);
     Segmenter& s = view->Document()->Seg;
@@ -133,7 +135,7 @@ TEST_F(ViewTest, A600By500ImageOpensAtHalfSizeAndZoomOutStopsAtAHundredPixels) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->State().ZoomLevel, -1);
   EXPECT_EQ(view->size(), QSize(300, 250));
-  AppSettings().MouseMode = MouseZoom;
+  AppSettings().MouseMode = MouseModeKind::Zoom;
   const int widths[] = {200, 150, 120, 100, 100, 100};
   for (int expected : widths) {
     Click(view, Qt::RightButton);
@@ -147,7 +149,7 @@ TEST_F(ViewTest, SelectStrokesSelectEachCrossedSegmentOnce) {
   ASSERT_NE(view, nullptr);
   Segmenter& s = view->Document()->Seg;
   StripeSegmentation(s);
-  AppSettings().MouseMode = MouseSelect;
+  AppSettings().MouseMode = MouseModeKind::Select;
   // Left stroke from stripe 0 to stripe 5 and back to stripe 2: all six, each once.
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 25, 100));
   QTest::mouseMove(view, Over(view, 275, 110));
@@ -176,7 +178,7 @@ TEST_F(ViewTest, MergeDragsJoinTheCrossedSegmentsAndALeftReleaseTakesInTheEnclos
   ASSERT_NE(App().Panel(PanelKind::Mouse), nullptr);
   for (QRadioButton* radio : App().Panel(PanelKind::Mouse)->findChildren<QRadioButton*>())
     if (radio->text() == QStringLiteral("&Merge")) QTest::mouseClick(radio, Qt::LeftButton);
-  ASSERT_EQ(AppSettings().MouseMode, MouseMerge);
+  ASSERT_EQ(AppSettings().MouseMode, MouseModeKind::Merge);
   // Right: the ground and the square crossed become one; the other squares stay.
   QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, Over(view, 5, 5));
   QTest::mouseMove(view, Over(view, 15, 15));
@@ -199,7 +201,7 @@ TEST_F(ViewTest, InfoPicksTheSegmentUnderTheHeldLeftButtonAndIgnoresOthers) {
   ASSERT_NE(view, nullptr);
   Segmenter& s = view->Document()->Seg;
   StripeSegmentation(s);
-  AppSettings().MouseMode = MouseInfo;
+  AppSettings().MouseMode = MouseModeKind::Info;
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 165, 35));
   EXPECT_EQ(s.CurrentSegment, 3u);
   EXPECT_EQ(Session().HoverSegment, 3u);
@@ -264,7 +266,7 @@ TEST_F(ViewTest, TheSampleShowsRejectedOutlinesInBlueAndSelectedOnesInRed) {
   ASSERT_GT(view->Document()->Seg.SegmentCount, 1u);
   // Zoomed in, so one image pixel covers whole screen pixels and the smooth scaling keeps
   // the outline colours.
-  AppSettings().MouseMode = MouseZoom;
+  AppSettings().MouseMode = MouseModeKind::Zoom;
   Click(view, Qt::LeftButton);
   Click(view, Qt::LeftButton);
   ASSERT_GE(view->State().Magnification, 2.0);
@@ -295,8 +297,8 @@ TEST_F(ViewTest, ATinyImageMagnifiedBeyondTheFitShowsThePixelItsClicksPick) {
   CTilvaxView* view = frame->View();
   Segmenter& s = view->Document()->Seg;
   // Outlines off, so every pixel keeps its own grey.
-  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = 6;
-  AppSettings().HighlightStyle = 0;
+  AppSettings().SelectedContourStyle = AppSettings().RejectedContourStyle = ContourStyle::None;
+  AppSettings().HighlightStyle = ContourStyle::NoContour;
   ShowDisplay(s);
   const QImage picture = view->Picture();
   const ViewState& v = view->State();

@@ -46,7 +46,7 @@ void Step(int step) {
     ChooseSliderMode(drag % 3 == 0 ? SliderThreshold : drag % 3 == 1 ? SliderPreBlurring : SliderGrow);
     SelectPanelToggle(drag % CriterionCount);
     const DisplayOptionButton& button = DisplayOptionButtons[std::size_t(drag) % DisplayOptionButtons.size()];
-    PressDisplayOption(button.Setting, button.Code);
+    PressDisplayOption(button);
     CodePanelSetCodeType(drag % 2 == 0);
     CodePanelSetAreaType(drag % 4);
     if (drag % 2 == 0) CodePanelMorePolyPoints();

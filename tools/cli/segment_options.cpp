@@ -5,9 +5,9 @@
 #include <limits>
 #include <string_view>
 
-#include "analysis/connect.h"
 #include "codegen/code_generator.h"
 #include "model/example_groups.h"
+#include "model/panel_modes.h"
 #include "model/segment_features.h"
 #include "tools/cli/option_text.h"
 #include "tools/cli/vocabulary.h"
@@ -27,10 +27,11 @@ const Vocabulary<int> Criteria{"criteria",
                                 {"length", CriterionLength}, {"width", CriterionWidth}, {"tresh", CriterionTresh},
                                 {"border", CriterionBorder}}};
 const Vocabulary<bool> Sides{"sides", {{"over", true}, {"under", false}}};
-const Vocabulary<int> ConnectModes{"connect-modes",
-                                   {{"full", ConnectFull}, {"partly", ConnectPartly}, {"pairs", ConnectOnlyPairs},
-                                    {"holes", ConnectHolesToParent}, {"selected", ConnectSelected},
-                                    {"sameparent", ConnectSameParent}}};
+const Vocabulary<ConnectModeKind> ConnectModes{
+    "connect-modes",
+    {{"full", ConnectModeKind::Full}, {"partly", ConnectModeKind::Partly}, {"pairs", ConnectModeKind::OnlyPairs},
+     {"holes", ConnectModeKind::HolesToParent}, {"selected", ConnectModeKind::Selected},
+     {"sameparent", ConnectModeKind::SameParent}}};
 const Vocabulary<int> AreaTypes{
     "area-types", {{"circle", AreaCircle}, {"rectangle", AreaRectangle}, {"polygon", AreaPolygon}, {"auto", AreaAutoChoice}}};
 

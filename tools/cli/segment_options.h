@@ -23,7 +23,7 @@ struct CriterionChoice {
 // One --connect or --merge, applied after the segmentation in the order given.
 struct JoinStep {
   bool Merge = false;
-  int Mode = 0;                                   // --connect: the ConnectMode
+  ConnectModeKind Mode = ConnectModeKind::Full;   // --connect: the ConnectMode
   std::vector<std::pair<int, int>> Points;        // --merge: the stroke's image positions
   bool Keep = false;                              // --merge ...:keep, the right button
 };
