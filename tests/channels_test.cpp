@@ -23,8 +23,6 @@ void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const
 
 class ChannelsTest : public testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell shell;
 };
 

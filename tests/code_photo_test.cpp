@@ -61,8 +61,6 @@ std::vector<WebPoint> ReadPairs(const std::vector<std::string>& lines, std::size
 class PhotoCode : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettings();
-    ResetCodeGenerator();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath("chelsea.bmp")));
     Segmenter& s = Doc.Seg;
     // Two classes by grey level, then the analysis the generator reads.

@@ -26,8 +26,6 @@ namespace {
 
 class DeferredLabels : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell Shell;
 };
 
@@ -91,7 +89,7 @@ TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnPhotographs) {
 
 // An opened photograph dragged to `position`, and the same segmentation traced directly.
 struct DraggedPhoto {
-  CTilvaxDoc Doc;
+  ClosingDoc Doc;
   Segmenter Direct;
   explicit DraggedPhoto(int position) {
     EXPECT_TRUE(OpenDocumentFile(Doc, TestDataPath("coffee.bmp")));
@@ -102,7 +100,6 @@ struct DraggedPhoto {
     ThresholdLabels(Direct, AppSettings().ThresholdFraction);
     TraceSegmentation(Direct, CurrentAnalysisOptions());
   }
-  ~DraggedPhoto() { CurrentDocument = nullptr; }
 };
 
 TEST_F(DeferredLabels, TheMouseReadOutDuringADragNamesTheTracedSegment) {
@@ -177,7 +174,7 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
     std::vector<std::uint32_t> contours[2];
     for (const int threads : {1, 4}) {
       AppSettings().Threads = threads;
-      CTilvaxDoc doc;
+      ClosingDoc doc;
       ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(name)));
       CurrentDocument = &doc;
       ChooseSegmentMethod(MethodThreshold);
@@ -185,7 +182,6 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
       const Segmenter& s = doc.Seg;
       shown[threads > 1].assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
       contours[threads > 1].assign(s.OuterContourVertices.begin(), s.OuterContourVertices.begin() + s.OuterContourStart.back());
-      CurrentDocument = nullptr;
     }
     EXPECT_EQ(shown[1], shown[0]) << name;
     EXPECT_EQ(contours[1], contours[0]) << name;
@@ -195,7 +191,7 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
 // Outlines in two colours over the image after a release: the bands that copy and outline
 // rows on their own must leave the bytes one thread leaves, overlaps included.
 TEST_F(DeferredLabels, ThreadedRenderOfAMixedSelectionEqualsTheSingleThreadedOne) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("chelsea.bmp")));
   CurrentDocument = &doc;
   ChooseSegmentMethod(MethodThreshold);
@@ -215,7 +211,6 @@ TEST_F(DeferredLabels, ThreadedRenderOfAMixedSelectionEqualsTheSingleThreadedOne
     RenderDisplay(s, options);
     shown[threads > 1].assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
   }
-  CurrentDocument = nullptr;
   EXPECT_EQ(shown[1], shown[0]);
 }
 

@@ -21,11 +21,7 @@ namespace {
 
 class DocumentTest : public testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override {
-    InstallCameraGrabber({});
-    ResetSettings();
-  }
+  void TearDown() override { InstallCameraGrabber({}); }
   RecordingShell shell;
 };
 

@@ -13,12 +13,7 @@ using trace_reference::Contour;
 
 class EdgeDif : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    AppSettings().SegmentMethod = MethodEdgeDif;
-  }
-  // Tests that trace without setting a method must not trace colour edges after these.
-  void TearDown() override { ResetSettings(); }
+  void SetUp() override { AppSettings().SegmentMethod = MethodEdgeDif; }
 };
 
 // A Segmenter with the given channel planes (rows from row 0) and no classes.

@@ -30,8 +30,6 @@ namespace {
 
 class FastPaths : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell Shell;
 };
 
@@ -75,7 +73,7 @@ TEST_F(FastPaths, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
 class Photographs : public FastPaths, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Photographs, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());
@@ -105,14 +103,14 @@ void ExpectSameAnalysis(const Segmenter& a, const Segmenter& b) {
 }
 
 TEST_P(Photographs, DragThenReleaseEndsInTheDirectAnalysis) {
-  CTilvaxDoc direct;
+  ClosingDoc direct;
   ASSERT_TRUE(OpenDocumentFile(direct, TestDataPath(GetParam())));
   BuildChannels(direct.Seg, CurrentAnalysisOptions());
   AppSettings().ThresholdFraction = 0.45f;
   ThresholdLabels(direct.Seg, 0.45f);
   Analyse(direct.Seg);
 
-  CTilvaxDoc dragged;
+  ClosingDoc dragged;
   ASSERT_TRUE(OpenDocumentFile(dragged, TestDataPath(GetParam())));
   ChooseSegmentMethod(MethodThreshold);
   for (const int position : {30, 60, 10}) TrackbarDragged(position);
@@ -185,7 +183,7 @@ TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
 }
 
 TEST_P(Photographs, RunSumsEqualPixelSums) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());
@@ -237,7 +235,7 @@ void DrawPlainPolygonMarks(Segmenter& s, std::uint32_t seg, const std::vector<st
 }
 
 TEST_P(Photographs, PolygonMarksEqualThePlainStepByStepDrawing) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());

@@ -28,12 +28,6 @@
 
 namespace {
 
-class FeatureRuns : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
-};
-
 // The four shape tests of every pixel of a run, as the fitting has always made them.
 ShapeCounts PlainRunCounts(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t n) {
   ShapeCounts c;
@@ -100,7 +94,7 @@ ShapeLimits RandomLimits(std::mt19937& random, float span) {
   return L;
 }
 
-TEST_F(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
+TEST(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
   std::mt19937 random(2024);
   for (int trial = 0; trial < 6000; ++trial) {
     const float span = trial % 5 == 0 ? 60000.0f : 3000.0f;
@@ -180,7 +174,7 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
     }
 }
 
-TEST_F(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
+TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
   // Odd widths, a single column and a single row, few classes for large ragged segments.
   const struct {
     std::uint32_t W, H, Classes;
@@ -194,7 +188,7 @@ TEST_F(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
   }
 }
 
-TEST_F(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
+TEST(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
   // A block at the left with one long row reaching far right: the row's cubed column offsets
   // take the sum past 2^53, where the double sum rounds, so the run way must hand over to
   // the per-pixel order part way. Then a row too wide for the closed forms, in full white so
@@ -216,7 +210,7 @@ TEST_F(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
   ExpectRunPassesMatchPixelPasses(row, "row");
 }
 
-TEST_F(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
+TEST(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   // Large enough for four bands of segments.
   const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath("coffee.bmp"));
   ASSERT_GT(photo.Width, 0u);
@@ -237,10 +231,10 @@ TEST_F(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   EXPECT_EQ(std::memcmp(one.Features.data(), four.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0);
 }
 
-class FeatureRunPhotographs : public FeatureRuns, public ::testing::WithParamInterface<const char*> {};
+class FeatureRunPhotographs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FeatureRunPhotographs, RunPassesEqualPixelPasses) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());

@@ -9,6 +9,7 @@
 #include "operations/code_panel.h"
 #include "operations/document_commands.h"
 #include "operations/edit_text.h"
+#include "operations/session.h"
 #include "operations/transform_commands.h"
 #include "operations/trans_panel.h"
 #include "tests/transform_fixture.h"
@@ -125,7 +126,7 @@ TEST_F(TransformTest, CornersWithoutAFiniteHorizonLeaveTheEditsAsTheyWere) {
 // A board of 10-pixel squares in two bright greys lying on a dimmed photograph: one segment
 // above the threshold, with texture inside it and around it.
 ColourOf BoardOnPhoto() {
-  auto photo = std::make_shared<CTilvaxDoc>();
+  auto photo = std::make_shared<ClosingDoc>();
   EXPECT_TRUE(OpenDocumentFile(*photo, TestDataPath("chelsea.bmp")));
   EXPECT_GE(photo->Seg.Width, BoardW);
   EXPECT_GE(photo->Seg.Height, BoardH);
@@ -153,7 +154,7 @@ std::array<double, 4> CornerAngles(const std::array<ContourPoint, 4>& c) {
 }
 
 // Copies a document's packed image into a new document: the warped picture as a photograph.
-std::unique_ptr<CTilvaxDoc> Photograph(const Segmenter& s) {
+std::unique_ptr<ClosingDoc> Photograph(const Segmenter& s) {
   return MakeDocument(s.Width, s.Height, [&s](std::uint32_t x, std::uint32_t y) { return PixelAt(s, x, y); });
 }
 

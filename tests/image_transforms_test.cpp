@@ -7,6 +7,7 @@
 #include "operations/document_commands.h"
 #include "operations/transform_commands.h"
 #include "operations/mouse_modes.h"
+#include "operations/session.h"
 #include "tests/transform_fixture.h"
 
 namespace {

@@ -25,15 +25,6 @@ namespace {
 
 class OutputsOnlyAnalysis : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    ResetCodeGenerator();
-  }
-  void TearDown() override {
-    CurrentDocument = nullptr;
-    ResetSettings();
-    ResetCodeGenerator();
-  }
   RecordingShell Shell;
 };
 
@@ -89,7 +80,7 @@ void ExpectSameWindowState(const Segmenter& a, const Segmenter& b, const std::st
 // whose segments are mostly single pixels with holes among them.
 struct OpenedImage {
   std::unique_ptr<TestImage> Noise;
-  std::unique_ptr<CTilvaxDoc> Photo;
+  std::unique_ptr<ClosingDoc> Photo;
   CTilvaxDoc& Doc() { return Noise ? Noise->Doc : *Photo; }
 };
 
@@ -101,7 +92,7 @@ OpenedImage OpenImage(const std::string& name) {
     for (auto& g : grey) g = std::uint8_t(random());
     image.Noise = std::make_unique<TestImage>(97, 61, [&grey](std::uint32_t x, std::uint32_t y) { return grey[x + 97 * y]; });
   } else {
-    image.Photo = std::make_unique<CTilvaxDoc>();
+    image.Photo = std::make_unique<ClosingDoc>();
     EXPECT_TRUE(OpenDocumentFile(*image.Photo, TestDataPath(name)));
   }
   return image;
@@ -206,7 +197,7 @@ TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
                               " --report " + file("cli.report"));
     ASSERT_EQ(run.Status, 0) << run.Err;
 
-    CTilvaxDoc doc;
+    ClosingDoc doc;
     ASSERT_TRUE(OpenDocumentFile(doc, image));
     SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
     area.Enabled = true, area.Over = true, area.Threshold = 0;
@@ -238,7 +229,6 @@ TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
     }
     ASSERT_EQ(WriteReportFile(s, file("full.report")), ReportOutcome::Written);
     EXPECT_EQ(ReadWholeFile(file("cli.report")), ReadWholeFile(file("full.report"))) << name;
-    CurrentDocument = nullptr;
     ResetSettings();
     ResetCodeGenerator();
   }

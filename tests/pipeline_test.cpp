@@ -18,8 +18,6 @@ namespace {
 
 class Pipeline : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell Shell;
 };
 

@@ -34,15 +34,6 @@ const Colour Yellow{0, 255, 255}, Cyan{255, 255, 0};
 // followed by guard bytes that no render may touch.
 class RenderFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    Session().ViewLeftButtonHeld = false;
-  }
-  void TearDown() override {
-    ResetSettings();
-    Session().ViewLeftButtonHeld = false;
-  }
-
   void MakeImage(std::uint32_t width, std::uint32_t height) {
     Segmenter& s = doc.Seg;
     s.Width = width, s.Height = height, s.PixelCount = width * height;
@@ -359,7 +350,6 @@ TEST_F(TinyRender, DisplayOptionsButtonsStoreTheirCodeAndRenderTheCurrentDocumen
 }
 
 TEST(DisplayOptions, WithoutDocumentTheCodeIsOnlyStoredAndContourZeroChecksNothing) {
-  ResetSettings();
   RecordingShell shell;
   PressDisplayOption(StyleSetting::RejectedInside, 3);
   EXPECT_EQ(AppSettings().RejectedInsideStyle, 3);
@@ -369,7 +359,6 @@ TEST(DisplayOptions, WithoutDocumentTheCodeIsOnlyStoredAndContourZeroChecksNothi
     if (button.Setting == StyleSetting::SelectedContour) {
       EXPECT_FALSE(DisplayOptionChecked(button)) << button.Text;
     }
-  ResetSettings();
 }
 
 }  // namespace

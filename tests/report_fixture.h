@@ -10,25 +10,17 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/inspect_panel.h"
-#include "operations/session.h"
 #include "tests/test_support.h"
 
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSession();
     Segmenter& s = doc.Seg;
     s.Width = 10, s.Height = 10, s.PixelCount = 100;
     RebuildUnitFactors(s);
     s.FeatureShown.assign(FeatureCount, 0);
     s.FeatureShown[6] = s.FeatureShown[7] = s.FeatureShown[8] = 1;
     MakeSegments(8);
-    // The windows make a document current; here the fixture does.
-    CurrentDocument = &doc;
-  }
-  void TearDown() override {
-    CurrentDocument = nullptr;
-    ResetSession();
   }
 
   // `count` segments whose feature k is 10*segment + k, none selected.

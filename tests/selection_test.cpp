@@ -35,15 +35,7 @@ std::vector<std::uint8_t> Flags(std::initializer_list<int> bits) {
 
 class Selection : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    ResetInspectState();
-    MakeThreeSegments(doc.Seg);
-  }
-  void TearDown() override {
-    ResetSettings();
-    ResetInspectState();
-  }
+  void SetUp() override { MakeThreeSegments(doc.Seg); }
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
@@ -221,7 +213,6 @@ TEST_F(Selection, RefreshSelectionRecomputesReadsOutRendersAndRefreshesTheCodePa
 }
 
 TEST(SelectionWithoutDocument, PanelActionsOnlyStoreTheirSetting) {
-  ResetSettings();
   RecordingShell shell;
   ASSERT_EQ(CurrentDocument, nullptr);
   SelectPanelToggle(CriterionArea);
@@ -232,7 +223,6 @@ TEST(SelectionWithoutDocument, PanelActionsOnlyStoreTheirSetting) {
   EXPECT_TRUE(AppSettings().SelectCriteria[CriterionArea].Over);
   EXPECT_FALSE(AppSettings().SliderSetsSelection) << "Set needs a document";
   EXPECT_EQ(shell.Repaints, 0);
-  ResetSettings();
 }
 
 TEST_F(Selection, PanelCheckboxAndRadiosToggleAndReselect) {

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "operations/image_setup.h"
-#include "operations/session.h"
 
 RecordingShell::RecordingShell() {
   ShellHooks hooks;
@@ -105,18 +104,3 @@ std::string ShellQuoted(const std::string& text) {
   quoted += '\'';
   return quoted;
 }
-
-namespace {
-
-// Every test starts from the start values of the whole session, whatever ran before it, so
-// the suite passes in any order.
-class FreshSessionPerTest : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { ResetSession(); }
-};
-
-const bool FreshSessionInstalled = [] {
-  testing::UnitTest::GetInstance()->listeners().Append(new FreshSessionPerTest);
-  return true;
-}();
-
-}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/current_document.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
 #include "model/shell.h"
@@ -30,13 +31,22 @@ struct RecordingShell {
   RecordingShell& operator=(const RecordingShell&) = delete;
 };
 
-// A document the panels act on from its creation, as a window's document is once the user
-// has touched it.
-struct CurrentDoc : CTilvaxDoc {
-  CurrentDoc() { CurrentDocument = this; }
-  ~CurrentDoc() {
+// A document that stops being the current one when it goes, as a window's does when the
+// window closes (destroying a bare CTilvaxDoc leaves CurrentDocument as it was). Tests use
+// it for every document that an operation may make current, such as Open's.
+struct ClosingDoc : CTilvaxDoc {
+  ClosingDoc() = default;
+  ~ClosingDoc() {
     if (CurrentDocument == this) CurrentDocument = nullptr;
   }
+  ClosingDoc(const ClosingDoc&) = delete;
+  ClosingDoc& operator=(const ClosingDoc&) = delete;
+};
+
+// A document the panels act on from its creation, as a window's document is once the user
+// has touched it.
+struct CurrentDoc : ClosingDoc {
+  CurrentDoc() { CurrentDocument = this; }
 };
 
 std::string TestDataPath(const std::string& name);

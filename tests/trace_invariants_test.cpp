@@ -28,7 +28,6 @@ void TraceAndCheck(Segmenter& s, std::uint32_t w, std::uint32_t h, const std::ve
 }
 
 TEST(TraceInvariants, PhotographsThresholdedAtTwoLevels) {
-  ResetSettings();
   Segmenter s;
   for (const char* name : {"astronaut.bmp", "coffee.bmp", "chelsea.bmp"}) {
     const trace_fixtures::GreyImage image = trace_fixtures::ReadGreyBmp(TestDataPath(name));
@@ -44,7 +43,6 @@ TEST(TraceInvariants, PhotographsThresholdedAtTwoLevels) {
 }
 
 TEST(TraceInvariants, RandomNoiseOfSeveralClassCountsAndShapes) {
-  ResetSettings();
   struct Case { std::uint32_t W, H, Classes; };
   const Case cases[] = {{23, 17, 2}, {17, 23, 3}, {30, 20, 5}, {1, 40, 2}, {40, 1, 3}, {2, 2, 2}, {31, 9, 2}};
   Segmenter s;
@@ -57,7 +55,6 @@ TEST(TraceInvariants, RandomNoiseOfSeveralClassCountsAndShapes) {
 
 TEST(TraceInvariants, LargeAndVeryWideNoise) {
   // 40000 columns: a vertex row is longer than a 16-bit step could span.
-  ResetSettings();
   Segmenter s;
   TraceAndCheck(s, 700, 500, trace_fixtures::RandomClasses(700 * 500, 2, 7), {});
   EXPECT_GT(s.SegmentCount, 40000u);
@@ -68,7 +65,6 @@ TEST(TraceInvariants, LargeAndVeryWideNoise) {
 TEST(TraceInvariants, BlobsInsideBlobsFromSmoothedNoise) {
   // Box-filtered noise thresholded at several levels gives nested islands and holes, the
   // cases noise alone rarely produces; parents are checked against a flood fill.
-  ResetSettings();
   const std::uint32_t w = 48, h = 40;
   const std::vector<std::uint32_t> noise = trace_fixtures::RandomClasses(w * h, 100, 11);
   std::vector<std::uint32_t> classes(w * h);

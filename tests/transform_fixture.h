@@ -14,7 +14,6 @@
 #include "model/settings.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
-#include "operations/session.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 
@@ -27,7 +26,7 @@ inline PixelColour DistinctColour(std::uint32_t x, std::uint32_t y) {
 }
 
 // A document with a w x h image of colour(x, y), attached as a pasted block is.
-inline std::unique_ptr<CTilvaxDoc> MakeDocument(std::uint32_t w, std::uint32_t h, const ColourOf& colour) {
+inline std::unique_ptr<ClosingDoc> MakeDocument(std::uint32_t w, std::uint32_t h, const ColourOf& colour) {
   BmpLayout layout;
   layout.Width = std::int32_t(w);
   layout.Height = std::int32_t(h);
@@ -38,7 +37,7 @@ inline std::unique_ptr<CTilvaxDoc> MakeDocument(std::uint32_t w, std::uint32_t h
       const PixelColour c = colour(x, y);
       for (std::size_t k = 0; k < 3; ++k) block[40 + stride * y + 3 * x + k] = c[k];
     }
-  auto doc = std::make_unique<CTilvaxDoc>();
+  auto doc = std::make_unique<ClosingDoc>();
   EXPECT_FALSE(doc->TakeBitmapBlock(std::move(block)));
   AttachImage(doc->Seg);
   return doc;
@@ -68,7 +67,5 @@ inline void SegmentByThreshold(CTilvaxDoc& doc, float fraction) {
 
 class TransformTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSession(); }
-  void TearDown() override { ResetSession(); }
   RecordingShell Recorder;
 };

@@ -39,7 +39,6 @@ std::string WriteNonBitmap(const std::string& name) {
 }
 
 void GuiTest::SetUp() {
-  ResetSettings();
   // Each case starts with no recent files, whatever ran before it in this process.
   QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tilvax")).remove(QStringLiteral("Recent File List"));
   app_ = std::make_unique<CTilvaxApp>();
