@@ -55,7 +55,6 @@ TEST(CodeFileName, TheImageNameIsEscapedInEveryAttribute) {
 
 // Text typed for a link is the user's own markup and is written as typed.
 TEST(CodeFileName, TypedLinkTextIsWrittenAsTyped) {
-  ResetCodeGenerator();
   CodeFixture f(8, 8);
   f.Doc.PathName = "/web/img/a&b.bmp";
   const std::uint32_t seg = f.AddBlock(1, 1, 3, 3);
@@ -65,7 +64,6 @@ TEST(CodeFileName, TypedLinkTextIsWrittenAsTyped) {
   const std::string code = (g.WriteHtml(f.Seg(), f.Doc.PathName), g.Code);
   EXPECT_NE(code.find("HREF=\"page.htm?a=1&b=2\""), std::string::npos) << code;
   EXPECT_NE(code.find("<MAP NAME=\"a&amp;b\">"), std::string::npos) << code;
-  ResetCodeGenerator();
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ std::vector<std::string> Picture() {
 class FittedAreas : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCodeGenerator();
     Segmenter analysed = LabelledSegmenter(Picture());
     ComputeFeatures(analysed, CurrentAnalysisOptions());
     ComputeShapeFactors(analysed);
@@ -46,7 +45,6 @@ class FittedAreas : public ::testing::Test {
     Doc.Seg.Selected = {0, 1, 1};
     Doc.Seg.SelectedCount = 2;
   }
-  void TearDown() override { ResetCodeGenerator(); }
 
   std::string AreaOf(std::uint32_t seg, std::int32_t type) {
     CodeGenerator& g = TheCodeGenerator();
@@ -132,7 +130,6 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
       inside += in ? 1 : 0;
     }
     EXPECT_GT(inside, area0 * 9 / 10) << degrees << " degrees: " << area;
-    ResetCodeGenerator();
   }
 }
 

@@ -78,7 +78,6 @@ class PhotoCode : public ::testing::Test {
       if (s.Features[seg][0] >= 20 && s.Features[seg][0] <= 3000) s.Selected[seg] = 1, ++s.SelectedCount;
     ASSERT_GT(s.SelectedCount, 20u);
   }
-  void TearDown() override { ResetCodeGenerator(); }
 
   // The outline encloses exactly seg's pixels and whole other segments (its holes and what
   // lies in them): every pixel of seg has its centre inside, and a segment with one pixel

@@ -333,7 +333,6 @@ TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
   TheCodeGenerator().OutputFileName = "old.htm";
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
-  ResetCodeGenerator();
 }
 
 TEST(MemoryCheck, RefusesOnlyImagesWhoseAnalysisOutgrowsTheMemory) {
