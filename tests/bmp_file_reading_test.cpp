@@ -11,7 +11,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
-#include "tests/bmp_builder.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -7,11 +7,10 @@
 #include "operations/distance_panel.h"
 #include "operations/image_setup.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
-
-struct Bgr { std::uint8_t B, G, R; };
 
 // A segmenter holding these pixels as one row per `width` pixels, attached.
 void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const std::vector<Bgr>& pixels) {

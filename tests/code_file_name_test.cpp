@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "document/bmp_writer.h"
 #include "codegen/code_generator.h"
 #include "tests/code_fixture.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
 
@@ -25,11 +25,9 @@ std::string WriteSquareImage() {
   const std::string dir = TempPath("hostile");
   mkdir(dir.c_str(), 0755);
   const std::string path = dir + "/" + HostileName;
-  std::vector<std::uint8_t> rows(std::size_t{24} * 8, 20);
-  for (std::size_t y = 2; y < 6; ++y)
-    for (std::size_t x = 2; x < 6; ++x)
-      for (std::size_t c = 0; c < 3; ++c) rows[24 * y + 3 * x + c] = 220;
-  EXPECT_TRUE(WriteBmp24(path, rows.data(), 8, 8));
+  EXPECT_TRUE(WriteGreyBmp(path, 8, 8, [](std::uint32_t x, std::uint32_t y) {
+    return std::uint8_t(x >= 2 && x < 6 && y >= 2 && y < 6 ? 220 : 20);
+  }));
   return path;
 }
 

@@ -10,7 +10,7 @@
 #include "model/settings.h"
 #include "operations/code_output.h"
 #include "tests/code_fixture.h"
-#include "tests/segment_fixture.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
 
@@ -34,9 +34,7 @@ std::vector<std::string> Picture() {
 class FittedAreas : public ::testing::Test {
  protected:
   void SetUp() override {
-    Segmenter analysed = LabelledSegmenter(Picture());
-    ComputeFeatures(analysed, CurrentAnalysisOptions());
-    ComputeShapeFactors(analysed);
+    Segmenter analysed = Analysed(Picture());
     analysed.OwnerDocument = &Doc;
     Doc.Seg = std::move(analysed);
     Doc.PathName = "/pictures/shapes.bmp";

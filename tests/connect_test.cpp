@@ -116,7 +116,9 @@ TEST(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNoth
   } cases[] = {{ConnectFull, true}, {ConnectOnlyPairs, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Mode);
-    Segmenter s = LabelledSegmenter({"abc"});
+    // No picture gives these rows (neighbours see each other, and in a picture of several
+    // segments every one has a neighbour), so they are written over the traced strip.
+    Segmenter s = Traced({"abc"});
     s.Features.assign(3, SegmentFeatures{});
     for (std::uint32_t i = 0; i < 3; ++i) s.Features[i][FeatureBlueMean] = float(10 * i);
     s.NeighbourStart = {0, 1, 2, 2};

@@ -19,8 +19,8 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
-#include "tests/trace_fixtures.h"
 
 namespace {
 
@@ -73,17 +73,17 @@ TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnRandomClassMaps) {
   } maps[] = {{1, 1, 2}, {1, 30, 2}, {13, 11, 2}, {40, 25, 3}, {64, 9, 2}, {30, 30, 2}};
   unsigned seed = 41;
   for (const auto& m : maps)
-    ExpectDeferredEqualsDirect(trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++)),
+    ExpectDeferredEqualsDirect(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)),
                                true);
 }
 
 TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnPhotographs) {
   for (const char* name : {"astronaut.bmp", "chelsea.bmp", "coffee.bmp"}) {
-    const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath(name));
+    const GreyImage photo = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(photo.Width, 0u) << name;
     for (const float fraction : {0.3f, 0.55f})
       ExpectDeferredEqualsDirect(
-          trace_fixtures::ClassImage(photo.Width, photo.Height, trace_fixtures::ThresholdClasses(photo, fraction)), false);
+          ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, fraction)), false);
   }
 }
 

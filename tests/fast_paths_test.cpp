@@ -23,8 +23,8 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
-#include "tests/trace_fixtures.h"
 
 namespace {
 
@@ -156,12 +156,12 @@ TEST_F(FastPaths, FillAndGroupInOnePassEqualsTheTwoSteps) {
   } maps[] = {{1, 1, 2}, {1, 30, 2}, {13, 11, 2}, {40, 25, 3}, {64, 9, 2}};
   unsigned seed = 21;
   for (const auto& m : maps)
-    ExpectFusedFillEqualsSteps(trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++)));
+    ExpectFusedFillEqualsSteps(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)));
   for (const char* name : {"astronaut.bmp", "coffee.bmp"}) {
-    const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath(name));
+    const GreyImage photo = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(photo.Width, 0u) << name;
     ExpectFusedFillEqualsSteps(
-        trace_fixtures::ClassImage(photo.Width, photo.Height, trace_fixtures::ThresholdClasses(photo, 0.45f)));
+        ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, 0.45f)));
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
   } maps[] = {{1, 40, 2}, {37, 23, 2}, {64, 64, 3}, {101, 7, 2}};
   unsigned seed = 7;
   for (const auto& m : maps) {
-    Segmenter s = trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++));
+    Segmenter s = ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++));
     std::mt19937 random(seed);
     s.PackedImage.resize(3 * std::size_t{s.PixelCount});
     for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());

@@ -6,12 +6,14 @@
 
 #include "analysis/features.h"
 #include "model/settings.h"
-#include "tests/segment_fixture.h"
+#include "segment/trace.h"
+#include "tests/image_kit.h"
 
 namespace {
 
+// The picture drawn, traced and measured.
 Segmenter Measured(const std::vector<std::string>& rows, const ColourOf& colour = CoordinateColour) {
-  Segmenter s = LabelledSegmenter(rows, colour);
+  Segmenter s = Traced(rows, colour);
   ComputeFeatures(s, CurrentAnalysisOptions());
   ComputeShapeFactors(s);
   return s;
@@ -41,6 +43,9 @@ TEST(FeaturesTest, OnePixelSegmentHasItsOwnPositionAndColourAndTheFixedShape) {
   expected[FeatureAspect] = 1;
   expected[FeatureRadius] = float(1.0 / double(Pi));
   expected[FeatureKCirc] = 1, expected[FeatureKRect] = 1;
+  // Traced, it has the four cracks around it and the ring for its parent.
+  expected[FeaturePerimeter] = 4;
+  expected[FeatureDepth] = 1;
   for (int k = 0; k < FeatureCount; ++k) EXPECT_EQ(s.Features[1][k], expected[k]) << FeatureNames[k];
 }
 
@@ -211,11 +216,8 @@ TEST(FeaturesTest, LargeUniformSegmentKeepsExactMeansAndZeroColourVariance) {
   Segmenter s;
   SetUpImage(s, width, height, [](std::uint32_t, std::uint32_t) { return Bgr{203, 251, 77}; });
   s.LabelMap.assign(s.PixelCount, 0);
-  s.SegmentCount = 1;
-  s.SegmentArea = {s.PixelCount};
-  s.SegmentPixelStart = {0, s.PixelCount};
-  s.SegmentPixels.resize(s.PixelCount);
-  for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.SegmentPixels[p] = p;
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  ASSERT_EQ(s.SegmentCount, 1u);
   ComputeFeatures(s, CurrentAnalysisOptions());
   const float* f = s.Features[0].data();
   EXPECT_EQ(f[FeatureBlueMean], 203);
@@ -231,13 +233,12 @@ TEST(FeaturesTest, LargeUniformSegmentKeepsExactMeansAndZeroColourVariance) {
 }
 
 TEST(FeaturesTest, DepthCountsTheParentChainExceptUnderBinarize) {
-  // Three nested squares; the parents and child counts are what the tracing leaves.
+  // Three nested squares, each the parent of the next.
   const std::vector<std::string> rows = {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"};
   for (const int method : {int(MethodThreshold), int(MethodBinarize)}) {
     AppSettings().SegmentMethod = method;
-    Segmenter s = LabelledSegmenter(rows);
-    s.ParentSegment = {s.PixelCount, 0, 1};
-    s.ChildCount = {1, 1, 0};
+    Segmenter s = Traced(rows);
+    ASSERT_EQ(s.ParentSegment, (std::vector<std::uint32_t>{s.PixelCount, 0, 1}));
     ComputeFeatures(s, CurrentAnalysisOptions());
     const float binarize = method == MethodBinarize ? 0.0f : 1.0f;
     EXPECT_EQ(s.Features[0][FeatureDepth], 0) << method;

@@ -133,10 +133,10 @@ ColourOf BoardOnPhoto() {
   return [photo](std::uint32_t x, std::uint32_t y) {
     if (x >= 80 && x < 280 && y >= 40 && y < 190) {
       const auto v = std::uint8_t((x / 10 + y / 10) % 2 ? 250 : 190);
-      return PixelColour{v, v, v};
+      return Bgr{v, v, v};
     }
-    const PixelColour c = PixelAt(photo->Seg, x, y);
-    return PixelColour{std::uint8_t(c[0] / 6), std::uint8_t(c[1] / 6), std::uint8_t(c[2] / 6)};
+    const Bgr c = PixelAt(photo->Seg, x, y);
+    return Bgr{std::uint8_t(c.B / 6), std::uint8_t(c.G / 6), std::uint8_t(c.R / 6)};
   };
 }
 

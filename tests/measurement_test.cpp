@@ -7,6 +7,7 @@
 #include "operations/measurement.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {

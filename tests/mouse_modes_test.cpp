@@ -4,6 +4,7 @@
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {

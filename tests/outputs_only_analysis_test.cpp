@@ -18,6 +18,7 @@
 #include "operations/pipeline.h"
 #include "operations/statistics_output.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 #include "operations/code_panel_state.h"
 
@@ -180,15 +181,12 @@ TEST_F(OutputsOnlyAnalysis, TheSegmentationAfterItGoesOnAsAfterAFullOne) {
 TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
   for (const std::string name : {"chelsea.bmp", "noise"}) {
     std::string image = TestDataPath(name);
-    std::vector<std::uint8_t> noise;
     if (name == "noise") {
       std::mt19937 random(11);
-      const std::uint32_t w = 83, h = 57, stride = 3 * w + (w & 3);
-      noise.assign(std::size_t{stride} * h, 0);
-      for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < 3 * w; ++x) noise[std::size_t{stride} * y + x] = std::uint8_t(random());
       image = TempPath("outputs_only_noise.bmp");
-      ASSERT_TRUE(WriteBmp24(image, noise.data(), w, h));
+      ASSERT_TRUE(WriteColourBmp(image, 83, 57, [&random](std::uint32_t, std::uint32_t) {
+        return Bgr{std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+      }));
     }
     const auto file = [&name](const std::string& what) { return TempPath("outputs_only_" + name + "_" + what); };
     const CliRun run = RunCli("segment " + ShellQuoted(image) + " --fraction 0.5 --select area:over:0 --labels " +

@@ -12,6 +12,7 @@
 #include "operations/segment_panels.h"
 #include "operations/trackbar.h"
 #include "segment/methods.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {

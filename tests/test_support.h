@@ -1,7 +1,8 @@
-// Helpers shared by the tests: a recording shell and small image builders.
+// Helpers shared by the tests: a recording shell, documents that clear the current one, the
+// command-line tool run as a process and temporary files. The pictures are in image_kit.h.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,5 @@ std::string ReadWholeFile(const std::string& path);
 std::string TempFolder();
 // A file name in that folder.
 std::string TempPath(const std::string& name);
-
-// A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
-// attached as a freshly loaded image is (not yet segmented).
-struct TestImage {
-  CurrentDoc Doc;
-  std::vector<std::uint8_t> Rows;
-
-  TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey);
-};
+// Writes bytes to a fresh file of that name in the folder and returns its path.
+std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes);

@@ -7,11 +7,17 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "model/settings.h"
-#include "tests/segment_fixture.h"
+#include "segment/trace.h"
+#include "tests/image_kit.h"
 
 namespace {
 
 using Row = std::vector<std::uint32_t>;
+
+// Row seg of the neighbour table.
+Row NeighbourRow(const Segmenter& s, std::uint32_t seg) {
+  return {s.NeighbourList.begin() + s.NeighbourStart[seg], s.NeighbourList.begin() + s.NeighbourStart[seg + 1]};
+}
 
 // Expected relations of one segment after UpdateTopology; `Parent` -1 means none.
 struct SegmentExpectation {
@@ -108,9 +114,7 @@ TEST(TopologyTest, NearestNeighbourIsTheFirstOfEqualDistances) {
 }
 
 TEST(TopologyTest, TwoSegmentsKeepThePreviousNearestNeighbourFields) {
-  Segmenter s;
-  SetUpImage(s, 2, 1, CoordinateColour);
-  DrawClasses(s, {"ab"});
+  Segmenter s = Drawn({"ab"});
   s.NearestEntry = {7, 7};
   s.EntryMark = {9};
   s.NeighbourDistance = {5};
@@ -127,11 +131,9 @@ TEST(TopologyTest, TwoSegmentsKeepThePreviousNearestNeighbourFields) {
 
 TEST(TopologyTest, ColourDistanceUnderEachMeasure) {
   // Mean colours (B, G, R) = (10, 20, 40) and (4, 8, 16): differences 6, 12, 24.
-  Segmenter s = LabelledSegmenter({"ab"});
-  s.InvSqrt2 = float(std::sqrt(0.5)), s.InvSqrt6 = float(std::sqrt(1.0 / 6)), s.SqrtTwoThirds = float(std::sqrt(2.0 / 3));
-  s.Features.assign(2, SegmentFeatures{});
-  s.Features[0][FeatureBlueMean] = 10, s.Features[0][FeatureGreenMean] = 20, s.Features[0][FeatureRedMean] = 40;
-  s.Features[1][FeatureBlueMean] = 4, s.Features[1][FeatureGreenMean] = 8, s.Features[1][FeatureRedMean] = 16;
+  const Segmenter s = Analysed({"ab"}, [](std::uint32_t x, std::uint32_t) { return x == 0 ? Bgr{10, 20, 40} : Bgr{4, 8, 16}; });
+  ASSERT_EQ(s.SegmentCount, 2u);
+  ASSERT_EQ(s.Features[1][FeatureRedMean], 16);
   const struct { int Measure; float Distance; } cases[] = {
       {DistanceRgb, 36 + 144 + 576},
       {DistanceGray, 14 * 14},

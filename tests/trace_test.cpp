@@ -6,13 +6,11 @@
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"
-#include "tests/trace_fixtures.h"
+#include "tests/image_kit.h"
 #include "tests/trace_reference.h"
 
 namespace {
 
-using trace_fixtures::ClassesFromRows;
-using trace_fixtures::ClassImage;
 using trace_reference::Contour;
 using trace_reference::Frame;
 

@@ -27,7 +27,7 @@ class TransformGuiTest : public GuiTest {
     const std::vector<std::uint8_t>& bytes = original_;
     return MakeDocument(w, std::uint32_t(bytes.size() / (3 * w)), [&bytes, w](std::uint32_t x, std::uint32_t y) {
       const std::size_t o = 3 * (std::size_t(y) * w + x);
-      return PixelColour{bytes[o], bytes[o + 1], bytes[o + 2]};
+      return Bgr{bytes[o], bytes[o + 1], bytes[o + 2]};
     });
   }
   std::vector<std::uint8_t> original_;
