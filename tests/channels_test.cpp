@@ -230,6 +230,8 @@ TEST(NormaliseColours, EveryPixelGetsTheBrightnessSum255) {
 }
 
 // Two segments on a 2 x 2 image: pixels 0 and 3 form segment 0, pixels 1 and 2 segment 1.
+// Written by hand, as no tracing joins diagonal pixels, and the means are chosen apart from
+// the pixels so that a painted value shows where it came from.
 void MakeTwoSegments(Segmenter& s) {
   AttachPixels(s, 2, 2, std::vector<Bgr>(4, Bgr{9, 9, 9}));
   s.SegmentCount = 2;

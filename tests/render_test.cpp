@@ -75,7 +75,8 @@ class RenderFixture : public ::testing::Test {
 //    row 1:  5  6  7  8  9        segment 1 = {0..2, 5..7, 10..12} (left 3 x 3, inside pixel 6)
 //    row 0:  0  1  2  3  4        segment 2 = {13}
 // Image bytes of pixel p: (10 + p, 100 + p, 200 + p); their mean is 103 + p.
-// Only segment 1 is selected.
+// Only segment 1 is selected. Written by hand rather than traced: the mean colours are chosen
+// to show how each style rounds them, and the outline starts at an odd list position.
 class TinyRender : public RenderFixture {
  protected:
   void SetUp() override {

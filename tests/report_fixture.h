@@ -1,5 +1,6 @@
 // A document of hand-made segments for the statistics, report and Inspect tests: feature
-// values are set directly, no image behind them.
+// values are set directly, no image behind them, since the tests read every feature apart
+// and no picture gives feature k of segment i the value 10*i + k.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,8 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // Three segments A, B, C covering a 15-pixel image with areas 3, 5 and 7. No display
 // buffer: RenderDisplay then only asks for a repaint, which the recording shell counts.
+// Written by hand, not traced: the tests set feature values (NaN among them) that no
+// picture gives.
 void MakeThreeSegments(Segmenter& s) {
   s.Width = 5, s.Height = 3, s.PixelCount = 15;
   s.SegmentCount = 3;
