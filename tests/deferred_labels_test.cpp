@@ -73,8 +73,7 @@ TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnRandomClassMaps) {
   } maps[] = {{1, 1, 2}, {1, 30, 2}, {13, 11, 2}, {40, 25, 3}, {64, 9, 2}, {30, 30, 2}};
   unsigned seed = 41;
   for (const auto& m : maps)
-    ExpectDeferredEqualsDirect(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)),
-                               true);
+    ExpectDeferredEqualsDirect(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)), true);
 }
 
 TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnPhotographs) {
@@ -82,8 +81,7 @@ TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnPhotographs) {
     const GreyImage photo = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(photo.Width, 0u) << name;
     for (const float fraction : {0.3f, 0.55f})
-      ExpectDeferredEqualsDirect(
-          ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, fraction)), false);
+      ExpectDeferredEqualsDirect(ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, fraction)), false);
   }
 }
 

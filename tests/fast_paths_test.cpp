@@ -160,8 +160,7 @@ TEST_F(FastPaths, FillAndGroupInOnePassEqualsTheTwoSteps) {
   for (const char* name : {"astronaut.bmp", "coffee.bmp"}) {
     const GreyImage photo = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(photo.Width, 0u) << name;
-    ExpectFusedFillEqualsSteps(
-        ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, 0.45f)));
+    ExpectFusedFillEqualsSteps(ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, 0.45f)));
   }
 }
 

@@ -19,7 +19,7 @@ class FreshStatePerTest : public testing::EmptyTestEventListener {
   // Listeners hear OnTestEnd in reverse order, so this runs before the result is printed and
   // a failure here counts against the test that left the pointer behind.
   void OnTestEnd(const testing::TestInfo&) override {
-    EXPECT_EQ(CurrentDocument, nullptr) << "the test ended with CurrentDocument still naming one of its documents, which are gone now";
+    EXPECT_EQ(CurrentDocument, nullptr) << "the test left CurrentDocument naming a document that is gone";
     ResetProcessState();
   }
 };

@@ -7,8 +7,9 @@
 // and, after the test, fails it if it left CurrentDocument set: whatever the pointer named is
 // gone by then (destroying a document does not clear it; a window does), and the next read of
 // it would be a use after free. So fixtures and plain TEST()s alike start clean, in any order,
-// and no fixture repeats these resets; a test that makes a document current uses CurrentDoc
-// (test_support.h), which clears it again, or clears it itself.
+// and no fixture repeats these resets. A document that the test or an operation (Open, Paste,
+// Reload, Acquire) may make current is a ClosingDoc or CurrentDoc (test_support.h), which
+// clears the pointer when it goes.
 #pragma once
 
 // The reset described above; the listener calls it before and after every test.
