@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
@@ -20,6 +19,7 @@
 #include "operations/session.h"
 #include "segment/channels.h"
 #include "segment/methods.h"
+#include "tests/image_kit.h"
 
 namespace bench {
 
@@ -27,13 +27,8 @@ namespace bench {
 // rows padded to 4 bytes) of uniform random bytes, the same in every run, or of a vertical
 // gradient: the two extremes of segment count per pixel.
 inline std::vector<std::uint8_t> SyntheticBitmapBlock(std::uint32_t width, std::uint32_t height, bool noise) {
-  std::vector<std::uint8_t> block(40, 0);
-  const auto put32 = [&block](std::size_t at, std::uint32_t v) {
-    for (std::size_t k = 0; k < 4; ++k) block[at + k] = std::uint8_t(v >> (8 * k));
-  };
-  put32(0, 40), put32(4, width), put32(8, height);
-  block[12] = 1, block[14] = 24;
-  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
+  std::vector<std::uint8_t> block = BitmapInfoHeader(width, height);
+  const std::size_t stride = BmpRowStride(width);
   block.resize(40 + stride * height);
   std::mt19937 random(12345);
   for (std::size_t k = 40; k < block.size(); ++k) block[k] = noise ? std::uint8_t(random()) : std::uint8_t(k / stride);
@@ -45,16 +40,10 @@ inline std::vector<std::uint8_t> SyntheticBitmapBlock(std::uint32_t width, std::
 // case of segments per pixel.
 inline void AttachThresholdedNoise(Segmenter& s, std::vector<std::uint8_t>& rows, std::uint32_t width,
                                    std::uint32_t height) {
-  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
-  rows.assign(stride * height, 0);
   std::mt19937 random(12345);
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < 3 * width; ++x) rows[stride * y + x] = std::uint8_t(random() & 0xFF);
-  s.DisplayBuffer = rows.data();
-  s.Width = width;
-  s.Height = height;
-  MakePackedImage(s);
-  AttachImage(s, CurrentAnalysisOptions());
+  AttachRows(s, rows, width, height, [&random](std::uint32_t, std::uint32_t) {
+    return Bgr{std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+  });
   // The grey plane with its own range, as the Segment panel's Threshold builds it.
   BuildChannels(s, CurrentAnalysisOptions());
   ThresholdLabels(s, 0.5f);
@@ -108,12 +97,11 @@ inline std::string BenchImageFile() {
   if (const char* path = BenchImagePath()) return path;
   static const std::string written = [] {
     const BenchImage& image = TheBenchImage();
-    const std::size_t stride = 3 * std::size_t{image.Width} + (image.Width & 3);
-    std::vector<std::uint8_t> rows(stride * image.Height, 0);
-    for (std::uint32_t y = 0; y < image.Height; ++y)
-      std::copy_n(&image.Bgr[3 * std::size_t{image.Width} * y], 3 * std::size_t{image.Width}, &rows[stride * y]);
     const std::string file = "/tmp/tilvax_bench_generated.bmp";
-    WriteBmp24(file, rows.data(), image.Width, image.Height);
+    WriteColourBmp(file, image.Width, image.Height, [&image](std::uint32_t x, std::uint32_t y) {
+      const std::uint8_t* p = &image.Bgr[3 * (x + std::size_t{image.Width} * y)];
+      return Bgr{p[0], p[1], p[2]};
+    });
     return file;
   }();
   return written;
@@ -123,14 +111,11 @@ inline std::string BenchImageFile() {
 // padded to 4 bytes.
 inline std::vector<std::uint8_t> ResampledRows(std::uint32_t width, std::uint32_t height) {
   const BenchImage& image = TheBenchImage();
-  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
-  std::vector<std::uint8_t> rows(stride * height, 0);
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint64_t sx = std::uint64_t{x} * image.Width / width, sy = std::uint64_t{y} * image.Height / height;
-      std::copy_n(&image.Bgr[3 * (sx + std::uint64_t{image.Width} * sy)], 3, &rows[stride * y + 3 * x]);
-    }
-  return rows;
+  return BmpRows(width, height, [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint64_t sx = std::uint64_t{x} * image.Width / width, sy = std::uint64_t{y} * image.Height / height;
+    const std::uint8_t* p = &image.Bgr[3 * (sx + std::uint64_t{image.Width} * sy)];
+    return Bgr{p[0], p[1], p[2]};
+  });
 }
 
 }  // namespace bench

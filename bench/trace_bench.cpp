@@ -9,13 +9,13 @@
 #include "model/settings.h"
 #include "operations/session.h"
 #include "segment/trace.h"
-#include "tests/trace_fixtures.h"
+#include "tests/image_kit.h"
 
 namespace {
 
 void RunTrace(benchmark::State& state, std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& classes) {
   ResetSettings();
-  Segmenter s = trace_fixtures::ClassImage(w, h, classes);
+  Segmenter s = ClassImage(w, h, classes);
   TraceSegmentation(s, CurrentAnalysisOptions());  // first run sizes every array
   for (auto _ : state) {
     state.PauseTiming();
@@ -35,17 +35,17 @@ void BM_TracePhotograph(benchmark::State& state) {
   const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
   const float fraction = float(state.range(2)) / 10.0f;
   const bench::BenchImage& image = bench::TheBenchImage();
-  trace_fixtures::GreyImage photo{image.Width, image.Height, std::vector<float>(std::size_t{image.Width} * image.Height)};
+  GreyImage photo{image.Width, image.Height, std::vector<float>(std::size_t{image.Width} * image.Height)};
   for (std::size_t p = 0; p < photo.Grey.size(); ++p)
     photo.Grey[p] = float((double(image.Bgr[3 * p]) + image.Bgr[3 * p + 1] + image.Bgr[3 * p + 2]) / 3.0);
-  RunTrace(state, w, h, trace_fixtures::ThresholdClasses(trace_fixtures::Resample(photo, w, h), fraction));
+  RunTrace(state, w, h, ThresholdClasses(Resample(photo, w, h), fraction));
 }
 
 // Uniform random classes: every pixel boundary is a crack with probability 1 - 1/classes.
 void BM_TraceNoise(benchmark::State& state) {
   const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
   const auto classes = std::uint32_t(state.range(2));
-  RunTrace(state, w, h, trace_fixtures::RandomClasses(w * h, classes, 1));
+  RunTrace(state, w, h, RandomClasses(w * h, classes, 1));
 }
 
 }  // namespace

@@ -12,23 +12,15 @@
 #include "operations/image_setup.h"
 #include "operations/session.h"
 #include "operations/transform_commands.h"
+#include "tests/image_kit.h"
 
 namespace {
 
 constexpr std::uint32_t W = 1920, H = 1080;
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (std::size_t k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (8 * k));
-}
-
 // A document holding a W x H image of varied colours, attached as an opened file is.
 std::unique_ptr<CTilvaxDoc> MakePhotoDocument() {
-  std::vector<std::uint8_t> block(40, 0);
-  Put32(block, 0, 40);
-  Put32(block, 4, W);
-  Put32(block, 8, H);
-  block[12] = 1;
-  block[14] = 24;
+  std::vector<std::uint8_t> block = BitmapInfoHeader(W, H);
   block.resize(40 + 3 * std::size_t(W) * H);
   for (std::size_t k = 40; k < block.size(); ++k) block[k] = std::uint8_t((k * 7919) >> 5);
   auto doc = std::make_unique<CTilvaxDoc>();

@@ -13,6 +13,8 @@
 #include "operations/pipeline.h"
 #include "operations/session.h"
 #include "segment/channels.h"
+#include "operations/code_panel_state.h"
+#include "tests/image_kit.h"
 
 namespace {
 
@@ -22,18 +24,9 @@ struct ByteReader {
   std::uint8_t Next() { return At < Size ? Data[At++] : 0; }
 };
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (std::size_t k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (8 * k));
-}
-
 std::vector<std::uint8_t> TinyBlock(ByteReader& in, std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> block(40, 0);
-  Put32(block, 0, 40);
-  Put32(block, 4, width);
-  Put32(block, 8, height);
-  block[12] = 1;
-  block[14] = 24;
-  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
+  std::vector<std::uint8_t> block = BitmapInfoHeader(width, height);
+  const std::size_t stride = BmpRowStride(width);
   const std::size_t pixelsStart = in.At;
   for (std::size_t k = 0; k < stride * height; ++k) {
     if (in.Size == pixelsStart) {

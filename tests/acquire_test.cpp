@@ -34,7 +34,7 @@ class AcquireTest : public testing::Test {
 
   RecordingShell shell;
   std::shared_ptr<FakeCameraState> fake = std::make_shared<FakeCameraState>();
-  CTilvaxDoc doc;
+  ClosingDoc doc;
 };
 
 TEST_F(AcquireTest, WithoutACameraNothingChangesTheStatusBarSaysSoAndTheOpenIsNotRetried) {

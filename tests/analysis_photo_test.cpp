@@ -26,7 +26,6 @@ struct PhotoCase { const char* File; float Fraction; };
 class PhotoAnalysis : public ::testing::TestWithParam<PhotoCase> {
  protected:
   void SetUp() override {
-    ResetSettings();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(GetParam().File)));
     // Threshold on the grey intensity, the start method.
     BuildChannels(S, CurrentAnalysisOptions());

@@ -11,15 +11,13 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/document_commands.h"
-#include "tests/bmp_builder.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
 
 class BmpFileReading : public testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell shell;
 };
 
@@ -50,7 +48,7 @@ TEST_F(BmpFileReading, RowsStartWhereAPlausibleStoredOffsetSays) {
   for (const Case& c : cases) {
     BmpLayout bmp;
     bmp.Width = 3, bmp.Height = 4, bmp.Gap = c.Gap, bmp.StoredOffset = c.StoredOffset, bmp.ColoursUsed = c.ColoursUsed;
-    CTilvaxDoc doc;
+    ClosingDoc doc;
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("gap.bmp", MakeBmpFile(bmp)))) << c.Name;
     ExpectRowsFromTheirPattern(doc.Seg, c.Name);
     // The block holds the header and table and then the rows: the gap stays on disk.
@@ -64,7 +62,7 @@ TEST_F(BmpFileReading, AHugeSparseFileIsReadOnlyAsFarAsItsRows) {
   bmp.Width = 2, bmp.Height = 2;
   const std::string path = WriteTempFile("sparse.bmp", MakeBmpFile(bmp));
   ASSERT_EQ(truncate(path.c_str(), off_t{4} << 30), 0);
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(doc.BitmapBlock.size(), 40 + 2 * 8u);
   EXPECT_EQ(doc.BitmapBlock.capacity(), doc.BitmapBlock.size());
@@ -82,7 +80,7 @@ TEST_F(BmpFileReading, AnImageNeedingMoreThanTheFreeMemoryIsRefusedBeforeItsRows
   bmp.Width = std::int32_t(width), bmp.Height = std::int32_t(height), bmp.StoredRows = 0;
   const std::string path = WriteTempFile("huge.bmp", MakeBmpFile(bmp));
   ASSERT_EQ(truncate(path.c_str(), off_t(14 + 40 + 3 * width * height)), 0);
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   EXPECT_FALSE(OpenDocumentFile(doc, path));
   ASSERT_EQ(shell.Messages.size(), 1u);
   EXPECT_NE(shell.Messages[0].Text.find("too large to analyse"), std::string::npos) << shell.Messages[0].Text;

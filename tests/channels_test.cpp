@@ -8,11 +8,10 @@
 #include "operations/image_setup.h"
 #include "operations/session.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
-
-struct Bgr { std::uint8_t B, G, R; };
 
 // A segmenter holding these pixels as one row per `width` pixels, attached.
 void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const std::vector<Bgr>& pixels) {
@@ -24,8 +23,6 @@ void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const
 
 class ChannelsTest : public testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell shell;
 };
 
@@ -234,6 +231,8 @@ TEST(NormaliseColours, EveryPixelGetsTheBrightnessSum255) {
 }
 
 // Two segments on a 2 x 2 image: pixels 0 and 3 form segment 0, pixels 1 and 2 segment 1.
+// Written by hand, as no tracing joins diagonal pixels, and the means are chosen apart from
+// the pixels so that a painted value shows where it came from.
 void MakeTwoSegments(Segmenter& s) {
   AttachPixels(s, 2, 2, std::vector<Bgr>(4, Bgr{9, 9, 9}));
   s.SegmentCount = 2;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "document/bmp_reader.h"
-#include "tests/bmp_builder.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/bmp_writer.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -16,8 +16,7 @@ namespace {
 struct CliRobustness : testing::Test {
   std::string Image = TempPath("cli_robust.bmp");
   void SetUp() override {
-    const std::vector<std::uint8_t> rows(std::size_t{12} * 4, 90);
-    ASSERT_TRUE(WriteBmp24(Image, rows.data(), 4, 4));
+    ASSERT_TRUE(WriteGreyBmp(Image, 4, 4, [](std::uint32_t, std::uint32_t) { return std::uint8_t(90); }));
   }
   void TearDown() override { std::remove(Image.c_str()); }
 };

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/bmp_writer.h"
 #include "model/segment_features.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -13,13 +13,10 @@ namespace {
 // 40 x 20: two bright 10 x 10 squares, columns 5..14 and 20..29, rows 5..14, on a dark ground.
 std::string TwoSquaresBmp() {
   const std::string path = TempPath("cli_units_squares.bmp");
-  const std::uint32_t width = 40, height = 20, stride = 3 * width;
-  std::vector<std::uint8_t> pixels(std::size_t{stride} * height, 20);
-  for (std::uint32_t y = 5; y < 15; ++y)
-    for (std::uint32_t x = 0; x < width; ++x)
-      if ((x >= 5 && x < 15) || (x >= 20 && x < 30))
-        for (std::uint32_t c = 0; c < 3; ++c) pixels[stride * y + 3 * x + c] = 200;
-  EXPECT_TRUE(WriteBmp24(path, pixels.data(), width, height));
+  EXPECT_TRUE(WriteGreyBmp(path, 40, 20, [](std::uint32_t x, std::uint32_t y) {
+    const bool row = y >= 5 && y < 15;
+    return std::uint8_t(row && ((x >= 5 && x < 15) || (x >= 20 && x < 30)) ? 200 : 20);
+  }));
   return path;
 }
 

@@ -11,9 +11,6 @@ namespace {
 
 class CodeAreas : public ::testing::Test {
  protected:
-  void SetUp() override { ResetCodeGenerator(); }
-  void TearDown() override { ResetCodeGenerator(); }
-
   // The current document's map with every segment of the given area type, from the first
   // AREA tag on (the image tag, the map tag and a blank line come before it).
   static std::vector<std::string> AreaLines(std::int32_t areaType) {

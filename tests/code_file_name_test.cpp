@@ -12,6 +12,7 @@
 #include "document/bmp_writer.h"
 #include "operations/code_panel_state.h"
 #include "tests/code_fixture.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -25,11 +26,9 @@ std::string WriteSquareImage() {
   const std::string dir = TempPath("hostile");
   mkdir(dir.c_str(), 0755);
   const std::string path = dir + "/" + HostileName;
-  std::vector<std::uint8_t> rows(std::size_t{24} * 8, 20);
-  for (std::size_t y = 2; y < 6; ++y)
-    for (std::size_t x = 2; x < 6; ++x)
-      for (std::size_t c = 0; c < 3; ++c) rows[24 * y + 3 * x + c] = 220;
-  EXPECT_TRUE(WriteBmp24(path, rows.data(), 8, 8));
+  EXPECT_TRUE(WriteGreyBmp(path, 8, 8, [](std::uint32_t x, std::uint32_t y) {
+    return std::uint8_t(x >= 2 && x < 6 && y >= 2 && y < 6 ? 220 : 20);
+  }));
   return path;
 }
 
@@ -55,7 +54,6 @@ TEST(CodeFileName, TheImageNameIsEscapedInEveryAttribute) {
 
 // Text typed for a link is the user's own markup and is written as typed.
 TEST(CodeFileName, TypedLinkTextIsWrittenAsTyped) {
-  ResetCodeGenerator();
   CodeFixture f(8, 8);
   f.Doc.PathName = "/web/img/a&b.bmp";
   const std::uint32_t seg = f.AddBlock(1, 1, 3, 3);
@@ -65,7 +63,6 @@ TEST(CodeFileName, TypedLinkTextIsWrittenAsTyped) {
   const std::string code = (g.WriteHtml(f.Seg(), f.Doc.PathName), g.Code);
   EXPECT_NE(code.find("HREF=\"page.htm?a=1&b=2\""), std::string::npos) << code;
   EXPECT_NE(code.find("<MAP NAME=\"a&amp;b\">"), std::string::npos) << code;
-  ResetCodeGenerator();
 }
 
 }  // namespace

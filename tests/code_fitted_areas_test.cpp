@@ -12,7 +12,7 @@
 #include "operations/code_panel_state.h"
 #include "operations/session.h"
 #include "tests/code_fixture.h"
-#include "tests/segment_fixture.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -35,10 +35,7 @@ std::vector<std::string> Picture() {
 class FittedAreas : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCodeGenerator();
-    Segmenter analysed = LabelledSegmenter(Picture());
-    ComputeFeatures(analysed, CurrentAnalysisOptions());
-    ComputeShapeFactors(analysed);
+    Segmenter analysed = Analysed(Picture());
     analysed.OwnerDocument = &Doc;
     Doc.Seg = std::move(analysed);
     Doc.PathName = "/pictures/shapes.bmp";
@@ -47,7 +44,6 @@ class FittedAreas : public ::testing::Test {
     Doc.Seg.Selected = {0, 1, 1};
     Doc.Seg.SelectedCount = 2;
   }
-  void TearDown() override { ResetCodeGenerator(); }
 
   std::string AreaOf(std::uint32_t seg, std::int32_t type) {
     CodeGenerator& g = TheCodeGenerator();
@@ -133,7 +129,6 @@ TEST(TurnedRectangleArea, PolyCornersLieOverTheTurnedBar) {
       inside += in ? 1 : 0;
     }
     EXPECT_GT(inside, area0 * 9 / 10) << degrees << " degrees: " << area;
-    ResetCodeGenerator();
   }
 }
 

@@ -1,5 +1,6 @@
 // Hand-built segmentations for the code generator's tests: a document whose Segmenter holds
-// outer contours, features and selection flags written directly, and a zeroed display buffer
+// outer contours, features and selection flags written directly (the generator reads nothing
+// else, and its cases need segments that leave gaps or overlap), and a zeroed display buffer
 // of exactly the bitmap's size (so a mark outside it is caught by the sanitizer and by the
 // padding checks).
 #pragma once

@@ -18,8 +18,6 @@ namespace {
 
 class Generator : public ::testing::Test {
  protected:
-  void SetUp() override { ResetCodeGenerator(); }
-  void TearDown() override { ResetCodeGenerator(); }
   CodeGenerator& Gen() { return TheCodeGenerator(); }
 };
 

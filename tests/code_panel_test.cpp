@@ -16,14 +16,6 @@ namespace {
 
 class CodePanel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetCodeGenerator();
-    SetHorizonHandOff({});
-  }
-  void TearDown() override {
-    ResetCodeGenerator();
-    SetHorizonHandOff({});
-  }
   CodeGenerator& Gen() { return TheCodeGenerator(); }
 
   RecordingShell Recorder;

@@ -62,8 +62,6 @@ std::vector<WebPoint> ReadPairs(const std::vector<std::string>& lines, std::size
 class PhotoCode : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettings();
-    ResetCodeGenerator();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath("chelsea.bmp")));
     Segmenter& s = Doc.Seg;
     // Two classes by grey level, then the analysis the generator reads.
@@ -81,7 +79,6 @@ class PhotoCode : public ::testing::Test {
       if (s.Features[seg][FeatureArea] >= 20 && s.Features[seg][FeatureArea] <= 3000) s.Selected[seg] = 1, ++s.SelectedCount;
     ASSERT_GT(s.SelectedCount, 20u);
   }
-  void TearDown() override { ResetCodeGenerator(); }
 
   // The outline encloses exactly seg's pixels and whole other segments (its holes and what
   // lies in them): every pixel of seg has its centre inside, and a segment with one pixel

@@ -19,9 +19,6 @@ std::size_t CountNumbers(const std::string& line) {
 
 class CodeWriters : public ::testing::Test {
  protected:
-  void SetUp() override { ResetCodeGenerator(); }
-  void TearDown() override { ResetCodeGenerator(); }
-
   CodeGenerator& Gen() { return TheCodeGenerator(); }
 
   std::string Svg() {

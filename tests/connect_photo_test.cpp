@@ -24,13 +24,11 @@ template <typename Param>
 class PhotoSegmentation : public ::testing::TestWithParam<Param> {
  protected:
   void Load(const Photo& photo) {
-    ResetSettings();
     ASSERT_TRUE(OpenDocumentFile(Doc, TestDataPath(photo.File)));
     AppSettings().ThresholdFraction = photo.Fraction;
     SegmentCurrentDocument();
     ASSERT_GT(S.SegmentCount, 10u);
   }
-  void TearDown() override { ResetSettings(); }
 
   double TotalArea() const {
     double sum = 0;

@@ -17,12 +17,6 @@ namespace {
 
 using Areas = std::vector<std::uint32_t>;
 
-class ConnectTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
-};
-
 // The segment a segment chose as its nearest neighbour.
 std::uint32_t Nearest(const Segmenter& s, std::uint32_t segment) { return s.NeighbourList[s.NearestEntry[segment]]; }
 
@@ -35,7 +29,7 @@ struct ConnectCase {
   Areas After;
 };
 
-TEST_F(ConnectTest, EachModeJoinsWhatItsRuleNames) {
+TEST(ConnectTest, EachModeJoinsWhatItsRuleNames) {
   const std::vector<std::string> strip = {"aabbcc", "aabbcc"};
   const std::map<char, int> stripGrey = {{'a', 0}, {'b', 10}, {'c', 30}};
   const ConnectCase cases[] = {
@@ -65,7 +59,7 @@ TEST_F(ConnectTest, EachModeJoinsWhatItsRuleNames) {
   }
 }
 
-TEST_F(ConnectTest, PartlyJoinsAtADistanceOfExactly100AndNotAt100Point01) {
+TEST(ConnectTest, PartlyJoinsAtADistanceOfExactly100AndNotAt100Point01) {
   // A | B | C, ten columns each; C is far from both. B's red mean is 100, or 100.01 when one
   // of its hundred pixels has red 101.
   std::vector<std::string> rows(10, std::string(10, 'A') + std::string(10, 'B') + std::string(10, 'C'));
@@ -82,7 +76,7 @@ TEST_F(ConnectTest, PartlyJoinsAtADistanceOfExactly100AndNotAt100Point01) {
   }
 }
 
-TEST_F(ConnectTest, SelectedJoinsTheSelectedSegmentsThatTouch) {
+TEST(ConnectTest, SelectedJoinsTheSelectedSegmentsThatTouch) {
   const std::vector<std::string> rows = {"aaabbcccc", "aaabbcccc"};
   const struct {
     const char* Name;
@@ -101,7 +95,7 @@ TEST_F(ConnectTest, SelectedJoinsTheSelectedSegmentsThatTouch) {
   }
 }
 
-TEST_F(ConnectTest, NearestModesJoinNothingWhenAResegmentationLeftTwoSegmentsAndOldMarks) {
+TEST(ConnectTest, NearestModesJoinNothingWhenAResegmentationLeftTwoSegmentsAndOldMarks) {
   const std::vector<std::string> three = {"aabbcc", "aabbcc"};
   for (const ConnectModeKind mode : {ConnectModeKind::Full, ConnectModeKind::Partly, ConnectModeKind::OnlyPairs}) {
     SCOPED_TRACE(int(mode));
@@ -115,7 +109,7 @@ TEST_F(ConnectTest, NearestModesJoinNothingWhenAResegmentationLeftTwoSegmentsAnd
   }
 }
 
-TEST_F(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNothing) {
+TEST(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNothing) {
   // Rows: 0 -> [2], 1 -> [0], 2 -> [] (a hand-made table).
   const struct {
     ConnectModeKind Mode;
@@ -123,7 +117,9 @@ TEST_F(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNo
   } cases[] = {{ConnectModeKind::Full, true}, {ConnectModeKind::OnlyPairs, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.Mode));
-    Segmenter s = LabelledSegmenter({"abc"});
+    // No picture gives these rows (neighbours see each other, and in a picture of several
+    // segments every one has a neighbour), so they are written over the traced strip.
+    Segmenter s = Traced({"abc"});
     s.Features.assign(3, SegmentFeatures{});
     for (std::uint32_t i = 0; i < 3; ++i) s.Features[i][FeatureBlueMean] = float(10 * i);
     s.NeighbourStart = {0, 1, 2, 2};
@@ -137,7 +133,7 @@ TEST_F(ConnectTest, ASegmentWithAnEmptyNeighbourRowHasNoNearestEntryAndChoosesNo
   }
 }
 
-TEST_F(ConnectTest, AfterEdgeDifTheJoinedLabelsAreTracedAndTheMethodStays) {
+TEST(ConnectTest, AfterEdgeDifTheJoinedLabelsAreTracedAndTheMethodStays) {
   AppSettings().SegmentMethod = MethodEdgeDif;
   const std::vector<std::string> rings = {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"};
   PaintedImage image(rings, GreyByClass(rings, [](char k) { return (k - 'a') * 100; }));
@@ -151,8 +147,8 @@ TEST_F(ConnectTest, AfterEdgeDifTheJoinedLabelsAreTracedAndTheMethodStays) {
   EXPECT_EQ(AppSettings().SegmentMethod, MethodEdgeDif);
 }
 
-TEST_F(ConnectTest, WithoutADocumentTheButtonsOnlyStoreTheirMode) {
-  CurrentDocument = nullptr;
+TEST(ConnectTest, WithoutADocumentTheButtonsOnlyStoreTheirMode) {
+  ASSERT_EQ(CurrentDocument, nullptr);
   const std::vector<std::string> strip = {"aabbcc"};
   PaintedImage image(strip, GreyByClass(strip, [](char k) { return (k - 'a') * 10; }));
   ConnectPanelButton(ConnectModeKind::Full);
@@ -161,7 +157,7 @@ TEST_F(ConnectTest, WithoutADocumentTheButtonsOnlyStoreTheirMode) {
 }
 
 // A stroke over A then B, where B encloses the hole segment H.
-class MergeTest : public ConnectTest {
+class MergeTest : public ::testing::Test {
  protected:
   const std::vector<std::string> Rows = {"AABBBBB", "AABBHBB", "AABBBBB"};
   PaintedImage Image{Rows, GreyByClass(Rows, [](char k) { return k == 'A' ? 20 : k == 'B' ? 90 : 200; })};

@@ -20,15 +20,13 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
-#include "tests/trace_fixtures.h"
 
 namespace {
 
 class DeferredLabels : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell Shell;
 };
 
@@ -76,23 +74,21 @@ TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnRandomClassMaps) {
   } maps[] = {{1, 1, 2}, {1, 30, 2}, {13, 11, 2}, {40, 25, 3}, {64, 9, 2}, {30, 30, 2}};
   unsigned seed = 41;
   for (const auto& m : maps)
-    ExpectDeferredEqualsDirect(trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++)),
-                               true);
+    ExpectDeferredEqualsDirect(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)), true);
 }
 
 TEST_F(DeferredLabels, FinishedOnDemandTheyEqualADirectTraceOnPhotographs) {
   for (const char* name : {"astronaut.bmp", "chelsea.bmp", "coffee.bmp"}) {
-    const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath(name));
+    const GreyImage photo = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(photo.Width, 0u) << name;
     for (const float fraction : {0.3f, 0.55f})
-      ExpectDeferredEqualsDirect(
-          trace_fixtures::ClassImage(photo.Width, photo.Height, trace_fixtures::ThresholdClasses(photo, fraction)), false);
+      ExpectDeferredEqualsDirect(ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, fraction)), false);
   }
 }
 
 // An opened photograph dragged to `position`, and the same segmentation traced directly.
 struct DraggedPhoto {
-  CTilvaxDoc Doc;
+  ClosingDoc Doc;
   Segmenter Direct;
   explicit DraggedPhoto(int position) {
     EXPECT_TRUE(OpenDocumentFile(Doc, TestDataPath("coffee.bmp")));
@@ -103,7 +99,6 @@ struct DraggedPhoto {
     ThresholdLabels(Direct, AppSettings().ThresholdFraction);
     TraceSegmentation(Direct, CurrentAnalysisOptions());
   }
-  ~DraggedPhoto() { CurrentDocument = nullptr; }
 };
 
 TEST_F(DeferredLabels, TheMouseReadOutDuringADragNamesTheTracedSegment) {
@@ -183,7 +178,7 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
     std::vector<std::uint32_t> contours[2];
     for (const int threads : {1, 4}) {
       AppSettings().Threads = threads;
-      CTilvaxDoc doc;
+      ClosingDoc doc;
       ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(name)));
       CurrentDocument = &doc;
       ChooseSegmentMethod(MethodThreshold);
@@ -191,7 +186,6 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
       const Segmenter& s = doc.Seg;
       shown[threads > 1].assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
       contours[threads > 1].assign(s.OuterContourVertices.begin(), s.OuterContourVertices.begin() + s.OuterContourStart.back());
-      CurrentDocument = nullptr;
     }
     EXPECT_EQ(shown[1], shown[0]) << name;
     EXPECT_EQ(contours[1], contours[0]) << name;
@@ -201,7 +195,7 @@ TEST_F(DeferredLabels, ThreadedDragPreviewEqualsTheSingleThreadedOne) {
 // Outlines in two colours over the image after a release: the bands that copy and outline
 // rows on their own must leave the bytes one thread leaves, overlaps included.
 TEST_F(DeferredLabels, ThreadedRenderOfAMixedSelectionEqualsTheSingleThreadedOne) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("chelsea.bmp")));
   CurrentDocument = &doc;
   ChooseSegmentMethod(MethodThreshold);
@@ -221,7 +215,6 @@ TEST_F(DeferredLabels, ThreadedRenderOfAMixedSelectionEqualsTheSingleThreadedOne
     RenderDisplay(s, options);
     shown[threads > 1].assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
   }
-  CurrentDocument = nullptr;
   EXPECT_EQ(shown[1], shown[0]);
 }
 

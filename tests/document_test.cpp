@@ -15,18 +15,14 @@
 #include "operations/document_commands.h"
 #include "operations/session.h"
 #include "segment/channels.h"
-#include "tests/bmp_builder.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
 
 class DocumentTest : public testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override {
-    InstallCameraGrabber({});
-    ResetSettings();
-  }
+  void TearDown() override { InstallCameraGrabber({}); }
   RecordingShell shell;
 };
 
@@ -228,7 +224,7 @@ TEST_F(DocumentTest, PhotographsLoadAsTheirFilesStoreThem) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     const std::size_t offBits = file[10] | file[11] << 8 | file[12] << 16;
-    const std::size_t stride = 3 * p.Width + (p.Width & 3);
+    const std::size_t stride = BmpRowStride(p.Width);
     const std::size_t lastRow = offBits + stride * (p.Height - 1);
     EXPECT_EQ(0, std::memcmp(&s.PackedImage[0], &file[offBits], 3 * p.Width)) << p.Name;
     EXPECT_EQ(0, std::memcmp(&s.PackedImage[3 * p.Width * (p.Height - 1)], &file[lastRow], 3 * p.Width)) << p.Name;
@@ -334,7 +330,6 @@ TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
   TheCodeGenerator().OutputFileName = "old.htm";
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
-  ResetCodeGenerator();
 }
 
 TEST(MemoryCheck, RefusesOnlyImagesWhoseAnalysisOutgrowsTheMemory) {

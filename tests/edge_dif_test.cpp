@@ -5,7 +5,7 @@
 #include "model/settings.h"
 #include "operations/session.h"
 #include "segment/trace.h"
-#include "tests/trace_fixtures.h"
+#include "tests/image_kit.h"
 #include "tests/trace_reference.h"
 
 namespace {
@@ -14,17 +14,12 @@ using trace_reference::Contour;
 
 class EdgeDif : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    AppSettings().SegmentMethod = MethodEdgeDif;
-  }
-  // Tests that trace without setting a method must not trace colour edges after these.
-  void TearDown() override { ResetSettings(); }
+  void SetUp() override { AppSettings().SegmentMethod = MethodEdgeDif; }
 };
 
 // A Segmenter with the given channel planes (rows from row 0) and no classes.
 Segmenter PlaneImage(std::uint32_t w, std::uint32_t h, std::vector<std::vector<float>> planes) {
-  Segmenter s = trace_fixtures::ClassImage(w, h, {});
+  Segmenter s = ClassImage(w, h, {});
   for (std::size_t c = 0; c < planes.size(); ++c) s.Channel[c] = std::move(planes[c]);
   return s;
 }
@@ -88,7 +83,7 @@ TEST_F(EdgeDif, ChainWithAFreeEndDisappears) {
                                    0, 0, 0, 10, 10, 10,  //
                                    0, 2.5f, 5, 7.5f, 10, 10}});
   BuildCrackGrid(s, CurrentAnalysisOptions());
-  Segmenter uniform = trace_fixtures::ClassImage(6, 4, std::vector<std::uint32_t>(24, 0));
+  Segmenter uniform = ClassImage(6, 4, std::vector<std::uint32_t>(24, 0));
   AppSettings().SegmentMethod = MethodThreshold;
   BuildCrackGrid(uniform, CurrentAnalysisOptions());
   EXPECT_EQ(s.CrackGrid, uniform.CrackGrid) << "only the frame is left";
@@ -151,7 +146,7 @@ TEST_F(EdgeDif, StructureHangingByItsLowestCornerIsOneHoleContour) {
   // up the chain, round the upper loop, down, then along the chain, round the right loop and
   // back. The grid is given directly, as the differences would crack it; 6x4, a = 7.
   const std::uint32_t w = 6, h = 4, a = w + 1;
-  Segmenter s = trace_fixtures::ClassImage(w, h, std::vector<std::uint32_t>(w * h, 0));
+  Segmenter s = ClassImage(w, h, std::vector<std::uint32_t>(w * h, 0));
   AppSettings().SegmentMethod = MethodThreshold;
   BuildCrackGrid(s, CurrentAnalysisOptions());  // the frame
   const auto crack = [&](std::uint32_t x, std::uint32_t y, unsigned d) {

@@ -24,15 +24,13 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
-#include "tests/trace_fixtures.h"
 
 namespace {
 
 class FastPaths : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell Shell;
 };
 
@@ -76,7 +74,7 @@ TEST_F(FastPaths, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
 class Photographs : public FastPaths, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Photographs, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());
@@ -106,14 +104,14 @@ void ExpectSameAnalysis(const Segmenter& a, const Segmenter& b) {
 }
 
 TEST_P(Photographs, DragThenReleaseEndsInTheDirectAnalysis) {
-  CTilvaxDoc direct;
+  ClosingDoc direct;
   ASSERT_TRUE(OpenDocumentFile(direct, TestDataPath(GetParam())));
   BuildChannels(direct.Seg, CurrentAnalysisOptions());
   AppSettings().ThresholdFraction = 0.45f;
   ThresholdLabels(direct.Seg, 0.45f);
   Analyse(direct.Seg, CurrentAnalysisOptions());
 
-  CTilvaxDoc dragged;
+  ClosingDoc dragged;
   ASSERT_TRUE(OpenDocumentFile(dragged, TestDataPath(GetParam())));
   const CurrentDocumentScope current(dragged);  // the panels act on it
   ChooseSegmentMethod(MethodThreshold);
@@ -160,12 +158,11 @@ TEST_F(FastPaths, FillAndGroupInOnePassEqualsTheTwoSteps) {
   } maps[] = {{1, 1, 2}, {1, 30, 2}, {13, 11, 2}, {40, 25, 3}, {64, 9, 2}};
   unsigned seed = 21;
   for (const auto& m : maps)
-    ExpectFusedFillEqualsSteps(trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++)));
+    ExpectFusedFillEqualsSteps(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)));
   for (const char* name : {"astronaut.bmp", "coffee.bmp"}) {
-    const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath(name));
+    const GreyImage photo = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(photo.Width, 0u) << name;
-    ExpectFusedFillEqualsSteps(
-        trace_fixtures::ClassImage(photo.Width, photo.Height, trace_fixtures::ThresholdClasses(photo, 0.45f)));
+    ExpectFusedFillEqualsSteps(ClassImage(photo.Width, photo.Height, ThresholdClasses(photo, 0.45f)));
   }
 }
 
@@ -177,7 +174,7 @@ TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
   } maps[] = {{1, 40, 2}, {37, 23, 2}, {64, 64, 3}, {101, 7, 2}};
   unsigned seed = 7;
   for (const auto& m : maps) {
-    Segmenter s = trace_fixtures::ClassImage(m.W, m.H, trace_fixtures::RandomClasses(m.W * m.H, m.Classes, seed++));
+    Segmenter s = ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++));
     std::mt19937 random(seed);
     s.PackedImage.resize(3 * std::size_t{s.PixelCount});
     for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());
@@ -187,7 +184,7 @@ TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
 }
 
 TEST_P(Photographs, RunSumsEqualPixelSums) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());
@@ -239,7 +236,7 @@ void DrawPlainPolygonMarks(Segmenter& s, std::uint32_t seg, const std::vector<st
 }
 
 TEST_P(Photographs, PolygonMarksEqualThePlainStepByStepDrawing) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());

@@ -24,16 +24,10 @@
 #include "segment/channels.h"
 #include "segment/methods.h"
 #include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
-#include "tests/trace_fixtures.h"
 
 namespace {
-
-class FeatureRuns : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
-};
 
 // The four shape tests of every pixel of a run, as the fitting has always made them.
 ShapeCounts PlainRunCounts(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t n) {
@@ -101,7 +95,7 @@ ShapeLimits RandomLimits(std::mt19937& random, float span) {
   return L;
 }
 
-TEST_F(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
+TEST(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
   std::mt19937 random(2024);
   for (int trial = 0; trial < 6000; ++trial) {
     const float span = trial % 5 == 0 ? 60000.0f : 3000.0f;
@@ -181,27 +175,27 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
     }
 }
 
-TEST_F(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
+TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
   // Odd widths, a single column and a single row, few classes for large ragged segments.
   const struct {
     std::uint32_t W, H, Classes;
   } maps[] = {{1, 50, 2}, {97, 1, 2}, {61, 47, 2}, {200, 130, 3}, {333, 81, 4}, {128, 128, 2}};
   unsigned seed = 11;
   for (const auto& m : maps) {
-    Segmenter s = trace_fixtures::ClassImage(m.W, m.H, BlobClasses(m.W, m.H, m.Classes, seed));
+    Segmenter s = ClassImage(m.W, m.H, BlobClasses(m.W, m.H, m.Classes, seed));
     RandomColours(s, seed++);
     TraceSegmentation(s, CurrentAnalysisOptions());
     ExpectRunPassesMatchPixelPasses(s, "blobs");
   }
 }
 
-TEST_F(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
+TEST(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
   // A block at the left with one long row reaching far right: the row's cubed column offsets
   // take the sum past 2^53, where the double sum rounds, so the run way must hand over to
   // the per-pixel order part way. Then a row too wide for the closed forms, in full white so
   // the colour squares reach their largest.
   const std::uint32_t w = 32000, h = 20;
-  Segmenter wide = trace_fixtures::ClassImage(w, h, std::vector<std::uint32_t>(std::size_t{w} * h, 1));
+  Segmenter wide = ClassImage(w, h, std::vector<std::uint32_t>(std::size_t{w} * h, 1));
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < (y == 0 ? w : 2000); ++x) wide.LabelMap[x + w * y] = 0;
   RandomColours(wide, 5);
@@ -211,18 +205,18 @@ TEST_F(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
   EXPECT_TRUE(SameBits(SumThirdMomentsByRuns(wide, 0, 8000.25f, 1.5f).Yyy, plain.Yyy));
   ExpectRunPassesMatchPixelPasses(wide, "band");
 
-  Segmenter row = trace_fixtures::ClassImage(70000, 1, std::vector<std::uint32_t>(70000, 0));
+  Segmenter row = ClassImage(70000, 1, std::vector<std::uint32_t>(70000, 0));
   row.PackedImage.assign(3 * std::size_t{70000}, 255);
   TraceSegmentation(row, CurrentAnalysisOptions());
   ExpectRunPassesMatchPixelPasses(row, "row");
 }
 
-TEST_F(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
+TEST(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   // Large enough for four bands of segments.
-  const trace_fixtures::GreyImage photo = trace_fixtures::ReadGreyBmp(TestDataPath("coffee.bmp"));
+  const GreyImage photo = ReadGreyBmp(TestDataPath("coffee.bmp"));
   ASSERT_GT(photo.Width, 0u);
-  const trace_fixtures::GreyImage big = trace_fixtures::Resample(photo, 1280, 900);
-  Segmenter traced = trace_fixtures::ClassImage(big.Width, big.Height, trace_fixtures::ThresholdClasses(big, 0.45f));
+  const GreyImage big = Resample(photo, 1280, 900);
+  Segmenter traced = ClassImage(big.Width, big.Height, ThresholdClasses(big, 0.45f));
   RandomColours(traced, 3);
   TraceSegmentation(traced, CurrentAnalysisOptions());
   Segmenter one = traced, four = traced;
@@ -238,10 +232,10 @@ TEST_F(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   EXPECT_EQ(std::memcmp(one.Features.data(), four.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0);
 }
 
-class FeatureRunPhotographs : public FeatureRuns, public ::testing::WithParamInterface<const char*> {};
+class FeatureRunPhotographs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FeatureRunPhotographs, RunPassesEqualPixelPasses) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath(GetParam())));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());

@@ -6,19 +6,15 @@
 
 #include "analysis/features.h"
 #include "model/settings.h"
+#include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "operations/session.h"
-#include "tests/segment_fixture.h"
 
 namespace {
 
-class FeaturesTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
-};
-
+// The picture drawn, traced and measured.
 Segmenter Measured(const std::vector<std::string>& rows, const ColourOf& colour = CoordinateColour) {
-  Segmenter s = LabelledSegmenter(rows, colour);
+  Segmenter s = Traced(rows, colour);
   ComputeFeatures(s, CurrentAnalysisOptions());
   ComputeShapeFactors(s);
   return s;
@@ -35,7 +31,7 @@ TEST(FeatureNames, AreTheEighteenCharacterLabelsInFeatureOrder) {
   EXPECT_STREQ(FeatureNames[FeatureMomentYYY], "YYY Moment        ");
 }
 
-TEST_F(FeaturesTest, OnePixelSegmentHasItsOwnPositionAndColourAndTheFixedShape) {
+TEST(FeaturesTest, OnePixelSegmentHasItsOwnPositionAndColourAndTheFixedShape) {
   // Segment 1 is the single pixel at column 2, row 1; CoordinateColour gives it (15, 195, 2).
   const Segmenter s = Measured({"aaaa", "aaba", "aaaa"});
   ASSERT_EQ(s.Features.size(), 2u);
@@ -48,10 +44,13 @@ TEST_F(FeaturesTest, OnePixelSegmentHasItsOwnPositionAndColourAndTheFixedShape) 
   expected[FeatureAspect] = 1;
   expected[FeatureRadius] = float(1.0 / double(Pi));
   expected[FeatureKCirc] = 1, expected[FeatureKRect] = 1;
+  // Traced, it has the four cracks around it and the ring for its parent.
+  expected[FeaturePerimeter] = 4;
+  expected[FeatureDepth] = 1;
   for (int k = 0; k < FeatureCount; ++k) EXPECT_EQ(s.Features[1][k], expected[k]) << FeatureNames[k];
 }
 
-TEST_F(FeaturesTest, TenPixelsGetTheFixedShapeValuesElevenGetFittedOnes) {
+TEST(FeaturesTest, TenPixelsGetTheFixedShapeValuesElevenGetFittedOnes) {
   const Segmenter ten = Measured({"......", ".#####", ".#####"});
   const float* f = ten.Features[1].data();
   ASSERT_EQ(f[FeatureArea], 10);
@@ -92,7 +91,7 @@ TEST_F(FeaturesTest, TenPixelsGetTheFixedShapeValuesElevenGetFittedOnes) {
   EXPECT_NEAR(f[FeatureAspect], 1.6733200, 1e-5);
 }
 
-TEST_F(FeaturesTest, StraightBarsHaveOrdinaryMomentsButNonFiniteShapeValues) {
+TEST(FeaturesTest, StraightBarsHaveOrdinaryMomentsButNonFiniteShapeValues) {
   struct BarCase { const char* Name; std::vector<std::string> Rows; float RowMean, ColumnMean, RowVar, ColumnVar, Circularity; };
   std::vector<std::string> column(17, "...");
   for (int y = 1; y <= 15; ++y) column[y] = ".#.";
@@ -122,7 +121,7 @@ TEST_F(FeaturesTest, StraightBarsHaveOrdinaryMomentsButNonFiniteShapeValues) {
   }
 }
 
-TEST_F(FeaturesTest, FilledSquareOfSideTwentyFitsSquareAndRectangleExactly) {
+TEST(FeaturesTest, FilledSquareOfSideTwentyFitsSquareAndRectangleExactly) {
   std::vector<std::string> rows(22, std::string(22, '.'));
   for (int y = 1; y <= 20; ++y) rows[y] = "." + std::string(20, '#') + ".";
   const Segmenter s = Measured(rows);
@@ -142,7 +141,7 @@ TEST_F(FeaturesTest, FilledSquareOfSideTwentyFitsSquareAndRectangleExactly) {
   EXPECT_NEAR(f[FeatureAspect], 1, 1e-6);
 }
 
-TEST_F(FeaturesTest, AxisAlignedRectangleFitsTheSameLyingOrStanding) {
+TEST(FeaturesTest, AxisAlignedRectangleFitsTheSameLyingOrStanding) {
   // 12 x 4 pixels, no covariance: the fitted rectangle must lie along the long side in
   // both orientations, so both fit completely and get the same Length and Vidth.
   std::vector<std::string> wide(6, std::string(14, '.'));
@@ -163,7 +162,7 @@ TEST_F(FeaturesTest, AxisAlignedRectangleFitsTheSameLyingOrStanding) {
     EXPECT_FLOAT_EQ(a[k], b[k]) << FeatureNames[k];
 }
 
-TEST_F(FeaturesTest, ThirdMomentsUseOffsetsTruncatedTowardZero) {
+TEST(FeaturesTest, ThirdMomentsUseOffsetsTruncatedTowardZero) {
   // Segment 0: (0,0), (1,0), (2,0), (2,1), (2,2); centroid column 1.4, row 0.6.
   // Column offsets -1.4, -0.4, 0.6, 0.6, 0.6 truncate to -1, 0, 0, 0, 0; row offsets
   // -0.6 (three times), 0.4, 1.4 truncate to 0, 0, 0, 0, 1.
@@ -177,7 +176,7 @@ TEST_F(FeaturesTest, ThirdMomentsUseOffsetsTruncatedTowardZero) {
   EXPECT_EQ(f[FeatureMomentXYY], 0.0f);
 }
 
-TEST_F(FeaturesTest, ThirdMomentsOfAWideSegmentDoNotOverflow) {
+TEST(FeaturesTest, ThirdMomentsOfAWideSegmentDoNotOverflow) {
   // Row 0 fully (3000 pixels) and row 1 up to column 1999: offsets reach 1700, whose cube
   // does not fit 32 bits.
   std::vector<std::string> rows = {std::string(3000, '#'), std::string(2000, '#') + std::string(1000, '.')};
@@ -193,7 +192,7 @@ TEST_F(FeaturesTest, ThirdMomentsOfAWideSegmentDoNotOverflow) {
   EXPECT_NEAR(f[FeatureMomentYYY], sum / 4999, 1e-6 * sum / 4999);
 }
 
-TEST_F(FeaturesTest, ColourStatistics) {
+TEST(FeaturesTest, ColourStatistics) {
   // Columns 0..2 of segment 0 carry blue 0, 10, 20, green 7, red 255, 254, 253.
   const auto colour = [](std::uint32_t x, std::uint32_t) {
     return Bgr{std::uint8_t(10 * x), 7, std::uint8_t(255 - x)};
@@ -212,17 +211,14 @@ TEST_F(FeaturesTest, ColourStatistics) {
   EXPECT_EQ(f[FeatureRedSquares], 255 * 255 + 254 * 254 + 253 * 253);
 }
 
-TEST_F(FeaturesTest, LargeUniformSegmentKeepsExactMeansAndZeroColourVariance) {
+TEST(FeaturesTest, LargeUniformSegmentKeepsExactMeansAndZeroColourVariance) {
   // 1920 x 1080 of one colour: sums far beyond the 2^24 a float can count exactly.
   const std::uint32_t width = 1920, height = 1080;
   Segmenter s;
   SetUpImage(s, width, height, [](std::uint32_t, std::uint32_t) { return Bgr{203, 251, 77}; });
   s.LabelMap.assign(s.PixelCount, 0);
-  s.SegmentCount = 1;
-  s.SegmentArea = {s.PixelCount};
-  s.SegmentPixelStart = {0, s.PixelCount};
-  s.SegmentPixels.resize(s.PixelCount);
-  for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.SegmentPixels[p] = p;
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  ASSERT_EQ(s.SegmentCount, 1u);
   ComputeFeatures(s, CurrentAnalysisOptions());
   const float* f = s.Features[0].data();
   EXPECT_EQ(f[FeatureBlueMean], 203);
@@ -237,14 +233,13 @@ TEST_F(FeaturesTest, LargeUniformSegmentKeepsExactMeansAndZeroColourVariance) {
   EXPECT_FLOAT_EQ(f[FeatureRowVariance], float((double(height) * height - 1) / 12 * n / (n - 1)));
 }
 
-TEST_F(FeaturesTest, DepthCountsTheParentChainExceptUnderBinarize) {
-  // Three nested squares; the parents and child counts are what the tracing leaves.
+TEST(FeaturesTest, DepthCountsTheParentChainExceptUnderBinarize) {
+  // Three nested squares, each the parent of the next.
   const std::vector<std::string> rows = {"aaaaa", "abbba", "abcba", "abbba", "aaaaa"};
   for (const int method : {int(MethodThreshold), int(MethodBinarize)}) {
     AppSettings().SegmentMethod = method;
-    Segmenter s = LabelledSegmenter(rows);
-    s.ParentSegment = {s.PixelCount, 0, 1};
-    s.ChildCount = {1, 1, 0};
+    Segmenter s = Traced(rows);
+    ASSERT_EQ(s.ParentSegment, (std::vector<std::uint32_t>{s.PixelCount, 0, 1}));
     ComputeFeatures(s, CurrentAnalysisOptions());
     const float binarize = method == MethodBinarize ? 0.0f : 1.0f;
     EXPECT_EQ(s.Features[0][FeatureDepth], 0) << method;
@@ -256,7 +251,7 @@ TEST_F(FeaturesTest, DepthCountsTheParentChainExceptUnderBinarize) {
   }
 }
 
-TEST_F(FeaturesTest, MaximumAndMinimumStartFromTheirLimits) {
+TEST(FeaturesTest, MaximumAndMinimumStartFromTheirLimits) {
   Segmenter none;
   EXPECT_EQ(FeatureMaximum(none, FeatureArea), 1e-36f);
   EXPECT_EQ(FeatureMinimum(none, FeatureArea), 1e36f);

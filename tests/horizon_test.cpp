@@ -9,6 +9,8 @@
 #include "operations/code_panel.h"
 #include "operations/document_commands.h"
 #include "operations/edit_text.h"
+#include "operations/session.h"
+#include "operations/transform_commands.h"
 #include "operations/trans_panel.h"
 #include "operations/transform_commands.h"
 #include "tests/transform_fixture.h"
@@ -125,17 +127,17 @@ TEST_F(TransformTest, CornersWithoutAFiniteHorizonLeaveTheEditsAsTheyWere) {
 // A board of 10-pixel squares in two bright greys lying on a dimmed photograph: one segment
 // above the threshold, with texture inside it and around it.
 ColourOf BoardOnPhoto() {
-  auto photo = std::make_shared<CTilvaxDoc>();
+  auto photo = std::make_shared<ClosingDoc>();
   EXPECT_TRUE(OpenDocumentFile(*photo, TestDataPath("chelsea.bmp")));
   EXPECT_GE(photo->Seg.Width, BoardW);
   EXPECT_GE(photo->Seg.Height, BoardH);
   return [photo](std::uint32_t x, std::uint32_t y) {
     if (x >= 80 && x < 280 && y >= 40 && y < 190) {
       const auto v = std::uint8_t((x / 10 + y / 10) % 2 ? 250 : 190);
-      return PixelColour{v, v, v};
+      return Bgr{v, v, v};
     }
-    const PixelColour c = PixelAt(photo->Seg, x, y);
-    return PixelColour{std::uint8_t(c[0] / 6), std::uint8_t(c[1] / 6), std::uint8_t(c[2] / 6)};
+    const Bgr c = PixelAt(photo->Seg, x, y);
+    return Bgr{std::uint8_t(c.B / 6), std::uint8_t(c.G / 6), std::uint8_t(c.R / 6)};
   };
 }
 
@@ -153,7 +155,7 @@ std::array<double, 4> CornerAngles(const std::array<ContourPoint, 4>& c) {
 }
 
 // Copies a document's packed image into a new document: the warped picture as a photograph.
-std::unique_ptr<CTilvaxDoc> Photograph(const Segmenter& s) {
+std::unique_ptr<ClosingDoc> Photograph(const Segmenter& s) {
   return MakeDocument(s.Width, s.Height, [&s](std::uint32_t x, std::uint32_t y) { return PixelAt(s, x, y); });
 }
 

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "document/bmp_reader.h"
 #include "document/restore_untransformed.h"
 #include "operations/document_commands.h"
 #include "operations/mouse_modes.h"
+#include "operations/session.h"
 #include "operations/transform_commands.h"
 #include "tests/transform_fixture.h"
 
@@ -142,9 +144,9 @@ TEST_F(TransformTest, WarpWithTheHorizonAboveKeepsTheCentreRowAndBlacksOutTheTop
   Segmenter& s = doc->Seg;
   ASSERT_TRUE(WarpPerspective(s, {0, double(h), 1}));
   for (std::uint32_t x = 0; x < w; ++x) EXPECT_EQ(PixelAt(s, x, h / 2), DistinctColour(x, h / 2)) << x;
-  for (std::uint32_t x = 0; x < w; ++x) EXPECT_EQ(PixelAt(s, x, h - 1), (PixelColour{0, 0, 0})) << x;
+  for (std::uint32_t x = 0; x < w; ++x) EXPECT_EQ(PixelAt(s, x, h - 1), (Bgr{0, 0, 0})) << x;
   // Below the centre the picture is stretched from nearer the centre: sourced, not black.
-  EXPECT_NE(PixelAt(s, w / 2, 0), (PixelColour{0, 0, 0}));
+  EXPECT_NE(PixelAt(s, w / 2, 0), (Bgr{0, 0, 0}));
   EXPECT_NE(PixelAt(s, w / 2, 0), DistinctColour(w / 2, 0));
 }
 
@@ -170,7 +172,7 @@ TEST_F(TransformTest, EveryTransformLeavesNoSegmentsAndPixelUnits) {
   for (const auto& t : transforms) {
     auto doc = MakeDocument(32, 24, [](std::uint32_t x, std::uint32_t y) {
       const auto v = std::uint8_t((x / 8 + y / 8) % 2 ? 220 : 20);
-      return PixelColour{v, v, v};
+      return Bgr{v, v, v};
     });
     SegmentByThreshold(*doc, 0.5f);
     Segmenter& s = doc->Seg;
@@ -215,12 +217,12 @@ TEST_F(TransformTest, PointsOnOrBeyondTheHorizonAreBlack) {
     std::uint32_t FirstBlack, EndBlack;
   } cases[] = {{false, 6, cy + 6, h}, {true, 6, 0, cy - 6 + 1}};
   for (const auto& c : cases) {
-    auto doc = MakeDocument(w, h, [](std::uint32_t, std::uint32_t) { return PixelColour{90, 120, 150}; });
+    auto doc = MakeDocument(w, h, [](std::uint32_t, std::uint32_t) { return Bgr{90, 120, 150}; });
     const Perspective p{0, c.Y, 1};
     ASSERT_TRUE(c.Inverse ? UnwarpPerspective(doc->Seg, p) : WarpPerspective(doc->Seg, p));
     for (std::uint32_t y = c.FirstBlack; y < c.EndBlack; ++y)
-      for (std::uint32_t x = 0; x < w; ++x) ASSERT_EQ(PixelAt(doc->Seg, x, y), (PixelColour{0, 0, 0})) << x << "," << y;
-    EXPECT_EQ(PixelAt(doc->Seg, w / 2, cy), (PixelColour{90, 120, 150}));
+      for (std::uint32_t x = 0; x < w; ++x) ASSERT_EQ(PixelAt(doc->Seg, x, y), (Bgr{0, 0, 0})) << x << "," << y;
+    EXPECT_EQ(PixelAt(doc->Seg, w / 2, cy), (Bgr{90, 120, 150}));
   }
 }
 

@@ -133,8 +133,6 @@ TEST_F(Inspect, PropertiesShowAndApplyTheShownFeatures) {
 }
 
 TEST(InspectWithoutDocument, PropertiesOkChangesNothingAndTheReadoutsStayEmpty) {
-  ResetSettings();
-  ResetInspectState();
   RecordingShell shell;
   shell.OpenPanels = {PanelKind::Inspect};
   ASSERT_EQ(CurrentDocument, nullptr);

@@ -8,6 +8,8 @@ namespace {
 struct SegmentSample { std::uint32_t Pixels; float Blue, Green, Red; };
 
 // One row of pixels; segment k covers the next Pixels[k] pixels and has the given mean colour.
+// Written by hand, not traced: the means sit on the colour bins' edges, between whole levels
+// and outside 0 .. 255, which no picture of whole-number pixels gives.
 Segmenter MakeSegmentation(const std::vector<SegmentSample>& segments) {
   Segmenter s;
   for (std::uint32_t k = 0; k < segments.size(); ++k) {

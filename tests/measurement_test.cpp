@@ -6,9 +6,10 @@
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
 #include "operations/pipeline.h"
-#include "operations/session.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
+#include "operations/session.h"
 
 namespace {
 
@@ -32,9 +33,6 @@ struct TwoSquares : TestImage {
 
 class Measurement : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSession(); }
-  void TearDown() override { ResetSession(); }
-
   // An Info-mode pick of pixel (x, y): the view sets the pixel and the segment under it.
   static MouseDistances Pick(Segmenter& s, std::uint32_t x, std::uint32_t y) {
     s.PickedPixel = y * s.Width + x;

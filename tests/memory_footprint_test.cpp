@@ -29,15 +29,6 @@ namespace {
 
 class MemoryFootprint : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    ResetCodeGenerator();
-  }
-  void TearDown() override {
-    CurrentDocument = nullptr;
-    ResetSettings();
-    ResetCodeGenerator();
-  }
   RecordingShell Shell;
 };
 
@@ -70,7 +61,7 @@ TEST_F(MemoryFootprint, ContourListsSizedByTheHalfEdgesHoldEveryContour) {
 }
 
 TEST_F(MemoryFootprint, APhotographsContourListsTakeFarLessThanFourEntriesPerPixel) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("coffee.bmp")));
   Segmenter& s = doc.Seg;
   BuildChannels(s, CurrentAnalysisOptions());
@@ -111,7 +102,7 @@ TEST_F(MemoryFootprint, ReleasedArraysHaveNoStorageLeft) {
   ReleaseStorage(plane);
   EXPECT_EQ(plane.capacity(), 0u);
 
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("chelsea.bmp")));
   CurrentDocument = &doc;
   SegmentCurrentDocument();
@@ -126,7 +117,7 @@ TEST_F(MemoryFootprint, ReleasedArraysHaveNoStorageLeft) {
 // Every segment selected on a photograph: both kinds of code, the HTML with all three area
 // types, streamed to a file and kept in Code.
 TEST_F(MemoryFootprint, StreamedCodeIsTheGeneratedCodeAndDrawsNoMarks) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("astronaut.bmp")));
   CurrentDocument = &doc;
   AppSettings().ThresholdFraction = 0.4f;
@@ -157,7 +148,7 @@ TEST_F(MemoryFootprint, StreamedCodeIsTheGeneratedCodeAndDrawsNoMarks) {
 }
 
 TEST_F(MemoryFootprint, AReportWrittenInBlocksIsTheWholeReportText) {
-  CTilvaxDoc doc;
+  ClosingDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("coffee.bmp")));
   CurrentDocument = &doc;
   AppSettings().ThresholdFraction = 0.5f;

@@ -5,13 +5,13 @@
 #include "operations/pipeline.h"
 #include "operations/session.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
 
 // Two halves of the same neutral colour, one darker: after normalisation they are equal.
 TEST(HandleKey, NSegmentsTheNormalisedColours) {
-  ResetSettings();
   RecordingShell shell;
   TestImage img(8, 4, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 4 ? 50 : 100); });
   AppSettings().ThresholdFraction = 0.5f;
@@ -22,7 +22,6 @@ TEST(HandleKey, NSegmentsTheNormalisedColours) {
   EXPECT_EQ(img.Doc.Seg.PackedImage[0], 85);
   EXPECT_EQ(img.Doc.Seg.PackedImage[3 * 7], 85);
   EXPECT_EQ(img.Doc.Seg.SegmentCount, 1u) << "the segmentation follows the normalised image";
-  ResetSettings();
 }
 
 TEST(ChooseMouseMode, OnlyPickGroupsSendsThePanelsAside) {

@@ -20,21 +20,13 @@
 #include "operations/session.h"
 #include "operations/statistics_output.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
 
 class OutputsOnlyAnalysis : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    ResetCodeGenerator();
-  }
-  void TearDown() override {
-    CurrentDocument = nullptr;
-    ResetSettings();
-    ResetCodeGenerator();
-  }
   RecordingShell Shell;
 };
 
@@ -90,7 +82,7 @@ void ExpectSameWindowState(const Segmenter& a, const Segmenter& b, const std::st
 // whose segments are mostly single pixels with holes among them.
 struct OpenedImage {
   std::unique_ptr<TestImage> Noise;
-  std::unique_ptr<CTilvaxDoc> Photo;
+  std::unique_ptr<ClosingDoc> Photo;
   CTilvaxDoc& Doc() { return Noise ? Noise->Doc : *Photo; }
 };
 
@@ -102,7 +94,7 @@ OpenedImage OpenImage(const std::string& name) {
     for (auto& g : grey) g = std::uint8_t(random());
     image.Noise = std::make_unique<TestImage>(97, 61, [&grey](std::uint32_t x, std::uint32_t y) { return grey[x + 97 * y]; });
   } else {
-    image.Photo = std::make_unique<CTilvaxDoc>();
+    image.Photo = std::make_unique<ClosingDoc>();
     EXPECT_TRUE(OpenDocumentFile(*image.Photo, TestDataPath(name)));
   }
   return image;
@@ -188,15 +180,12 @@ TEST_F(OutputsOnlyAnalysis, TheSegmentationAfterItGoesOnAsAfterAFullOne) {
 TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
   for (const std::string name : {"chelsea.bmp", "noise"}) {
     std::string image = TestDataPath(name);
-    std::vector<std::uint8_t> noise;
     if (name == "noise") {
       std::mt19937 random(11);
-      const std::uint32_t w = 83, h = 57, stride = 3 * w + (w & 3);
-      noise.assign(std::size_t{stride} * h, 0);
-      for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < 3 * w; ++x) noise[std::size_t{stride} * y + x] = std::uint8_t(random());
       image = TempPath("outputs_only_noise.bmp");
-      ASSERT_TRUE(WriteBmp24(image, noise.data(), w, h));
+      ASSERT_TRUE(WriteColourBmp(image, 83, 57, [&random](std::uint32_t, std::uint32_t) {
+        return Bgr{std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+      }));
     }
     const auto file = [&name](const std::string& what) { return TempPath("outputs_only_" + name + "_" + what); };
     const CliRun run = RunCli("segment " + ShellQuoted(image) + " --fraction 0.5 --select area:over:0 --labels " +
@@ -205,8 +194,7 @@ TEST_F(OutputsOnlyAnalysis, TheCommandLinesFilesAreThoseOfAFullAnalysis) {
                               " --report " + file("cli.report"));
     ASSERT_EQ(run.Status, 0) << run.Err;
 
-    CTilvaxDoc doc;
-    const CurrentDocumentScope current(doc);  // the code is written from the current document
+    CurrentDoc doc;  // the code is written from the current document
     ASSERT_TRUE(OpenDocumentFile(doc, image));
     SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
     area.Enabled = true, area.Over = true, area.Threshold = 0;

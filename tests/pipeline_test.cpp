@@ -16,14 +16,13 @@
 #include "operations/trackbar.h"
 #include "operations/transform_commands.h"
 #include "segment/methods.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
 
 class Pipeline : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   RecordingShell Shell;
 };
 

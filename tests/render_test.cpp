@@ -35,15 +35,6 @@ const Colour Yellow{0, 255, 255}, Cyan{255, 255, 0};
 // followed by guard bytes that no render may touch.
 class RenderFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    Session().ViewLeftButtonHeld = false;
-  }
-  void TearDown() override {
-    ResetSettings();
-    Session().ViewLeftButtonHeld = false;
-  }
-
   void MakeImage(std::uint32_t width, std::uint32_t height) {
     Segmenter& s = doc.Seg;
     s.Width = width, s.Height = height, s.PixelCount = width * height;
@@ -85,7 +76,8 @@ class RenderFixture : public ::testing::Test {
 //    row 1:  5  6  7  8  9        segment 1 = {0..2, 5..7, 10..12} (left 3 x 3, inside pixel 6)
 //    row 0:  0  1  2  3  4        segment 2 = {13}
 // Image bytes of pixel p: (10 + p, 100 + p, 200 + p); their mean is 103 + p.
-// Only segment 1 is selected.
+// Only segment 1 is selected. Written by hand rather than traced: the mean colours are chosen
+// to show how each style rounds them, and the outline starts at an odd list position.
 class TinyRender : public RenderFixture {
  protected:
   void SetUp() override {
@@ -380,7 +372,6 @@ TEST_F(TinyRender, DisplayOptionsButtonsStoreTheirCodeAndRenderTheCurrentDocumen
 }
 
 TEST(DisplayOptions, WithoutDocumentTheCodeIsOnlyStoredAndContourZeroChecksNothing) {
-  ResetSettings();
   RecordingShell shell;
   PressDisplayOption(ButtonOf(StyleSetting::RejectedInside, "&Grey"));
   EXPECT_EQ(AppSettings().RejectedInsideStyle, InsideStyle::Grey);
@@ -390,7 +381,6 @@ TEST(DisplayOptions, WithoutDocumentTheCodeIsOnlyStoredAndContourZeroChecksNothi
     if (button.Setting == StyleSetting::SelectedContour) {
       EXPECT_FALSE(DisplayOptionChecked(button)) << button.Text;
     }
-  ResetSettings();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A document of hand-made segments for the statistics, report and Inspect tests: feature
-// values are set directly, no image behind them.
+// values are set directly, no image behind them, since the tests read every feature apart
+// and no picture gives feature k of segment i the value 10*i + k.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +11,17 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/inspect_panel.h"
-#include "operations/session.h"
 #include "tests/test_support.h"
 
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSession();
     Segmenter& s = doc.Seg;
     s.Width = 10, s.Height = 10, s.PixelCount = 100;
     RebuildUnitFactors(s);
     s.FeatureShown.assign(FeatureCount, 0);
     s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
     MakeSegments(8);
-    // The windows make a document current; here the fixture does.
-    CurrentDocument = &doc;
-  }
-  void TearDown() override {
-    CurrentDocument = nullptr;
-    ResetSession();
   }
 
   // `count` segments whose feature k is 10*segment + k, none selected.

@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "analysis/features.h"
-#include "document/bmp_writer.h"
 #include "model/settings.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
-
-// A bottom-up 24-bit BMP of grey levels, rows[0] being the first stored row.
-void WriteGreyBmp(const std::string& path, const std::vector<std::vector<std::uint8_t>>& rows) {
-  const std::uint32_t width = std::uint32_t(rows[0].size()), height = std::uint32_t(rows.size());
-  const std::uint32_t stride = 3 * width + (width & 3);
-  std::vector<std::uint8_t> pixels(std::size_t{stride} * height, 0);
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < width; ++x)
-      for (std::uint32_t c = 0; c < 3; ++c) pixels[stride * y + 3 * x + c] = rows[y][x];
-  ASSERT_TRUE(WriteBmp24(path, pixels.data(), width, height));
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -37,7 +26,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
   // A bright 3x3 ring around a dark centre: at fraction 0 the ring is class 1.
   const std::string image = TempPath("segment_ring.bmp");
-  WriteGreyBmp(image, {{200, 200, 200}, {200, 10, 200}, {200, 200, 200}});
+  ASSERT_TRUE(WriteGreyBmp(image, {{200, 200, 200}, {200, 10, 200}, {200, 200, 200}}));
   const std::string features = TempPath("segment_ring_features.txt"), labels = TempPath("segment_ring_labels.bin"),
                     topology = TempPath("segment_ring_topology.txt");
   const CliRun run = RunCli("segment " + image + " --fraction 0 --features " + features + " --labels=" + labels +
@@ -80,7 +69,7 @@ TEST(SegmentCommand, WritesCountsFeaturesLabelsAndTopologyOfARing) {
 
 TEST(SegmentCommand, RefusesBadArgumentsAndUnreadableImages) {
   const std::string image = TempPath("segment_flat.bmp"), text = TempPath("segment_text.bmp");
-  WriteGreyBmp(image, {{5, 5}, {5, 5}});
+  ASSERT_TRUE(WriteGreyBmp(image, {{5, 5}, {5, 5}}));
   std::ofstream(text) << "BM but not a bitmap";
   EXPECT_EQ(RunCli("segment " + image).Out, "segments 1\ninner-contours 1\nselected 0\nselected-area 0\n");
   const struct { const char* Name; std::string Args; int Status; } cases[] = {
@@ -107,7 +96,7 @@ TEST(SegmentCommand, PipelineOptionsChooseMethodDistanceAndSelection) {
   // Columns of grey 10, 10, 200, 200, 90, 90 over four rows.
   const std::vector<std::uint8_t> row = {10, 10, 200, 200, 90, 90};
   const std::string image = TempPath("segment_bands.bmp");
-  WriteGreyBmp(image, {row, row, row, row});
+  ASSERT_TRUE(WriteGreyBmp(image, {row, row, row, row}));
   const struct { const char* Args; const char* Out; } cases[] = {
       // Above the minimum (10): the bright and the middle band form one class.
       {"", "segments 2\ninner-contours 1\nselected 0\nselected-area 0\n"},
@@ -132,8 +121,8 @@ TEST(SegmentCommand, PipelineOptionsChooseMethodDistanceAndSelection) {
 TEST(SegmentCommand, ThenRegroupsTheFirstResult) {
   // Rows of 200 and 205 over two rows of 10; a level between 200 and 205 splits the bright rows.
   const std::string image = TempPath("segment_rows.bmp");
-  WriteGreyBmp(image, {std::vector<std::uint8_t>(6, 10), std::vector<std::uint8_t>(6, 10),
-                       std::vector<std::uint8_t>(6, 205), std::vector<std::uint8_t>(6, 200)});
+  ASSERT_TRUE(WriteGreyBmp(image, {std::vector<std::uint8_t>(6, 10), std::vector<std::uint8_t>(6, 10),
+                                   std::vector<std::uint8_t>(6, 205), std::vector<std::uint8_t>(6, 200)}));
   EXPECT_EQ(RunCli("segment " + image + " --fraction 0.985").Out, "segments 3\ninner-contours 1\nselected 0\nselected-area 0\n");
   EXPECT_EQ(RunCli("segment " + image + " --fraction 0.985 --then label").Out,
             "segments 2\ninner-contours 1\nselected 0\nselected-area 0\n")
@@ -145,23 +134,14 @@ TEST(SegmentCommand, RenderShowsSelectedOutlinesRedAndTheOthersBlue) {
   const std::string render = TempPath("segment_render.bmp");
   const CliRun run = RunCli("segment " + std::string(TILVAX_SAMPLES) + "/sample.bmp --fraction 0.45 --select area:over:50 --render " + render);
   ASSERT_EQ(run.Status, 0) << run.Err;
-  const std::string bmp = ReadWholeFile(render);
-  ASSERT_GT(bmp.size(), 54u);
-  ASSERT_EQ(bmp.substr(0, 2), "BM");
-  const auto u32 = [&](std::size_t at) {
-    return std::uint32_t(std::uint8_t(bmp[at])) | std::uint32_t(std::uint8_t(bmp[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(bmp[at + 2])) << 16 | std::uint32_t(std::uint8_t(bmp[at + 3])) << 24;
-  };
-  const std::uint32_t width = u32(18), height = u32(22), stride = 3 * width + (width & 3);
-  ASSERT_EQ(bmp.size(), 54u + std::size_t{stride} * height);
+  const BmpImage bmp = ReadBmp(render);
+  ASSERT_GT(bmp.Width, 0u) << "a 24-bit bitmap";
+  EXPECT_EQ(ReadWholeFile(render).size(), 54 + BmpRowStride(bmp.Width) * bmp.Height) << "header and rows only";
   std::size_t red = 0, blue = 0;
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::size_t at = 54 + std::size_t{stride} * y + 3 * x;
-      const auto b = std::uint8_t(bmp[at]), g = std::uint8_t(bmp[at + 1]), r = std::uint8_t(bmp[at + 2]);
-      red += r == 255 && g == 0 && b == 0;
-      blue += r == 0 && g == 0 && b == 255;
-    }
+  for (const Bgr& c : bmp.Pixels) {
+    red += c == Bgr{0, 0, 255};
+    blue += c == Bgr{255, 0, 0};
+  }
   EXPECT_GT(red, 500u) << "selected outlines";
   EXPECT_GT(blue, 500u) << "rejected outlines";
   std::remove(render.c_str());
@@ -172,7 +152,7 @@ TEST(SegmentCommand, WritesTheSelectedSegmentsCode) {
   std::vector<std::vector<std::uint8_t>> rows(8, std::vector<std::uint8_t>(8, 20));
   for (int y = 2; y < 6; ++y)
     for (int x = 2; x < 6; ++x) rows[std::size_t(y)][std::size_t(x)] = 220;
-  WriteGreyBmp(image, rows);
+  ASSERT_TRUE(WriteGreyBmp(image, rows));
   const CliRun run = RunCli("segment " + image + " --select border:under --area-type rectangle --html " + html + " --svg " + svg);
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "segments 2\ninner-contours 2\nselected 1\nselected-area 16\n");
@@ -189,11 +169,11 @@ TEST(SegmentCommand, WritesTheSelectedSegmentsCode) {
 // (8) and 2 (1), each the parent of the next.
 TEST(SegmentCommand, ConnectAndMergeStepsJoinInTheOrderGiven) {
   const std::string image = TempPath("segment_rings.bmp");
-  WriteGreyBmp(image, {{200, 200, 200, 200, 200},
-                       {200, 10, 10, 10, 200},
-                       {200, 10, 200, 10, 200},
-                       {200, 10, 10, 10, 200},
-                       {200, 200, 200, 200, 200}});
+  ASSERT_TRUE(WriteGreyBmp(image, {{200, 200, 200, 200, 200},
+                                   {200, 10, 10, 10, 200},
+                                   {200, 10, 200, 10, 200},
+                                   {200, 10, 10, 10, 200},
+                                   {200, 200, 200, 200, 200}}));
   const auto counts = [](int segments, int selected, int area) {
     return "segments " + std::to_string(segments) + "\ninner-contours " + std::to_string(segments) + "\nselected " +
            std::to_string(selected) + "\nselected-area " + std::to_string(area) + "\n";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/segment_tables.h"
-#include "tests/segment_fixture.h"
+#include "tests/image_kit.h"
 
 namespace {
 

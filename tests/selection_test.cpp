@@ -17,6 +17,8 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // Three segments A, B, C covering a 15-pixel image with areas 3, 5 and 7. No display
 // buffer: RenderDisplay then only asks for a repaint, which the recording shell counts.
+// Written by hand, not traced: the tests set feature values (NaN among them) that no
+// picture gives.
 void MakeThreeSegments(Segmenter& s) {
   s.Width = 5, s.Height = 3, s.PixelCount = 15;
   s.SegmentCount = 3;
@@ -35,15 +37,7 @@ std::vector<std::uint8_t> Flags(std::initializer_list<int> bits) {
 
 class Selection : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    ResetInspectState();
-    MakeThreeSegments(doc.Seg);
-  }
-  void TearDown() override {
-    ResetSettings();
-    ResetInspectState();
-  }
+  void SetUp() override { MakeThreeSegments(doc.Seg); }
   Segmenter& Seg() { return doc.Seg; }
 
   RecordingShell shell;
@@ -222,7 +216,6 @@ TEST_F(Selection, RefreshSelectionRecomputesReadsOutRendersAndRefreshesTheCodePa
 }
 
 TEST(SelectionWithoutDocument, PanelActionsOnlyStoreTheirSetting) {
-  ResetSettings();
   RecordingShell shell;
   ASSERT_EQ(CurrentDocument, nullptr);
   SelectPanelToggle(CriterionArea);
@@ -233,7 +226,6 @@ TEST(SelectionWithoutDocument, PanelActionsOnlyStoreTheirSetting) {
   EXPECT_TRUE(AppSettings().SelectCriteria[CriterionArea].Over);
   EXPECT_FALSE(AppSettings().SliderSetsSelection) << "Set needs a document";
   EXPECT_EQ(shell.Repaints, 0);
-  ResetSettings();
 }
 
 TEST_F(Selection, PanelCheckboxAndRadiosToggleAndReselect) {

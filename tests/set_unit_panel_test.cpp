@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "analysis/number_text.h"
-#include "document/bmp_writer.h"
 #include "operations/document_commands.h"
 #include "operations/edit_decimal.h"
 #include "operations/image_setup.h"
 #include "operations/session.h"
 #include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
+#include "tests/image_kit.h"
 #include "tests/report_fixture.h"
 
 namespace {
@@ -199,9 +199,8 @@ TEST_F(SetUnit, TheUnitNameIsKeptPerDocumentAndShownBesideTheReadouts) {
 TEST(UnitScale, EveryNewImageAndReloadMeasureInPixelsAndACameraFrameKeepsTheScale) {
   RecordingShell shell;
   const std::string path = TempPath("unit_scale.bmp");
-  std::vector<std::uint8_t> rows(3 * 8 * 4, 30);
-  std::fill(rows.begin(), rows.begin() + 3 * 4, 200);
-  ASSERT_TRUE(WriteBmp24(path, rows.data(), 8, 4));
+  // A bright strip over the first four pixels of row 0.
+  ASSERT_TRUE(WriteGreyBmp(path, 8, 4, [](std::uint32_t x, std::uint32_t y) { return std::uint8_t(x < 4 && y == 0 ? 200 : 30); }));
   CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, path));
   Segmenter& s = doc.Seg;

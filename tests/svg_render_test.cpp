@@ -45,8 +45,6 @@ bool IsInnerPixel(const Segmenter& s, std::uint32_t x, std::uint32_t y) {
 }
 
 TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
-  ResetSettings();
-  ResetCodeGenerator();
   RecordingShell shell;
   AppSettings().ThresholdFraction = 0.45f;
   AppSettings().SelectCriteria[CriterionArea] = {true, true, 50.0f};
@@ -86,8 +84,6 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
   EXPECT_GT(checked, 1000u);
   std::remove(svg.c_str());
   std::remove(png.c_str());
-  ResetCodeGenerator();
-  ResetSettings();
 }
 
 }  // namespace

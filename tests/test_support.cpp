@@ -9,9 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "operations/image_setup.h"
-#include "operations/session.h"
-
 RecordingShell::RecordingShell() {
   ShellHooks hooks;
   hooks.ShowMessage = [this](const std::string& text, const std::string& caption) {
@@ -61,6 +58,13 @@ std::string TempFolder() {
 
 std::string TempPath(const std::string& name) { return TempFolder() + "tilvax_" + name; }
 
+std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const std::string path = TempPath(name);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -79,20 +83,6 @@ CliRun RunCli(const std::string& arguments) {
   return run;
 }
 
-TestImage::TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey) {
-  const std::size_t stride = 3 * w + (w & 3);
-  Rows.assign(stride * h, 0);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x)
-      for (std::size_t c = 0; c < 3; ++c) Rows[stride * y + 3 * x + c] = grey(x, y);
-  Segmenter& s = Doc.Seg;
-  s.DisplayBuffer = Rows.data();
-  s.Width = w;
-  s.Height = h;
-  MakePackedImage(s);
-  AttachImage(s, CurrentAnalysisOptions());
-}
-
 std::string ShellQuoted(const std::string& text) {
   std::string quoted(1, '\'');
   for (const char c : text) {
@@ -105,18 +95,3 @@ std::string ShellQuoted(const std::string& text) {
   quoted += '\'';
   return quoted;
 }
-
-namespace {
-
-// Every test starts from the start values of the whole session, whatever ran before it, so
-// the suite passes in any order.
-class FreshSessionPerTest : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { ResetSession(); }
-};
-
-const bool FreshSessionInstalled = [] {
-  testing::UnitTest::GetInstance()->listeners().Append(new FreshSessionPerTest);
-  return true;
-}();
-
-}  // namespace

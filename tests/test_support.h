@@ -1,10 +1,12 @@
-// Helpers shared by the tests: a recording shell and small image builders.
+// Helpers shared by the tests: a recording shell, documents that clear the current one, the
+// command-line tool run as a process and temporary files. The pictures are in image_kit.h.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "document/current_document.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
 #include "model/shell.h"
@@ -30,13 +32,22 @@ struct RecordingShell {
   RecordingShell& operator=(const RecordingShell&) = delete;
 };
 
-// A document the panels act on from its creation, as a window's document is once the user
-// has touched it.
-struct CurrentDoc : CTilvaxDoc {
-  CurrentDoc() { CurrentDocument = this; }
-  ~CurrentDoc() {
+// A document that stops being the current one when it goes, as a window's does when the
+// window closes (destroying a bare CTilvaxDoc leaves CurrentDocument as it was). Tests use
+// it for every document they may make current.
+struct ClosingDoc : CTilvaxDoc {
+  ClosingDoc() = default;
+  ~ClosingDoc() {
     if (CurrentDocument == this) CurrentDocument = nullptr;
   }
+  ClosingDoc(const ClosingDoc&) = delete;
+  ClosingDoc& operator=(const ClosingDoc&) = delete;
+};
+
+// A document the panels act on from its creation, as a window's document is once the user
+// has touched it.
+struct CurrentDoc : ClosingDoc {
+  CurrentDoc() { CurrentDocument = this; }
 };
 
 std::string TestDataPath(const std::string& name);
@@ -55,12 +66,5 @@ std::string ReadWholeFile(const std::string& path);
 std::string TempFolder();
 // A file name in that folder.
 std::string TempPath(const std::string& name);
-
-// A document holding a w x h image whose pixel (x, y) has the grey value grey(x, y),
-// attached as a freshly loaded image is (not yet segmented).
-struct TestImage {
-  CurrentDoc Doc;
-  std::vector<std::uint8_t> Rows;
-
-  TestImage(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& grey);
-};
+// Writes bytes to a fresh file of that name in the folder and returns its path.
+std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes);

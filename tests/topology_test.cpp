@@ -7,18 +7,18 @@
 #include "analysis/features.h"
 #include "analysis/topology.h"
 #include "model/settings.h"
+#include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "operations/session.h"
-#include "tests/segment_fixture.h"
 
 namespace {
 
 using Row = std::vector<std::uint32_t>;
 
-class TopologyTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
-};
+// Row seg of the neighbour table.
+Row NeighbourRow(const Segmenter& s, std::uint32_t seg) {
+  return {s.NeighbourList.begin() + s.NeighbourStart[seg], s.NeighbourList.begin() + s.NeighbourStart[seg + 1]};
+}
 
 // Expected relations of one segment after UpdateTopology; `Parent` -1 means none.
 struct SegmentExpectation {
@@ -34,7 +34,7 @@ struct TopologyCase {
   std::vector<SegmentExpectation> Segments;
 };
 
-TEST_F(TopologyTest, NeighbourRowsParentsBorderHolesAndDepth) {
+TEST(TopologyTest, NeighbourRowsParentsBorderHolesAndDepth) {
   const TopologyCase cases[] = {
       {"3x3 ring around a centre pixel",
        {"aaa", "aba", "aaa"},
@@ -70,7 +70,7 @@ TEST_F(TopologyTest, NeighbourRowsParentsBorderHolesAndDepth) {
   }
 }
 
-TEST_F(TopologyTest, BorderSegmentSkipsTheCrackBelowItsFirstPixel) {
+TEST(TopologyTest, BorderSegmentSkipsTheCrackBelowItsFirstPixel) {
   // S (segment 2) touches only the left border; its first pixel sits on N (segment 1) and
   // that crack is all they share. S's row lists N from N's contour, N's row lacks S.
   const Segmenter s = Analysed({"aaaaa", "Naaaa", "Saaaa", "aaaaa"});
@@ -80,7 +80,7 @@ TEST_F(TopologyTest, BorderSegmentSkipsTheCrackBelowItsFirstPixel) {
   EXPECT_EQ(NeighbourRow(s, 0), (Row{1, 2}));
 }
 
-TEST_F(TopologyTest, PerimeterCountsTheOuterContourOnly) {
+TEST(TopologyTest, PerimeterCountsTheOuterContourOnly) {
   struct PerimeterCase { const char* Name; std::vector<std::string> Rows; std::uint32_t Segment; float Perimeter; };
   const PerimeterCase cases[] = {
       {"single pixel", {"aaa", "aba", "aaa"}, 1, 4},
@@ -94,7 +94,7 @@ TEST_F(TopologyTest, PerimeterCountsTheOuterContourOnly) {
   }
 }
 
-TEST_F(TopologyTest, NearestNeighbourIsTheFirstOfEqualDistances) {
+TEST(TopologyTest, NearestNeighbourIsTheFirstOfEqualDistances) {
   // Ring 0 and B (segment 2) share one colour, A (segment 1) differs from both by the same
   // amount: A's row [ring, B] ties and the ring, listed first as A's parent, wins.
   const auto colour = [](std::uint32_t x, std::uint32_t y) {
@@ -114,10 +114,8 @@ TEST_F(TopologyTest, NearestNeighbourIsTheFirstOfEqualDistances) {
   EXPECT_EQ(s.EntryMark, marks);
 }
 
-TEST_F(TopologyTest, TwoSegmentsKeepThePreviousNearestNeighbourFields) {
-  Segmenter s;
-  SetUpImage(s, 2, 1, CoordinateColour);
-  DrawClasses(s, {"ab"});
+TEST(TopologyTest, TwoSegmentsKeepThePreviousNearestNeighbourFields) {
+  Segmenter s = Drawn({"ab"});
   s.NearestEntry = {7, 7};
   s.EntryMark = {9};
   s.NeighbourDistance = {5};
@@ -132,13 +130,11 @@ TEST_F(TopologyTest, TwoSegmentsKeepThePreviousNearestNeighbourFields) {
   EXPECT_EQ(s.NeighbourDistance, (std::vector<float>{5}));
 }
 
-TEST_F(TopologyTest, ColourDistanceUnderEachMeasure) {
+TEST(TopologyTest, ColourDistanceUnderEachMeasure) {
   // Mean colours (B, G, R) = (10, 20, 40) and (4, 8, 16): differences 6, 12, 24.
-  Segmenter s = LabelledSegmenter({"ab"});
-  s.InvSqrt2 = float(std::sqrt(0.5)), s.InvSqrt6 = float(std::sqrt(1.0 / 6)), s.SqrtTwoThirds = float(std::sqrt(2.0 / 3));
-  s.Features.assign(2, SegmentFeatures{});
-  s.Features[0][FeatureBlueMean] = 10, s.Features[0][FeatureGreenMean] = 20, s.Features[0][FeatureRedMean] = 40;
-  s.Features[1][FeatureBlueMean] = 4, s.Features[1][FeatureGreenMean] = 8, s.Features[1][FeatureRedMean] = 16;
+  const Segmenter s = Analysed({"ab"}, [](std::uint32_t x, std::uint32_t) { return x == 0 ? Bgr{10, 20, 40} : Bgr{4, 8, 16}; });
+  ASSERT_EQ(s.SegmentCount, 2u);
+  ASSERT_EQ(s.Features[1][FeatureRedMean], 16);
   const struct { int Measure; float Distance; } cases[] = {
       {DistanceRgb, 36 + 144 + 576},
       {DistanceGray, 14 * 14},
@@ -167,7 +163,7 @@ void SetTable(Segmenter& s, const std::vector<std::vector<std::pair<std::uint32_
   }
 }
 
-TEST_F(TopologyTest, LabelComponentsGroupsSegmentsJoinedByMarkedEntries) {
+TEST(TopologyTest, LabelComponentsGroupsSegmentsJoinedByMarkedEntries) {
   struct LabelCase {
     const char* Name;
     std::vector<std::vector<std::pair<std::uint32_t, int>>> Rows;
@@ -194,7 +190,7 @@ TEST_F(TopologyTest, LabelComponentsGroupsSegmentsJoinedByMarkedEntries) {
   }
 }
 
-TEST_F(TopologyTest, LongChainsNeedNoDeepRecursion) {
+TEST(TopologyTest, LongChainsNeedNoDeepRecursion) {
   // A million segments in a chain: each row lists its predecessor and successor. Only
   // segment 1 has a parent (0); propagation must reach the far end, and marks along the
   // whole chain make one group.

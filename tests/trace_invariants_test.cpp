@@ -4,13 +4,12 @@
 #include "model/settings.h"
 #include "operations/session.h"
 #include "segment/trace.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
-#include "tests/trace_fixtures.h"
 #include "tests/trace_reference.h"
 
 namespace {
 
-using trace_fixtures::ClassImage;
 using trace_reference::CheckOptions;
 
 void TraceAndCheck(Segmenter& s, std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& classes,
@@ -29,14 +28,13 @@ void TraceAndCheck(Segmenter& s, std::uint32_t w, std::uint32_t h, const std::ve
 }
 
 TEST(TraceInvariants, PhotographsThresholdedAtTwoLevels) {
-  ResetSettings();
   Segmenter s;
   for (const char* name : {"astronaut.bmp", "coffee.bmp", "chelsea.bmp"}) {
-    const trace_fixtures::GreyImage image = trace_fixtures::ReadGreyBmp(TestDataPath(name));
+    const GreyImage image = ReadGreyBmp(TestDataPath(name));
     ASSERT_GT(image.Width, 0u) << name;
     for (float fraction : {0.3f, 0.6f}) {
       SCOPED_TRACE(::testing::Message() << name << " at " << fraction);
-      const std::vector<std::uint32_t> classes = trace_fixtures::ThresholdClasses(image, fraction);
+      const std::vector<std::uint32_t> classes = ThresholdClasses(image, fraction);
       TraceAndCheck(s, image.Width, image.Height, classes, {});
       EXPECT_GT(s.SegmentCount, 10u) << "a photograph gives many segments";
       EXPECT_GT(s.InnerContourCount, 2u) << "and segments with holes";
@@ -45,33 +43,30 @@ TEST(TraceInvariants, PhotographsThresholdedAtTwoLevels) {
 }
 
 TEST(TraceInvariants, RandomNoiseOfSeveralClassCountsAndShapes) {
-  ResetSettings();
   struct Case { std::uint32_t W, H, Classes; };
   const Case cases[] = {{23, 17, 2}, {17, 23, 3}, {30, 20, 5}, {1, 40, 2}, {40, 1, 3}, {2, 2, 2}, {31, 9, 2}};
   Segmenter s;
   for (const Case c : cases)
     for (unsigned seed = 1; seed <= 4; ++seed) {
       SCOPED_TRACE(::testing::Message() << c.W << "x" << c.H << ", " << c.Classes << " classes, seed " << seed);
-      TraceAndCheck(s, c.W, c.H, trace_fixtures::RandomClasses(c.W * c.H, c.Classes, seed), {true, true});
+      TraceAndCheck(s, c.W, c.H, RandomClasses(c.W * c.H, c.Classes, seed), {true, true});
     }
 }
 
 TEST(TraceInvariants, LargeAndVeryWideNoise) {
   // 40000 columns: a vertex row is longer than a 16-bit step could span.
-  ResetSettings();
   Segmenter s;
-  TraceAndCheck(s, 700, 500, trace_fixtures::RandomClasses(700 * 500, 2, 7), {});
+  TraceAndCheck(s, 700, 500, RandomClasses(700 * 500, 2, 7), {});
   EXPECT_GT(s.SegmentCount, 40000u);
-  TraceAndCheck(s, 40000, 3, trace_fixtures::RandomClasses(40000 * 3, 3, 8), {});
+  TraceAndCheck(s, 40000, 3, RandomClasses(40000 * 3, 3, 8), {});
   EXPECT_GT(s.SegmentCount, 30000u);
 }
 
 TEST(TraceInvariants, BlobsInsideBlobsFromSmoothedNoise) {
   // Box-filtered noise thresholded at several levels gives nested islands and holes, the
   // cases noise alone rarely produces; parents are checked against a flood fill.
-  ResetSettings();
   const std::uint32_t w = 48, h = 40;
-  const std::vector<std::uint32_t> noise = trace_fixtures::RandomClasses(w * h, 100, 11);
+  const std::vector<std::uint32_t> noise = RandomClasses(w * h, 100, 11);
   std::vector<std::uint32_t> classes(w * h);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {

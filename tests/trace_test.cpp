@@ -7,20 +7,13 @@
 #include "operations/session.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"
-#include "tests/trace_fixtures.h"
+#include "tests/image_kit.h"
 #include "tests/trace_reference.h"
 
 namespace {
 
-using trace_fixtures::ClassesFromRows;
-using trace_fixtures::ClassImage;
 using trace_reference::Contour;
 using trace_reference::Frame;
-
-class Trace : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-};
 
 std::vector<std::uint32_t> Outer(const Segmenter& s, std::uint32_t k) { return Contour(s.OuterContourVertices, s.OuterContourStart, k); }
 std::vector<std::uint32_t> Inner(const Segmenter& s, std::uint32_t k) { return Contour(s.InnerContourVertices, s.InnerContourStart, k); }
@@ -46,7 +39,7 @@ TEST(TraceTables, TurnOrderTriesQuarterTurnStraightOtherTurnBack) {
   EXPECT_EQ(BitCount[15], 4);
 }
 
-TEST_F(Trace, UniformImageIsOneSegmentInsideTheFrame) {
+TEST(Trace, UniformImageIsOneSegmentInsideTheFrame) {
   struct Size { std::uint32_t W, H; };
   Segmenter s;
   for (const Size size : {Size{1, 1}, Size{4, 3}, Size{1, 5}, Size{6, 1}, Size{7, 7}}) {
@@ -69,7 +62,7 @@ TEST_F(Trace, UniformImageIsOneSegmentInsideTheFrame) {
   }
 }
 
-TEST_F(Trace, BoundaryOfAStripWalksItsPixelsThereAndBack) {
+TEST(Trace, BoundaryOfAStripWalksItsPixelsThereAndBack) {
   // Only consecutive repeats are dropped; the list starts with the closing step's pixel.
   Segmenter s = ClassImage(3, 1, {0, 0, 0});
   TraceSegmentation(s, CurrentAnalysisOptions());
@@ -79,7 +72,7 @@ TEST_F(Trace, BoundaryOfAStripWalksItsPixelsThereAndBack) {
   EXPECT_EQ(Boundary(s, 0), (std::vector<std::uint32_t>{0, 1, 2, 1}));
 }
 
-TEST_F(Trace, OnePixelImage) {
+TEST(Trace, OnePixelImage) {
   Segmenter s = ClassImage(1, 1, {0});
   TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 1u);
@@ -93,7 +86,7 @@ TEST_F(Trace, OnePixelImage) {
   EXPECT_EQ(s.TouchesBorder, std::vector<std::uint8_t>{1});
 }
 
-TEST_F(Trace, RingAroundOnePixelHasAHoleStartingAtItsCorner) {
+TEST(Trace, RingAroundOnePixelHasAHoleStartingAtItsCorner) {
   Segmenter s = ClassImage(3, 3, ClassesFromRows({"aaa", "aba", "aaa"}));
   TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 2u);
@@ -113,7 +106,7 @@ TEST_F(Trace, RingAroundOnePixelHasAHoleStartingAtItsCorner) {
   EXPECT_EQ(s.SegmentPixelStart, (std::vector<std::uint32_t>{0, 8, 9}));
 }
 
-TEST_F(Trace, CheckerboardPixelsTouchingAtCornersAreSeparate) {
+TEST(Trace, CheckerboardPixelsTouchingAtCornersAreSeparate) {
   Segmenter s = ClassImage(2, 2, ClassesFromRows({"ab", "ba"}));
   TraceSegmentation(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.SegmentCount, 4u);
@@ -138,7 +131,7 @@ struct ParentCase {
   std::vector<std::uint32_t> Parents;  // by segment, 99 = none
 };
 
-TEST_F(Trace, ParentsAreTheSegmentWhoseHoleBoundaryIsTouched) {
+TEST(Trace, ParentsAreTheSegmentWhoseHoleBoundaryIsTouched) {
   const ParentCase cases[] = {
       {"touching the border, else surrounded", {"aaaa", "bbaa", "aaaa"}, 4, {99, 99}},
       {"nested rings", {"aaaaaaa", "abbbbba", "abaaaba", "abacaba", "abaaaba", "abbbbba", "aaaaaaa"}, 7, {99, 0, 1, 2}},
@@ -161,7 +154,7 @@ TEST_F(Trace, ParentsAreTheSegmentWhoseHoleBoundaryIsTouched) {
   }
 }
 
-TEST_F(Trace, RingOfTwoSegmentsEnclosesNoOne) {
+TEST(Trace, RingOfTwoSegmentsEnclosesNoOne) {
   // The centre 'd' sits inside a ring made of 'b' (top) and 'c' (sides and bottom): neither
   // encloses it alone, so it has no parent; 'b' and 'c' lie in no hole either.
   Segmenter s = ClassImage(5, 5, ClassesFromRows({"aaaaa", "abbba", "acdca", "accca", "aaaaa"}));
@@ -174,7 +167,7 @@ TEST_F(Trace, RingOfTwoSegmentsEnclosesNoOne) {
   EXPECT_EQ(s.ChildCount[0], 2u);
 }
 
-TEST_F(Trace, EmptyImageHasNoSegments) {
+TEST(Trace, EmptyImageHasNoSegments) {
   Segmenter s = ClassImage(0, 0, {});
   TraceSegmentation(s, CurrentAnalysisOptions());
   EXPECT_EQ(s.SegmentCount, 0u);

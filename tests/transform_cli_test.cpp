@@ -7,52 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "document/bmp_writer.h"
+#include "tests/image_kit.h"
 #include "tests/transform_fixture.h"
 
 namespace {
 
-std::string WriteColourBmp(const std::string& name, std::uint32_t w, std::uint32_t h, const ColourOf& colour) {
-  const std::string path = TempPath(name);
-  const std::size_t stride = 3 * std::size_t(w) + (w & 3);
-  std::vector<std::uint8_t> rows(stride * h, 0);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x)
-      for (std::size_t k = 0; k < 3; ++k) rows[stride * y + 3 * x + k] = colour(x, y)[k];
-  EXPECT_TRUE(WriteBmp24(path, rows.data(), w, h));
-  return path;
-}
-
-struct BmpPixels {
-  std::uint32_t Width = 0, Height = 0;
-  std::string Bytes;
-  PixelColour At(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t o = 54 + (3 * std::size_t(Width) + (Width & 3)) * y + 3 * x;
-    return {std::uint8_t(Bytes[o]), std::uint8_t(Bytes[o + 1]), std::uint8_t(Bytes[o + 2])};
-  }
-};
-
-BmpPixels ReadBmp(const std::string& path) {
-  BmpPixels bmp;
-  bmp.Bytes = ReadWholeFile(path);
-  if (bmp.Bytes.size() < 54) return bmp;
-  const auto get32 = [&bmp](std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k) v |= std::uint32_t(std::uint8_t(bmp.Bytes[at + k])) << (8 * k);
-    return v;
-  };
-  bmp.Width = get32(18);
-  bmp.Height = get32(22);
-  return bmp;
-}
-
 TEST(TransformCommand, CropThenRotateByZeroWritesTheCroppedImage) {
-  const std::string image = WriteColourBmp("cli_crop_in.bmp", 30, 20, DistinctColour);
+  const std::string image = TempPath("cli_crop_in.bmp");
+  ASSERT_TRUE(WriteColourBmp(image, 30, 20, DistinctColour));
   const std::string out = TempPath("cli_crop_out.bmp");
   // Rotating by 0 is allowed only before the crop: the crop comes second.
   const CliRun run = RunCli("segment " + image + " --rotate 0 --crop 3,4,13,9 --write-image " + out);
   ASSERT_EQ(run.Status, 0) << run.Err;
-  const BmpPixels bmp = ReadBmp(out);
+  const BmpImage bmp = ReadBmp(out);
   ASSERT_EQ(bmp.Width, 13u);
   ASSERT_EQ(bmp.Height, 9u);
   EXPECT_EQ(bmp.At(0, 0), DistinctColour(3, 4));
@@ -62,7 +29,8 @@ TEST(TransformCommand, CropThenRotateByZeroWritesTheCroppedImage) {
 }
 
 TEST(TransformCommand, RefusedTransformsExitWithStatusTwoAndSayWhy) {
-  const std::string image = WriteColourBmp("cli_refuse.bmp", 24, 18, DistinctColour);
+  const std::string image = TempPath("cli_refuse.bmp");
+  ASSERT_TRUE(WriteColourBmp(image, 24, 18, DistinctColour));
   const struct {
     const char* Options;
     const char* Says;
@@ -85,11 +53,11 @@ TEST(TransformCommand, RefusedTransformsExitWithStatusTwoAndSayWhy) {
 }
 
 TEST(TransformCommand, EstimatesTheHorizonOfAWarpedRectangle) {
-  const std::string flat = WriteColourBmp("cli_board.bmp", 360, 240, [](std::uint32_t x, std::uint32_t y) {
+  const std::string flat = TempPath("cli_board.bmp");
+  ASSERT_TRUE(WriteGreyBmp(flat, 360, 240, [](std::uint32_t x, std::uint32_t y) {
     const bool inside = x >= 80 && x < 280 && y >= 40 && y < 190;
-    const auto v = std::uint8_t(!inside ? 20 : ((x / 10 + y / 10) % 2 ? 250 : 190));
-    return PixelColour{v, v, v};
-  });
+    return std::uint8_t(!inside ? 20 : ((x / 10 + y / 10) % 2 ? 250 : 190));
+  }));
   const std::string warped = TempPath("cli_board_warped.bmp");
   ASSERT_EQ(RunCli("segment " + flat + " --warp 40,260,1.3 --write-image " + warped).Status, 0);
   const CliRun run = RunCli("segment " + warped + " --fraction 0.2 --estimate-horizon 180,120");

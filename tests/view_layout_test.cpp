@@ -2,6 +2,7 @@
 
 #include "analysis/segments_along_line.h"
 #include "display/view_layout.h"
+#include "tests/image_kit.h"
 
 namespace {
 
@@ -125,13 +126,9 @@ TEST(ViewLayout, ALevelCappedByTheScreenFitIsNotRaisedAndZoomsOut) {
   EXPECT_EQ(v.SourceRect.Width, 5) << "the whole image is shown";
 }
 
-// A 5x2 image whose bottom row is segments 0 0 1 1 2 and top row 3 3 3 4 4.
-Segmenter StripeImage() {
-  Segmenter s;
-  s.Width = 5, s.Height = 2, s.PixelCount = 10;
-  s.LabelMap = {0, 0, 1, 1, 2, 3, 3, 3, 4, 4};
-  return s;
-}
+// A 5x2 image whose bottom row is segments 0 0 1 1 2 and top row 3 3 3 4 4, as tracing
+// numbers the letters.
+Segmenter StripeImage() { return Traced({"aabbc", "dddee"}); }
 
 TEST(SegmentsAlongLine, ListsEachRunOfASegmentOnceInSamplingOrder) {
   const Segmenter s = StripeImage();

@@ -82,13 +82,7 @@ std::size_t FourConnectedRegions(const std::vector<std::uint32_t>& labels, std::
   return regions;
 }
 
-class WatershedTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
-};
-
-TEST_F(WatershedTest, CornerPlaneAveragesThePixelsAroundEachCorner) {
+TEST(WatershedTest, CornerPlaneAveragesThePixelsAroundEachCorner) {
   // Pixels: row 0 = 0, 4; row 1 = 8, 12. Corners hold the mean of the up-to-four pixels
   // around them, the edge repeated outwards.
   EXPECT_EQ(CornerPlane({0, 4, 8, 12}, 2, 2), (std::vector<float>{0, 2, 4, 4, 6, 8, 8, 10, 12}));
@@ -97,7 +91,7 @@ TEST_F(WatershedTest, CornerPlaneAveragesThePixelsAroundEachCorner) {
   EXPECT_EQ(CornerPlane({1, 3, 7}, 3, 1), (std::vector<float>{1, 2, 5, 7, 1, 2, 5, 7}));
 }
 
-TEST_F(WatershedTest, RobertsGradientSumsBothDiagonalsAndAccumulates) {
+TEST(WatershedTest, RobertsGradientSumsBothDiagonalsAndAccumulates) {
   // The corners of the 2x2 ramp above: every pixel has d1 = -6, d2 = -2.
   const std::vector<float> corners{0, 2, 4, 4, 6, 8, 8, 10, 12};
   std::vector<float> gradient;
@@ -114,7 +108,7 @@ struct BoxCase {
   std::vector<float> In, Out;
 };
 
-TEST_F(WatershedTest, BoxMeanGridDividesByTheCoveredPositions) {
+TEST(WatershedTest, BoxMeanGridDividesByTheCoveredPositions) {
   const std::vector<float> ramp{0, 3, 6, 9, 12};
   const std::vector<BoxCase> cases = {
       {"size 1 keeps the grid", 5, 1, 1, ramp, ramp},
@@ -130,7 +124,7 @@ TEST_F(WatershedTest, BoxMeanGridDividesByTheCoveredPositions) {
   for (const BoxCase& c : cases) EXPECT_EQ(BoxMeanGrid(c.In, c.GridWidth, c.GridHeight, c.Size), c.Out) << c.Name;
 }
 
-TEST_F(WatershedTest, BoxMeanGridKeepsAConstantGridExactlyConstant) {
+TEST(WatershedTest, BoxMeanGridKeepsAConstantGridExactlyConstant) {
   const float value = 256.0f / 3.0f;
   for (const std::uint64_t size : {3u, 8u, 34u, 1000u}) {
     const std::vector<float> out = BoxMeanGrid(std::vector<float>(41 * 23, value), 41, 23, size);
@@ -145,7 +139,7 @@ struct FloodCase {
   std::vector<std::uint32_t> Classes;
 };
 
-TEST_F(WatershedTest, FloodBasinsJoinsTheLowestNeighbourOnceItIsFlooded) {
+TEST(WatershedTest, FloodBasinsJoinsTheLowestNeighbourOnceItIsFlooded) {
   const std::vector<FloodCase> cases = {
       // Order 0, 3, 1, 2: pixels 0 and 3 see unflooded lowest neighbours and seed basins,
       // pixel 1's lowest neighbour is 0, pixel 2's is 3.
@@ -167,7 +161,7 @@ TEST_F(WatershedTest, FloodBasinsJoinsTheLowestNeighbourOnceItIsFlooded) {
   }
 }
 
-TEST_F(WatershedTest, DescentMapMovesInteriorPixelsToTheirLowestFourNeighbour) {
+TEST(WatershedTest, DescentMapMovesInteriorPixelsToTheirLowestFourNeighbour) {
   // 4x4; row y holds pixels 4y .. 4y+3.
   std::vector<float> g(16, 10.0f);
   g[0] = 0;   // a border pixel maps to itself even beside a lower neighbour
@@ -183,7 +177,7 @@ TEST_F(WatershedTest, DescentMapMovesInteriorPixelsToTheirLowestFourNeighbour) {
   EXPECT_EQ(m, expected);
 }
 
-TEST_F(WatershedTest, PassSizesFollowTheFibonacciLikeSequence) {
+TEST(WatershedTest, PassSizesFollowTheFibonacciLikeSequence) {
   EXPECT_EQ(WatershedPassSizes(10), (std::vector<std::uint64_t>{3, 5, 8, 13, 21, 34, 55, 89, 144, 233}));
   EXPECT_TRUE(WatershedPassSizes(0).empty());
   const std::vector<std::uint64_t> all = WatershedPassSizes(255);
@@ -193,7 +187,7 @@ TEST_F(WatershedTest, PassSizesFollowTheFibonacciLikeSequence) {
 
 struct UniformCase { std::uint32_t Width, Height; int Measure; std::uint8_t Passes; };
 
-TEST_F(WatershedTest, UniformImageGivesEveryPixelButTheLastItsOwnBasin) {
+TEST(WatershedTest, UniformImageGivesEveryPixelButTheLastItsOwnBasin) {
   const std::vector<UniformCase> cases = {
       {7, 5, DistanceRgb, 0}, {7, 5, DistanceRgb, 1}, {7, 5, DistanceGray, 5}, {7, 5, DistanceHueSat, 3},
       {1, 6, DistanceRgb, 2}, {6, 1, DistanceGray, 2}, {2, 1, DistanceRgb, 1}, {300, 200, DistanceGray, 255},
@@ -214,7 +208,7 @@ TEST_F(WatershedTest, UniformImageGivesEveryPixelButTheLastItsOwnBasin) {
   }
 }
 
-TEST_F(WatershedTest, UniformFullHdImageKeepsWideIndices) {
+TEST(WatershedTest, UniformFullHdImageKeepsWideIndices) {
   Segmenter s = MakeImage(1920, 1080, DistanceGray, [](std::uint32_t, std::uint32_t) { return Bgr{30, 60, 90}; });
   WatershedSegment(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.LabelMap.size(), 1920u * 1080u);
@@ -224,7 +218,7 @@ TEST_F(WatershedTest, UniformFullHdImageKeepsWideIndices) {
   EXPECT_EQ(s.LabelMap.back(), s.PixelCount - 2);
 }
 
-TEST_F(WatershedTest, BasinsDoNotCrossAColourStep) {
+TEST(WatershedTest, BasinsDoNotCrossAColourStep) {
   // Left half dark, right half bright, rows slightly shaded so the flat parts are not flat.
   for (const int passes : {0, 1, 2, 4}) {
     Segmenter s = MakeImage(16, 10, DistanceRgb, [](std::uint32_t x, std::uint32_t y) {
@@ -239,7 +233,7 @@ TEST_F(WatershedTest, BasinsDoNotCrossAColourStep) {
   }
 }
 
-TEST_F(WatershedTest, UsesOnlyThePlanesOfTheDistanceMeasure) {
+TEST(WatershedTest, UsesOnlyThePlanesOfTheDistanceMeasure) {
   const auto texture = [](std::uint32_t x, std::uint32_t y) {
     return float((x * 37 + y * 11) % 23) + float((x * y) % 7);
   };
@@ -260,7 +254,7 @@ TEST_F(WatershedTest, UsesOnlyThePlanesOfTheDistanceMeasure) {
   EXPECT_GT(DistinctClasses(gray.LabelMap), 1u);
 }
 
-TEST_F(WatershedTest, WithoutChannelPlanesLabelMapStaysAsItIs) {
+TEST(WatershedTest, WithoutChannelPlanesLabelMapStaysAsItIs) {
   Segmenter s;
   s.Width = 3, s.Height = 2, s.PixelCount = 6;
   s.LabelMap = {1, 1, 2, 2, 3, 3};
@@ -268,7 +262,7 @@ TEST_F(WatershedTest, WithoutChannelPlanesLabelMapStaysAsItIs) {
   EXPECT_EQ(s.LabelMap, (std::vector<std::uint32_t>{1, 1, 2, 2, 3, 3}));
 }
 
-TEST_F(WatershedTest, PassesOnAPhotographOnlyEverMergeBasins) {
+TEST(WatershedTest, PassesOnAPhotographOnlyEverMergeBasins) {
   Segmenter photo = LoadPhotograph("chelsea.bmp");
   ASSERT_EQ(photo.Width, 451u);
   std::size_t previous = photo.PixelCount + 1;

@@ -25,14 +25,6 @@ namespace {
 
 class CodePanelGui : public GuiTest {
  protected:
-  void SetUp() override {
-    ResetCodeGenerator();
-    GuiTest::SetUp();
-  }
-  void TearDown() override {
-    GuiTest::TearDown();
-    ResetCodeGenerator();
-  }
   CCodePanel* Panel() const { return dynamic_cast<CCodePanel*>(App().Panel(PanelKind::HtmlSvgCode)); }
   CCodePanel* OpenCodePanelWindow() {
     EXPECT_TRUE(App().OnCommand(CmdHtml));

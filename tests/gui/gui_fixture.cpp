@@ -2,44 +2,25 @@
 
 #include <QSettings>
 #include <QStandardPaths>
-#include <fstream>
 #include <string>
+#include <vector>
 
-#include "document/bmp_writer.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
-namespace {
-
-// Window titles show the file names, so the process number goes into the folder instead:
-// ctest runs the tests in parallel processes that would otherwise write the same files.
-std::string GuiTempPath(const std::string& name) { return TempFolder() + "tilvax_gui_" + name; }
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-}  // namespace
-
+// Window titles show the file names, so the process number goes into the folder (TempFolder)
+// instead: ctest runs the tests in parallel processes that would otherwise write the same files.
 std::string WriteGreyBitmap(const std::string& name, int width, int height, const std::function<int(int, int)>& grey) {
-  const std::size_t stride = 3 * std::size_t(width) + std::size_t(width & 3);
-  std::vector<std::uint8_t> rows(stride * std::size_t(height), 0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int k = 0; k < 3; ++k) rows[stride * std::size_t(y) + 3 * std::size_t(x) + std::size_t(k)] = std::uint8_t(grey(x, y));
-  const std::string path = GuiTempPath(name);
-  EXPECT_TRUE(WriteBmp24(path, rows.data(), std::uint32_t(width), std::uint32_t(height))) << path;
+  const std::string path = TempPath("gui_" + name);
+  EXPECT_TRUE(WriteGreyBmp(path, std::uint32_t(width), std::uint32_t(height),
+                           [&grey](std::uint32_t x, std::uint32_t y) { return std::uint8_t(grey(int(x), int(y))); }))
+      << path;
   return path;
 }
 
-std::string WriteNonBitmap(const std::string& name) {
-  const std::string path = GuiTempPath(name);
-  WriteBytes(path, std::vector<std::uint8_t>(64, 'P'));
-  return path;
-}
+std::string WriteNonBitmap(const std::string& name) { return WriteTempFile("gui_" + name, std::vector<std::uint8_t>(64, 'P')); }
 
 void GuiTest::SetUp() {
-  ResetSettings();
   // Each case starts with no recent files, whatever ran before it in this process.
   QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tilvax")).remove(QStringLiteral("Recent File List"));
   app_ = std::make_unique<CTilvaxApp>();

@@ -21,14 +21,6 @@ namespace {
 
 class InspectPanelTest : public GuiTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    ResetInspectState();
-  }
-  void TearDown() override {
-    GuiTest::TearDown();
-    ResetInspectState();
-  }
   // 100 x 100: 25 bright squares of 10 x 10 on a dark ground, segmented at once.
   CTilvaxView* OpenSquares(const std::string& name) {
     CChildFrame* frame = Open(SquaresImage(name, 100, 100));

@@ -10,7 +10,6 @@
 #include "analysis/statistics_report.h"
 #include "operations/mouse_modes.h"
 #include "operations/select_panel.h"
-#include "operations/session.h"
 #include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
 #include "tests/gui/gui_fixture.h"
@@ -21,14 +20,6 @@ namespace {
 
 class SetUnitPanelTest : public GuiTest {
  protected:
-  void SetUp() override {
-    ResetSession();
-    GuiTest::SetUp();
-  }
-  void TearDown() override {
-    GuiTest::TearDown();
-    ResetSession();
-  }
   // 100 x 100: 25 bright squares of 10 x 10 at columns and rows 10..19, 30..39, ...
   CTilvaxView* OpenSquares(const std::string& name) {
     CChildFrame* frame = Open(SquaresImage(name, 100, 100));

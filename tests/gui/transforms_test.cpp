@@ -3,8 +3,6 @@
 #include <QLineEdit>
 
 #include "operations/mouse_modes.h"
-#include "operations/pipeline.h"
-#include "operations/session.h"
 #include "operations/trans_panel.h"
 #include "operations/transform_commands.h"
 #include "tests/gui/gui_fixture.h"
@@ -15,14 +13,6 @@ namespace {
 
 class TransformGuiTest : public GuiTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    ResetSession();
-  }
-  void TearDown() override {
-    GuiTest::TearDown();
-    ResetSession();
-  }
   // A 300 x 200 ramp, every pixel different from its neighbours, shown at magnification 2.
   CTilvaxView* OpenRamp() {
     CChildFrame* frame = Open(WriteGreyBitmap("ramp.bmp", 300, 200, [](int x, int y) { return (x + 3 * y) % 256; }));
@@ -32,12 +22,12 @@ class TransformGuiTest : public GuiTest {
     return frame->View();
   }
   // A document holding the image as it was opened.
-  std::unique_ptr<CTilvaxDoc> Original(const Segmenter& s) const {
+  std::unique_ptr<ClosingDoc> Original(const Segmenter& s) const {
     const std::uint32_t w = s.UntransformedWidth ? s.UntransformedWidth : s.Width;
     const std::vector<std::uint8_t>& bytes = original_;
     return MakeDocument(w, std::uint32_t(bytes.size() / (3 * w)), [&bytes, w](std::uint32_t x, std::uint32_t y) {
       const std::size_t o = 3 * (std::size_t(y) * w + x);
-      return PixelColour{bytes[o], bytes[o + 1], bytes[o + 2]};
+      return Bgr{bytes[o], bytes[o + 1], bytes[o + 2]};
     });
   }
   std::vector<std::uint8_t> original_;
