@@ -26,9 +26,18 @@ namespace {
 // below 2^48 every term stays below 2^96. Being exact, the numerator is never negative for a
 // variance and 0 for a constant value.
 __extension__ typedef __int128 ExactInteger;
+
+// The nearest double. Nearly every numerator fits 64 bits, whose conversion is one
+// instruction; the 128-bit one is a library call, which on the 274,000 segments of a noise
+// image cost 3 % of the features.
+double NearestDouble(ExactInteger v) {
+  const auto low = static_cast<std::int64_t>(v);
+  return low == v ? static_cast<double>(low) : static_cast<double>(v);
+}
+
 float SampleCovariance(std::uint32_t n, std::uint64_t sumU, std::uint64_t sumV, std::uint64_t sumUV) {
   const ExactInteger numerator = ExactInteger(n) * ExactInteger(sumUV) - ExactInteger(sumU) * ExactInteger(sumV);
-  return static_cast<float>(static_cast<double>(numerator) / (double(n) * double(n - 1)));
+  return static_cast<float>(NearestDouble(numerator) / (double(n) * double(n - 1)));
 }
 
 // Means, variances, square sums, perimeter and hole count of one segment.
