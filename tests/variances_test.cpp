@@ -1,6 +1,7 @@
 // Position and colour variances of small segments wherever they lie: a variance does not
 // depend on where a segment is, so a three-pixel bar has the same spread at row 0 as at row
 // 3997 of a 6000 x 4000 image. The expected values are worked out by hand from the offsets.
+// And of a whole image as one segment, whose sums need more than 64 bits.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -132,6 +133,43 @@ TEST(Variances, OfSmallSegmentsAreTheSameNearTheOriginAndFarFromIt) {
       ExpectRelative(f[FeatureGreenVariance], at.Shape->ColourVar[1], "Green variance of the " + where);
       ExpectRelative(f[FeatureRedVariance], at.Shape->ColourVar[2], "Red variance of the " + where);
     }
+  }
+}
+
+TEST(Variances, OfAWholeImageAsOneSegmentFollowFromItsSize) {
+  // One segment of every pixel, blue 255 in the even columns and 0 in the odd ones, green
+  // 251 throughout. At 6000 x 4000, n * sum(x^2) is 6.9e21 and n * sum(blue^2) 3.7e19, both
+  // beyond 2^63.
+  ResetSettings();
+  const struct {
+    std::uint32_t Width, Height;
+  } images[] = {{1920, 1080}, {6000, 4000}};
+  for (const auto& image : images) {
+    Segmenter s;
+    s.Width = image.Width, s.Height = image.Height, s.PixelCount = image.Width * image.Height;
+    s.PackedImage.assign(3 * std::size_t{s.PixelCount}, 0);
+    for (std::size_t p = 0; p < s.PixelCount; ++p) {
+      if (p % image.Width % 2 == 0) s.PackedImage[3 * p] = 255;
+      s.PackedImage[3 * p + 1] = 251;
+    }
+    s.LabelMap.assign(s.PixelCount, 0);
+    s.SegmentCount = 1;
+    s.SegmentArea = {s.PixelCount};
+    s.SegmentPixelStart = {0, s.PixelCount};
+    s.SegmentPixels.resize(s.PixelCount);
+    for (std::uint32_t p = 0; p < s.PixelCount; ++p) s.SegmentPixels[p] = p;
+    ComputeFeatures(s, CurrentAnalysisOptions());
+    const float* f = s.Features[0].data();
+    const std::string size = std::to_string(image.Width) + "x" + std::to_string(image.Height);
+    // 0 .. W-1 repeated H times has the population variance (W^2 - 1) / 12; the sample
+    // variance is n / (n - 1) times that. Half the pixels at 255: 255^2 / 4, likewise.
+    const double n = s.PixelCount, sample = n / (n - 1);
+    ExpectRelative(f[FeatureRowVariance], (double(image.Height) * image.Height - 1) / 12 * sample, "X Var of " + size);
+    ExpectRelative(f[FeatureColumnVariance], (double(image.Width) * image.Width - 1) / 12 * sample, "Y Var of " + size);
+    ExpectRelative(f[FeatureCovariance], 0, "XY Covar of " + size);
+    ExpectRelative(f[FeatureBlueVariance], 255.0 * 255 / 4 * sample, "Blue variance of " + size);
+    ExpectRelative(f[FeatureGreenVariance], 0, "Green variance of " + size);
+    ExpectRelative(f[FeatureRedVariance], 0, "Red variance of " + size);
   }
 }
 
