@@ -15,11 +15,28 @@
 
 namespace {
 
-// Sample variance from a sum of squares and the stored (float) mean; colour variances are
-// clamped at 0 because rounding of the mean can make a constant colour come out below.
-float ColourVariance(std::uint64_t squares, float mean, double n) {
-  const double v = (double(squares) - n * double(mean) * double(mean)) / (n - 1);
-  return v < 0 ? 0.0f : static_cast<float>(v);
+// The sample (co)variance (n * sum(u*v) - sum(u) * sum(v)) / (n (n - 1)), centred on the
+// exact mean. Centring on the float mean stored in the record is not good enough: its
+// rounding error, multiplied by the n * 2 * mean of the short formula, grows with the
+// distance from the origin (an L of three pixels in the far corner of a 1920 x 1080 image
+// came out 70 % off). The numerator is formed in exact 128-bit integers, since n * sum(v^2)
+// passes 2^63 for large segments of large images (a 6000 x 4000 background: 2.4e7 pixels
+// times a sum of squares of 2.9e14); with fewer than 2^32 pixels and sums of coordinates
+// below 2^48 every term stays below 2^96. Being exact, the numerator is never negative for a
+// variance and 0 for a constant value.
+__extension__ typedef __int128 ExactInteger;
+
+// The nearest double. Nearly every numerator fits 64 bits, whose conversion is one
+// instruction; the 128-bit one is a library call, which on the 274,000 segments of a noise
+// image cost 3 % of the features.
+double NearestDouble(ExactInteger v) {
+  const auto low = static_cast<std::int64_t>(v);
+  return low == v ? static_cast<double>(low) : static_cast<double>(v);
+}
+
+float SampleCovariance(std::uint32_t n, std::uint64_t sumU, std::uint64_t sumV, std::uint64_t sumUV) {
+  const ExactInteger numerator = ExactInteger(n) * ExactInteger(sumUV) - ExactInteger(sumU) * ExactInteger(sumV);
+  return static_cast<float>(NearestDouble(numerator) / (double(n) * double(n - 1)));
 }
 
 // Means, variances, square sums, perimeter and hole count of one segment.
@@ -39,17 +56,15 @@ void FinishMoments(Segmenter& s, std::uint32_t seg, const PixelSums& t) {
     f[FeatureRedMean] = static_cast<float>(double(t.R) / n);
   }
   if (area > 1) {
-    f[FeatureBlueVariance] = ColourVariance(t.BB, f[FeatureBlueMean], n);
-    f[FeatureGreenVariance] = ColourVariance(t.GG, f[FeatureGreenMean], n);
-    f[FeatureRedVariance] = ColourVariance(t.RR, f[FeatureRedMean], n);
+    f[FeatureBlueVariance] = SampleCovariance(area, t.B, t.B, t.BB);
+    f[FeatureGreenVariance] = SampleCovariance(area, t.G, t.G, t.GG);
+    f[FeatureRedVariance] = SampleCovariance(area, t.R, t.R, t.RR);
     f[FeatureTotalVariance] = static_cast<float>(double(f[FeatureBlueVariance]) +
                                                  double(f[FeatureGreenVariance]) +
                                                  double(f[FeatureRedVariance]));
-    // Position variances are not clamped; they are centred on the stored float means.
-    const double rowMean = f[FeatureRowMean], columnMean = f[FeatureColumnMean];
-    f[FeatureRowVariance] = static_cast<float>((double(t.YY) - n * rowMean * rowMean) / (n - 1));
-    f[FeatureColumnVariance] = static_cast<float>((double(t.XX) - n * columnMean * columnMean) / (n - 1));
-    f[FeatureCovariance] = static_cast<float>((double(t.XY) - n * rowMean * columnMean) / (n - 1));
+    f[FeatureRowVariance] = SampleCovariance(area, t.Y, t.Y, t.YY);
+    f[FeatureColumnVariance] = SampleCovariance(area, t.X, t.X, t.XX);
+    f[FeatureCovariance] = SampleCovariance(area, t.Y, t.X, t.XY);
   }
   if (seg + 1 < s.OuterContourStart.size())
     f[FeaturePerimeter] = static_cast<float>(s.OuterContourStart[seg + 1] - s.OuterContourStart[seg]);

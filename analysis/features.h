@@ -10,6 +10,10 @@
 // - coordinate, colour and product sums are exact 64-bit integer sums (third moments: sums
 //   of exact 64-bit cubes in double), so large segments keep exact means; where every
 //   partial sum stays below 2^24 this equals accumulating in float pixel by pixel;
+// - the position and colour variances and the covariance are centred on the exact means:
+//   (n * sum(u*v) - sum(u) * sum(v)) / (n (n - 1)) with the numerator in exact 128-bit
+//   integers, so they do not depend on where a segment lies and are never negative (the
+//   third moments, by contrast, use integer offsets from the stored float centroid);
 // - every other expression is evaluated in double and stored as a float; named
 //   intermediates (determinant, eigenvalues, fit limits) are floats; pi is the float Pi;
 // - a segment of more than MinShapeArea pixels with a zero determinant (a one-pixel-thick

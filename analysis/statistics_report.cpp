@@ -18,11 +18,16 @@ bool Listed(const Segmenter& s, std::uint32_t i) {
   return i < s.Selected.size() && i < s.Features.size() && s.Selected[i] != 0;
 }
 
+// How a row of the report takes the unit: a value or a mean in its feature's unit, a
+// variance in the square of it (an area in mm^2 spreads in mm^4).
+enum class Calibration { Value, Variance };
+
 // "%e\t" per shown feature of one row of 34 values.
-void AppendValues(std::string& text, const Segmenter& s, const float* values) {
+void AppendValues(std::string& text, const Segmenter& s, const float* values, Calibration calibration) {
   for (int k = 0; k < FeatureCount; ++k) {
     if (!Shown(s, k)) continue;
-    text += ExponentText(double(values[k]) * UnitFactor(s, k));
+    const double factor = UnitFactor(s, k);
+    text += ExponentText(double(values[k]) * (calibration == Calibration::Variance ? factor * factor : factor));
     text += '\t';
   }
 }
@@ -47,15 +52,15 @@ void StatisticsReportBlocks(const Segmenter& s, const std::function<void(std::st
                           s.SelectionVariance.size() == std::size_t(FeatureCount);
   if (ReportedSegmentCount(s) > 1 && statistics) {
     text += "\n\t\tMEANVALUES\n\t\t";
-    AppendValues(text, s, s.SelectionMean.data());
+    AppendValues(text, s, s.SelectionMean.data(), Calibration::Value);
     text += "\n\t\tVARIANCES\n\t\t";
-    AppendValues(text, s, s.SelectionVariance.data());
+    AppendValues(text, s, s.SelectionVariance.data(), Calibration::Variance);
     text += "\n\n";
   }
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i) {
     if (!Listed(s, i)) continue;
     (text += std::to_string(i)) += "\t\t";
-    AppendValues(text, s, s.Features[i].data());
+    AppendValues(text, s, s.Features[i].data(), Calibration::Value);
     text += '\n';
     if (text.size() >= BlockBytes) {
       put(text);

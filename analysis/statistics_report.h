@@ -6,8 +6,8 @@
 //   only when n > 1: "\n\t\tMEANVALUES\n\t\t" and "%e\t" per mean, "\n",
 //                    "\t\tVARIANCES\n\t\t" and "%e\t" per variance, "\n\n";
 //   per selected segment s, in increasing order: "s\t\t" and "%e\t" per value, "\n".
-// Every value, mean and variance is multiplied by its feature's unit factor (the variance by
-// the same factor, not its square).
+// Every value and mean is multiplied by its feature's unit factor, every variance by the
+// square of that factor: the variance of a length in mm is in mm^2, of an area in mm^4.
 #pragma once
 
 #include <functional>

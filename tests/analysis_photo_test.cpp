@@ -70,6 +70,50 @@ TEST_P(PhotoAnalysis, AreasCentroidsAndColourMeansMatchTheLabelMap) {
   }
 }
 
+TEST_P(PhotoAnalysis, PositionAndColourVariancesMatchTheLabelMap) {
+  // Sample variances and the covariance in double, centred on the double means in a second
+  // pass: the plain textbook computation, free of any cancellation at these sizes.
+  constexpr std::size_t Sums = 5;  // row, column, blue, green, red
+  const auto values = [&](std::uint32_t p) {
+    const std::size_t o = 3 * std::size_t{p};
+    return std::array<double, Sums>{double(p / S.Width), double(p % S.Width), double(S.PackedImage[o]),
+                                    double(S.PackedImage[o + 1]), double(S.PackedImage[o + 2])};
+  };
+  std::vector<double> count(S.SegmentCount, 0);
+  std::vector<std::array<double, Sums>> mean(S.SegmentCount, std::array<double, Sums>{});
+  for (std::uint32_t p = 0; p < S.PixelCount; ++p) {
+    const std::uint32_t seg = S.LabelMap[p];
+    ASSERT_LT(seg, S.SegmentCount);
+    count[seg] += 1;
+    const auto v = values(p);
+    for (std::size_t i = 0; i < Sums; ++i) mean[seg][i] += v[i];
+  }
+  for (std::uint32_t seg = 0; seg < S.SegmentCount; ++seg)
+    for (double& m : mean[seg]) m /= count[seg];
+  // Squared offsets per value, then the row-column product.
+  std::vector<std::array<double, Sums + 1>> spread(S.SegmentCount, std::array<double, Sums + 1>{});
+  for (std::uint32_t p = 0; p < S.PixelCount; ++p) {
+    const std::uint32_t seg = S.LabelMap[p];
+    const auto v = values(p);
+    for (std::size_t i = 0; i < Sums; ++i) spread[seg][i] += (v[i] - mean[seg][i]) * (v[i] - mean[seg][i]);
+    spread[seg][Sums] += (v[0] - mean[seg][0]) * (v[1] - mean[seg][1]);
+  }
+  const int checked[] = {FeatureRowVariance,   FeatureColumnVariance, FeatureBlueVariance,
+                         FeatureGreenVariance, FeatureRedVariance,    FeatureCovariance};
+  std::size_t spreadOut = 0;
+  for (std::uint32_t seg = 0; seg < S.SegmentCount; ++seg) {
+    if (count[seg] < 2) continue;
+    spreadOut += count[seg] >= 3 ? 1 : 0;
+    for (std::size_t i = 0; i <= Sums; ++i) {
+      const double exact = spread[seg][i] / (count[seg] - 1);
+      const int k = checked[i];
+      ASSERT_NEAR(S.Features[seg][k], exact, std::max(1e-5 * std::abs(exact), 1e-6))
+          << FeatureNames[k] << " of segment " << seg << " (" << count[seg] << " pixels)";
+    }
+  }
+  EXPECT_GT(spreadOut, 10u) << "enough segments of three pixels or more to tell";
+}
+
 TEST_P(PhotoAnalysis, NeighbourRowsListExactlyTheTouchingSegments) {
   // Shared cracks per ordered pair (low, high) of touching segments.
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> cracks;
@@ -109,8 +153,9 @@ TEST_P(PhotoAnalysis, NeighbourRowsListExactlyTheTouchingSegments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Photographs, PhotoAnalysis,
-                         ::testing::Values(PhotoCase{"astronaut.bmp", 0.3f}, PhotoCase{"astronaut.bmp", 0.6f},
-                                           PhotoCase{"coffee.bmp", 0.3f}, PhotoCase{"chelsea.bmp", 0.6f}),
+                         ::testing::Values(PhotoCase{"astronaut.bmp", 0.2f}, PhotoCase{"astronaut.bmp", 0.3f},
+                                           PhotoCase{"astronaut.bmp", 0.6f}, PhotoCase{"coffee.bmp", 0.3f},
+                                           PhotoCase{"chelsea.bmp", 0.6f}),
                          [](const ::testing::TestParamInfo<PhotoCase>& param) {
                            std::string name = param.param.File;
                            name = name.substr(0, name.find('.'));

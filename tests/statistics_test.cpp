@@ -80,7 +80,7 @@ TEST_F(Statistics, NoShownFeatureLeavesOnlyTheSegmentNumbers) {
   EXPECT_TRUE(FeatureListLines(Seg(), 6).empty());
 }
 
-TEST_F(Statistics, UnitLengthScalesEachValueAndVarianceByItsFeaturesFactor) {
+TEST_F(Statistics, UnitLengthScalesValuesAndMeansByTheFactorAndVariancesByItsSquare) {
   SetUnitLength(2);
   Seg().FeatureShown.assign(FeatureCount, 0);
   for (int k : {FeatureArea, FeaturePerimeter, FeatureMomentXXX, FeatureBlueMean}) Seg().FeatureShown[std::size_t(k)] = 1;
@@ -94,12 +94,36 @@ TEST_F(Statistics, UnitLengthScalesEachValueAndVarianceByItsFeaturesFactor) {
   EXPECT_EQ(FeatureListLines(Seg(), 1),
             (std::vector<std::string>{"400   Area              ", "5   Blue mean         ", "80   Perimeter         ",
                                       "64   XXX Moment        "}));
-  // Two segments: the variance takes the feature's factor, not its square.
+  // Two segments: areas 100 and 102 vary by 2 square pixels, 2 * 4^2 square units.
   Seg().Features[2][FeatureArea] = 102;
   Select({2});
   ComputeSelectionStatistics(Seg());
   const std::string text = StatisticsReportText(Seg());
-  EXPECT_NE(text.find("\t\tVARIANCES\n\t\t8.000000e+00\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\t\tMEANVALUES\n\t\t4.040000e+02\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\t\tVARIANCES\n\t\t3.200000e+01\t"), std::string::npos) << text;
+}
+
+TEST_F(Statistics, AtHalfAUnitPerPixelVariancesTakeTheSquareOfTheirFeaturesFactor) {
+  SetUnitLength(0.5f);
+  Seg().FeatureShown.assign(FeatureCount, 0);
+  for (int k : {FeatureArea, FeatureAspect, FeaturePerimeter}) Seg().FeatureShown[std::size_t(k)] = 1;
+  SegmentFeatures& a = Seg().Features[1];
+  SegmentFeatures& b = Seg().Features[4];
+  a[FeatureArea] = 100, a[FeatureAspect] = 1.5f, a[FeaturePerimeter] = 40;
+  b[FeatureArea] = 104, b[FeatureAspect] = 2.5f, b[FeaturePerimeter] = 46;
+  Select({1, 4});
+  ComputeSelectionStatistics(Seg());
+  // In pixel units: Area 102 +- 8, Aspect 2 +- 0.5, Perimeter 43 +- 18 (mean, variance).
+  EXPECT_EQ(Seg().SelectionVariance[FeatureArea], 8.0f);
+  EXPECT_EQ(Seg().SelectionVariance[FeatureAspect], 0.5f);
+  EXPECT_EQ(Seg().SelectionVariance[FeaturePerimeter], 18.0f);
+  // Means and values times 0.25, 1 and 0.5; variances times 0.0625, 1 and 0.25.
+  EXPECT_EQ(StatisticsReportText(Seg()),
+            "#\t\tArea              \tAspect            \tPerimeter         \t\n"
+            "\n\t\tMEANVALUES\n\t\t2.550000e+01\t2.000000e+00\t2.150000e+01\t\n"
+            "\t\tVARIANCES\n\t\t5.000000e-01\t5.000000e-01\t4.500000e+00\t\n\n"
+            "1\t\t2.500000e+01\t1.500000e+00\t2.000000e+01\t\n"
+            "4\t\t2.600000e+01\t2.500000e+00\t2.300000e+01\t\n");
 }
 
 TEST(NumberText, ExponentAndSignificantFormsAsPrintfWritesThem) {
