@@ -75,6 +75,7 @@ void ReleaseArrays(Segmenter& s) {
   ReleaseStorage(s.BoundaryPixelStart);
   ReleaseStorage(s.InnerContourVertices);
   ReleaseStorage(s.InnerContourStart);
+  ReleaseStorage(s.InnerContourSegment);
   ReleaseStorage(s.SegmentArea);
   ReleaseStorage(s.NeighbourStart);
   ReleaseStorage(s.NeighbourList);

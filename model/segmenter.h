@@ -58,6 +58,9 @@ struct Segmenter {
   std::vector<std::uint32_t> BoundaryPixelStart;    // [SegmentCount+1]
   ContourList InnerContourVertices;                 // [ContourCapacity]
   std::vector<std::uint32_t> InnerContourStart;     // [InnerContourCount+1]
+  // [InnerContourCount]: the segment whose hole contour c is (its inner side), PixelCount
+  // for the image frame c = 0.
+  std::vector<std::uint32_t> InnerContourSegment;
   std::vector<std::uint32_t> SegmentArea;           // [SegmentCount]
   std::vector<std::uint32_t> NeighbourStart;        // [SegmentCount+1]
   std::vector<std::uint32_t> NeighbourList;         // [E]: row s = [NeighbourStart[s], NeighbourStart[s+1])
@@ -89,7 +92,7 @@ struct Segmenter {
   std::uint64_t SegmentationSerial = 0;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
-  // ChildCount and SegmentArea do not describe the traced segments. Only operations finish
+  // ChildCount, InnerContourSegment and SegmentArea do not describe the traced segments. Only operations finish
   // them (the pipeline, the mouse read-outs, joining, the trackbar); every stage that reads
   // them expects them complete (ExpectLabels).
   bool LabelsPending = false;

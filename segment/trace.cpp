@@ -17,6 +17,7 @@ void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
     s.SegmentArea = {};
     s.SegmentPixels = {};
     s.ParentSegment = {};
+    s.InnerContourSegment = {};
     s.ChildCount = {};
     s.LabelsPending = false;
     return;

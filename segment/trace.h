@@ -30,6 +30,8 @@
 //   a 4-connected path of pixels of one class (Edge Dif: a path that crosses no crack).
 // - SegmentArea[s] pixels carry label s; SegmentPixels[SegmentPixelStart[s] ..
 //   SegmentPixelStart[s+1]) lists them in increasing index order.
+// - InnerContourSegment[c] (c >= 1) is the segment on the inner side of hole contour c: the
+//   segment's pixels are those inside its outer contour and outside its hole contours.
 // - ParentSegment[s] is the segment whose hole boundary s touches from inside, or
 //   PixelCount; ChildCount[e] counts the segments whose parent is e. A segment with a pixel
 //   on the image border has no parent.
@@ -87,9 +89,9 @@ struct LabelledPixels {
 };
 // Labels the boundary pixels with their segment.
 void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled);
-// Labels the pixels just inside each hole contour with the enclosing segment, sets the
-// parents of the segments inside the hole, and takes the hole's area off the enclosing
-// segment's; then ChildCount.
+// Labels the pixels just inside each hole contour with the enclosing segment, records that
+// segment in InnerContourSegment, sets the parents of the segments inside the hole, and takes
+// the hole's area off the enclosing segment's; then ChildCount.
 void ResolveHoles(Segmenter& s, LabelledPixels& labelled);
 // Gives every unlabelled pixel the label of the pixel on its left.
 void FillLabels(Segmenter& s, const LabelledPixels& labelled);

@@ -82,11 +82,13 @@ void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled) {
 void ResolveHoles(Segmenter& s, LabelledPixels& labelled) {
   const std::uint32_t none = s.PixelCount;
   s.ParentSegment.assign(s.SegmentCount, none);
+  s.InnerContourSegment.assign(s.InnerContourCount, none);
   std::uint32_t* label = s.LabelMap.data();
   for (std::uint32_t c = 1; c < s.InnerContourCount; ++c) {
     const std::uint32_t* vertices = s.InnerContourVertices.data() + s.InnerContourStart[c];
     const std::uint32_t count = s.InnerContourStart[c + 1] - s.InnerContourStart[c];
     const std::uint32_t enclosing = EnclosingSegment(s, labelled, vertices[0]);
+    s.InnerContourSegment[c] = enclosing;
     // The hole's own area, sum(dx * y) over its steps, comes off the area its enclosing
     // segment's outer contour encloses.
     std::int64_t holeArea = 0;

@@ -57,6 +57,7 @@ void ExpectSameOutputState(const Segmenter& a, const Segmenter& b, const std::st
   EXPECT_TRUE(a.OuterContourVertices == b.OuterContourVertices);
   EXPECT_EQ(a.InnerContourStart, b.InnerContourStart);
   EXPECT_TRUE(a.InnerContourVertices == b.InnerContourVertices);
+  EXPECT_EQ(a.InnerContourSegment, b.InnerContourSegment);
   const std::size_t displayBytes = std::size_t(a.RowStride) * a.Height;
   ASSERT_TRUE(a.DisplayBuffer && b.DisplayBuffer);
   EXPECT_EQ(std::memcmp(a.DisplayBuffer, b.DisplayBuffer, displayBytes), 0) << "the render";

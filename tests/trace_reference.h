@@ -208,6 +208,8 @@ void ExpectTrace(const Segmenter& s, const Partition& expected, Cracked&& cracke
   ASSERT_EQ(Contour(s.InnerContourVertices, s.InnerContourStart, 0), Frame(w, h, false));
   walk(Contour(s.InnerContourVertices, s.InnerContourStart, 0), [](std::size_t, const Step&) {});
   ASSERT_EQ(s.ParentSegment.size(), count);
+  ASSERT_EQ(s.InnerContourSegment.size(), s.InnerContourCount);
+  EXPECT_EQ(s.InnerContourSegment[0], s.PixelCount) << "the frame bounds no segment";
   for (std::uint32_t c = 1; c < s.InnerContourCount; ++c) {
     SCOPED_TRACE(::testing::Message() << "hole contour " << c);
     std::int64_t enclosing = -1;
@@ -220,6 +222,7 @@ void ExpectTrace(const Segmenter& s, const Partition& expected, Cracked&& cracke
       const std::uint32_t e = s.LabelMap[std::size_t(step.Inside)], inner = s.LabelMap[std::size_t(step.Outside)];
       if (enclosing < 0) enclosing = e;
       ASSERT_EQ(e, enclosing) << "one segment on the inner side of a hole contour";
+      ASSERT_EQ(s.InnerContourSegment[c], e) << "the hole contour's segment";
       if (inner != e) {
         EXPECT_EQ(s.ParentSegment[inner], e) << "segment " << inner << " touches the hole";
       }
