@@ -12,34 +12,27 @@ namespace {
 // Text is handed out once a block holds this much.
 constexpr std::size_t BlockBytes = std::size_t{1} << 20;
 
-}  // namespace
+// How one form of the feature table separates fields and ends records.
+struct TableForm {
+  char Separator;
+  std::string_view LineEnd;
+};
+constexpr TableForm TabForm{'\t', "\n"};
+constexpr TableForm CsvForm{',', "\r\n"};
 
-void FeatureTableBlocks(const Segmenter& s, bool calibrated, const TextBlocks& put) {
-  std::string text = "index";
-  for (const char* label : FeatureNames) {
-    std::string name(label);
-    name.erase(name.find_last_not_of(' ') + 1);
-    text += '\t';
-    text += name;
-  }
-  text += '\n';
-  // A value needs at most 16 characters ("-1.17549435e-38"), an index 10; one tab each.
-  constexpr std::size_t RowLimit = 11 + FeatureCount * 17 + 1;
+// One record per segment after `text`, the finished header line.
+void FeatureRows(const Segmenter& s, bool calibrated, TableForm form, std::string text, const TextBlocks& put) {
+  // A value needs at most FeatureValueChars characters, an index 10; one separator each.
+  constexpr std::size_t RowLimit = 11 + FeatureCount * (FeatureValueChars + 1) + 2;
   text.reserve(BlockBytes + RowLimit);
   char row[RowLimit];
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
     char* end = std::to_chars(row, row + RowLimit, seg).ptr;
-    for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
-      *end++ = '\t';
-      const float value = s.Features[seg][k];
-      if (calibrated && k < s.FeatureUnitFactors.size())
-        end = std::to_chars(end, row + RowLimit, double(value) * double(s.FeatureUnitFactors[k]),
-                            std::chars_format::general, 9)
-                  .ptr;
-      else
-        end = std::to_chars(end, row + RowLimit, value).ptr;
+    for (int k = 0; k < FeatureCount; ++k) {
+      *end++ = form.Separator;
+      end = WriteFeatureValue(end, s, seg, k, calibrated);
     }
-    *end++ = '\n';
+    end = std::copy(form.LineEnd.begin(), form.LineEnd.end(), end);
     text.append(row, end);
     if (text.size() >= BlockBytes) {
       put(text);
@@ -47,6 +40,50 @@ void FeatureTableBlocks(const Segmenter& s, bool calibrated, const TextBlocks& p
     }
   }
   put(text);
+}
+
+}  // namespace
+
+char* WriteFeatureValue(char* first, const Segmenter& s, std::uint32_t seg, int k, bool calibrated) {
+  char* last = first + FeatureValueChars;
+  const float value = s.Features[seg][std::size_t(k)];
+  if (calibrated && std::size_t(k) < s.FeatureUnitFactors.size())
+    return std::to_chars(first, last, double(value) * double(s.FeatureUnitFactors[std::size_t(k)]),
+                         std::chars_format::general, 9)
+        .ptr;
+  return std::to_chars(first, last, value).ptr;
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+void FeatureTableBlocks(const Segmenter& s, bool calibrated, const TextBlocks& put) {
+  std::string text = "index";
+  for (const char* label : FeatureNames) {
+    std::string name(label);
+    name.erase(name.find_last_not_of(' ') + 1);
+    text += TabForm.Separator;
+    text += name;
+  }
+  text += TabForm.LineEnd;
+  FeatureRows(s, calibrated, TabForm, std::move(text), put);
+}
+
+void FeatureCsvBlocks(const Segmenter& s, bool calibrated, const TextBlocks& put) {
+  std::string text = CsvField("index");
+  for (const char* key : FeatureKeys) {
+    text += CsvForm.Separator;
+    text += CsvField(key);
+  }
+  text += CsvForm.LineEnd;
+  FeatureRows(s, calibrated, CsvForm, std::move(text), put);
 }
 
 void LabelMapBlocks(const Segmenter& s, const TextBlocks& put) {

@@ -6,6 +6,10 @@
 //                  each line. Pixel values are written in the shortest form that reads back as
 //                  the same float; calibrated ones, each the double product of the value and
 //                  its feature's unit factor, with nine significant digits.
+//   feature CSV    the same rows as RFC 4180 comma-separated values for spreadsheets and data
+//                  frames: the header "index" and the snake_case FeatureKeys, fields quoted
+//                  where they hold a comma, a quote or a line break, "\r\n" after each record.
+//                  A value that is no number is written "nan", "inf" or "-inf" in both forms.
 //   label map      per pixel, pixel 0 (the bottom row's first) first, its segment number as 4
 //                  little-endian bytes.
 //   topology       per segment "index parent touches-border neighbours...\n", one blank between,
@@ -14,7 +18,10 @@
 // and neighbour table.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "model/segmenter.h"
@@ -22,5 +29,12 @@
 using TextBlocks = std::function<void(std::string_view)>;
 
 void FeatureTableBlocks(const Segmenter& s, bool calibrated, const TextBlocks& put);
+void FeatureCsvBlocks(const Segmenter& s, bool calibrated, const TextBlocks& put);
+// Feature k of segment seg as the tables write it, from `first`; returns the end. Room for
+// FeatureValueChars characters is needed.
+inline constexpr std::size_t FeatureValueChars = 24;
+char* WriteFeatureValue(char* first, const Segmenter& s, std::uint32_t seg, int k, bool calibrated);
+// One field of a CSV record, quoted when RFC 4180 asks for it (a comma, a quote, CR or LF).
+std::string CsvField(std::string_view text);
 void LabelMapBlocks(const Segmenter& s, const TextBlocks& put);
 void TopologyBlocks(const Segmenter& s, const TextBlocks& put);

@@ -13,3 +13,18 @@ const char* const FeatureNames[FeatureCount] = {
     "Holes             ", "Depth             ", "XXX Moment        ", "XXY Moment        ",
     "XYY Moment        ", "YYY Moment        ",
 };
+
+// Renaming one breaks every script that reads it: the names are a contract, listed in the
+// README. Third moments: r stands for a row offset, c for a column offset, so "moment_rrc" is
+// the sum of dy^2 dx / (n-1).
+const char* const FeatureKeys[FeatureCount] = {
+    "area",            "row_mean",         "column_mean",     "row_variance",
+    "column_variance", "covariance",       "blue_mean",       "green_mean",
+    "red_mean",        "blue_variance",    "green_variance",  "red_variance",
+    "total_variance",  "blue_square_sum",  "green_square_sum", "red_square_sum",
+    "width",           "length",           "aspect",          "squared_radius",
+    "perimeter",       "angle_cosine",     "k_circ",          "k_rect",
+    "circularity",     "ellipticity",      "squareness",      "rectangularity",
+    "holes",           "depth",            "moment_rrr",      "moment_rrc",
+    "moment_rcc",      "moment_ccc",
+};

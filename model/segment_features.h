@@ -24,3 +24,8 @@ enum FeatureIndex : int {
 // The 34 labels, each exactly 18 characters with its trailing blanks, in feature order.
 // Every list or file that names features takes its texts from here.
 extern const char* const FeatureNames[FeatureCount];
+// The same 34 features under snake_case names, for files that other programs read (CSV
+// headers, GeoJSON properties): ASCII lower case, digits and '_', each unique, saying what the
+// value is ("squared_radius" for the label "Radius", which holds n / pi). Rows and columns
+// are the picture's: "row" is the label's "X" axis, "column" its "Y" axis.
+extern const char* const FeatureKeys[FeatureCount];

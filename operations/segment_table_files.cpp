@@ -1,5 +1,7 @@
 #include "operations/segment_table_files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "analysis/segment_tables.h"
@@ -17,8 +19,17 @@ bool WriteBlocks(const std::string& path, const std::function<void(const TextBlo
 
 }  // namespace
 
+bool HasExtension(const std::string& path, std::string_view extension) {
+  if (path.size() < extension.size()) return false;
+  const std::string_view end = std::string_view(path).substr(path.size() - extension.size());
+  return std::equal(end.begin(), end.end(), extension.begin(), extension.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
 bool WriteFeatureTableFile(const Segmenter& s, const std::string& path, bool calibrated) {
-  return WriteBlocks(path, [&s, calibrated](const TextBlocks& put) { FeatureTableBlocks(s, calibrated, put); });
+  const auto table = HasExtension(path, ".csv") ? FeatureCsvBlocks : FeatureTableBlocks;
+  return WriteBlocks(path, [&s, calibrated, table](const TextBlocks& put) { table(s, calibrated, put); });
 }
 
 bool WriteLabelMapFile(const Segmenter& s, const std::string& path) {

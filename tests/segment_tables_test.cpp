@@ -1,7 +1,9 @@
 // The feature table, label map and topology texts of hand-drawn segmentations, in-process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +98,50 @@ TEST(SegmentTables, FeatureTableRowsInPixelsAndInUnits) {
         EXPECT_EQ(row[1 + std::size_t(c.Feature)], c.HalfPixel[seg]) << "segment " << seg << ", " << header[1 + std::size_t(c.Feature)];
       }
   }
+}
+
+// The CSV form holds the tab-separated table's values, field for field, under the snake_case
+// names, each record ended by CR LF.
+TEST(SegmentTables, FeatureCsvHasTheTablesValuesUnderSnakeCaseNames) {
+  Segmenter s = Analysed(TwoHoles, ColourOfTwoHoles);
+  const auto text = [&s](void (*table)(const Segmenter&, bool, const TextBlocks&), bool calibrated) {
+    return Joined(Blocks([&s, table, calibrated](const TextBlocks& put) { table(s, calibrated, put); }));
+  };
+  s.UnitLength = 0.5f;
+  RebuildUnitFactors(s);
+  for (const bool calibrated : {false, true}) {
+    SCOPED_TRACE(calibrated ? "calibrated" : "pixels");
+    const std::string csv = text(FeatureCsvBlocks, calibrated);
+    ASSERT_EQ(csv.substr(csv.size() - 2), "\r\n");
+    const std::vector<std::string> records = Split(csv, '\n'), lines = Split(text(FeatureTableBlocks, calibrated), '\n');
+    ASSERT_EQ(records.size(), 4u);
+    const std::vector<std::string> header = Split(records[0], ',');
+    ASSERT_EQ(header.size(), 35u);
+    EXPECT_EQ(header.front(), "index");
+    EXPECT_EQ(header[1 + FeatureArea], "area");
+    EXPECT_EQ(header[1 + FeatureRadius], "squared_radius");
+    EXPECT_EQ(header.back(), "moment_ccc\r");
+    for (std::size_t r = 1; r < 4; ++r) {
+      ASSERT_EQ(records[r].back(), '\r');
+      EXPECT_EQ(Split(records[r].substr(0, records[r].size() - 1), ','), Split(lines[r], '\t')) << "record " << r;
+    }
+  }
+}
+
+TEST(SegmentTables, FeatureNamesForProgramsAreUniqueSnakeCase) {
+  std::set<std::string> seen;
+  for (const char* key : FeatureKeys) {
+    const std::string name = key;
+    EXPECT_TRUE(seen.insert(name).second) << name << " twice";
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(std::islower(static_cast<unsigned char>(name[0]))) << name;
+    for (const char c : name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_') << name;
+  }
+  EXPECT_EQ(CsvField("area"), "area");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+  EXPECT_EQ(CsvField("cr\r"), "\"cr\r\"");
 }
 
 TEST(SegmentTables, AFeatureTableHandsOutWholeRowsInBlocksOfAMegabyte) {
