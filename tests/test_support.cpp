@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/wait.h>
@@ -67,7 +68,11 @@ std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  // Through the stream buffer in one go: a character at a time took seconds for the
+  // quarter-gigabyte exports of noise.
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return std::move(text).str();
 }
 
 CliRun RunCli(const std::string& arguments) {

@@ -3,9 +3,10 @@
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
-// steps have joined segments. Optional files: the feature table, the label map, the
-// topology rows, the rendered display as a BMP, the HTML or SVG code, and the statistics
-// report of the selected segments with the features --shown names. A scale (--unit-length
+// steps have joined segments. Optional files: the feature table (CSV for a ".csv" name), the
+// label map, the topology rows, the rendered display as a BMP, every segment's outline as
+// GeoJSON, the HTML or SVG code, and the statistics report of the selected segments with the
+// features --shown names. A scale (--unit-length
 // or --pixels-per-unit) calibrates the report, and with --calibrated the feature table;
 // --measure prints the three mouse distances of two picks in units.
 // Before segmenting, the transform options turn, crop or change the perspective of the
@@ -24,6 +25,7 @@
 #include "codegen/code_generator.h"
 #include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
+#include "model/example_groups.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "model/shell.h"
@@ -37,6 +39,7 @@
 #include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
+#include "operations/segment_exports.h"
 #include "operations/segment_table_files.h"
 #include "operations/selection_operations.h"
 #include "operations/session.h"
@@ -371,6 +374,10 @@ int RunSegment(const std::vector<std::string>& args) {
   };
   for (const auto& table : tables)
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
+  if (!options.GeoJsonPath.empty()) {
+    const GeoJsonOptions geoJson = GeoJsonOptionsFor(s, ExampleGroups(), options.Calibrated);
+    report(ExportGeoJson(s, options.GeoJsonPath, geoJson).Written, options.GeoJsonPath);
+  }
   ReleaseWhatOnlyTheTablesRead(doc);
   // After the render: the code is written without drawing its marks into the display buffer.
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);

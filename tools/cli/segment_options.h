@@ -64,7 +64,7 @@ struct SegmentOptions {
   float Blur = 0.0f;
   int Passes = 1;
   std::vector<CriterionChoice> Criteria;
-  std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath;
+  std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath, GeoJsonPath;
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
   std::string ReportPath;
