@@ -32,6 +32,7 @@ struct CodeGenerator {
   std::uint8_t CodeOutputActive = 0;  // 1 while the code panel is open
   std::uint8_t SaveToFile = 0;        // write Code to OutputFileName after every generation
   std::uint8_t SvgMode = 1;           // 1 SVG, 0 HTML
+  std::uint8_t SvgLinks = 0;          // 1: each SVG path inside a link with its segment's texts
   std::string Code;                   // the last generated code
   std::string OutputFileName;
   std::int32_t PathStrip = 0;         // leading directories dropped from the SRC path

@@ -1,6 +1,7 @@
-// The code written for real segmentations of a photograph: every outline written into the
-// HTML map and the SVG drawing, with no reduction, must enclose exactly its segment's pixels
-// and the whole segments lying in its holes when laid over the picture.
+// The code written for real segmentations of a photograph, with no reduction, laid over the
+// picture: every HTML polygon must enclose exactly its segment's pixels and the whole segments
+// lying in its holes (an image map area has no holes), and every SVG path, holes included,
+// exactly its segment's pixels.
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
@@ -38,25 +39,41 @@ bool InsidePolygon(const std::vector<WebPoint>& polygon, long x2, long y2) {
   return inside;
 }
 
-// The integer pairs of a block of code lines, read until a line starting with `stop`.
-std::vector<WebPoint> ReadPairs(const std::vector<std::string>& lines, std::size_t first, const char* stop) {
-  std::vector<long> numbers;
+// The integer pairs of a block of code lines, read until a line starting with `stop`; a new
+// polygon starts at every 'M' (an SVG subpath).
+std::vector<std::vector<WebPoint>> ReadPolygons(const std::vector<std::string>& lines, std::size_t first, const char* stop) {
+  std::vector<std::vector<long>> numbers(1);
   for (std::size_t k = first; k < lines.size() && lines[k].rfind(stop, 0) != 0; ++k) {
     const std::string& line = lines[k];
     for (std::size_t at = 0; at < line.size();) {
+      if (line[at] == 'M' && !numbers.back().empty()) numbers.emplace_back();
       if (!std::isdigit(static_cast<unsigned char>(line[at]))) {
         ++at;
         continue;
       }
       std::size_t end = at;
       while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-      numbers.push_back(std::stol(line.substr(at, end - at)));
+      numbers.back().push_back(std::stol(line.substr(at, end - at)));
       at = end;
     }
   }
-  std::vector<WebPoint> points;
-  for (std::size_t k = 0; k + 1 < numbers.size(); k += 2) points.push_back({numbers[k], numbers[k + 1]});
-  return points;
+  std::vector<std::vector<WebPoint>> polygons;
+  for (const std::vector<long>& list : numbers) {
+    polygons.emplace_back();
+    for (std::size_t k = 0; k + 1 < list.size(); k += 2) polygons.back().push_back({list[k], list[k + 1]});
+  }
+  return polygons;
+}
+
+std::vector<WebPoint> ReadPairs(const std::vector<std::string>& lines, std::size_t first, const char* stop) {
+  return ReadPolygons(lines, first, stop).front();
+}
+
+// The even-odd rule over several polygons: inside when inside an odd number of them.
+bool InsideEvenOdd(const std::vector<std::vector<WebPoint>>& polygons, long x2, long y2) {
+  bool inside = false;
+  for (const std::vector<WebPoint>& polygon : polygons) inside ^= InsidePolygon(polygon, x2, y2);
+  return inside;
 }
 
 class PhotoCode : public ::testing::Test {
@@ -110,6 +127,24 @@ class PhotoCode : public ::testing::Test {
         ASSERT_TRUE(inside(p)) << code << " segment " << seg << " cuts through segment " << t << " at pixel " << p % s.Width << ", " << p / s.Width;
   }
 
+  // The subpaths cover exactly seg's pixels: a pixel of the outline's bounding box has its
+  // centre inside (by the even-odd rule) exactly when it belongs to seg.
+  void ExpectCoversExactly(std::uint32_t seg, const std::vector<std::vector<WebPoint>>& subpaths) {
+    ASSERT_GE(subpaths.front().size(), 4u) << "segment " << seg;
+    const Segmenter& s = Doc.Seg;
+    long xmin = subpaths[0][0].X, xmax = xmin, ymin = subpaths[0][0].Y, ymax = ymin;
+    for (const WebPoint& p : subpaths.front()) xmin = std::min(xmin, p.X), xmax = std::max(xmax, p.X), ymin = std::min(ymin, p.Y), ymax = std::max(ymax, p.Y);
+    std::uint32_t covered = 0;
+    for (long wy = ymin; wy < ymax; ++wy)
+      for (long x = xmin; x < xmax; ++x) {
+        const std::uint32_t p = std::uint32_t(x + long(s.Width) * (long(s.Height) - 1 - wy));
+        const bool inside = InsideEvenOdd(subpaths, 2 * x + 1, 2 * wy + 1);
+        ASSERT_EQ(inside, s.LabelMap[p] == seg) << "segment " << seg << ", pixel " << x << ", " << p / s.Width;
+        covered += inside ? 1 : 0;
+      }
+    EXPECT_EQ(covered, s.SegmentPixelStart[seg + 1] - s.SegmentPixelStart[seg]) << "segment " << seg;
+  }
+
   CurrentDoc Doc;
 };
 
@@ -126,17 +161,21 @@ TEST_F(PhotoCode, HtmlPolygonsEncloseTheirSegments) {
   }
 }
 
-TEST_F(PhotoCode, SvgPathsEncloseTheirSegments) {
+TEST_F(PhotoCode, SvgPathsCoverExactlyTheirSegments) {
   CodeGenerator& g = TheCodeGenerator();
   GenerateCode();
   const std::vector<std::string> lines = CodeLines(g.Code);
-  ASSERT_EQ(lines[0], "<svg width=\"451\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" >");
+  ASSERT_EQ(lines[0], "<svg width=\"451\" height=\"300\" viewBox=\"0 0 451 300\" xmlns=\"http://www.w3.org/2000/svg\" >");
+  std::uint32_t withHoles = 0;
   for (std::uint32_t seg = 0; seg < Doc.Seg.SegmentCount; ++seg) {
     if (!Doc.Seg.Selected[seg]) continue;
     const std::size_t at = std::size_t(g.CodeLine[seg]) + 2;
     ASSERT_EQ(lines[at].rfind("<path d=\"M", 0), 0u) << "segment " << seg;
-    ExpectEnclosesExactly(seg, ReadPairs(lines, at, " style="), "SVG");
+    const std::vector<std::vector<WebPoint>> subpaths = ReadPolygons(lines, at, " style=");
+    withHoles += subpaths.size() > 1 ? 1 : 0;
+    ExpectCoversExactly(seg, subpaths);
   }
+  EXPECT_GT(withHoles, 5u) << "segments with holes";
 }
 
 // Thinning only ever drops vertices, so a reduced outline is made of original corners.

@@ -6,6 +6,7 @@
 #include "operations/code_output.h"
 #include "operations/code_panel_state.h"
 #include "tests/code_fixture.h"
+#include "tests/image_kit.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct ThreeSegments : CodeFixture {
 TEST_F(CodeWriters, SvgWritesSelectedSegmentsFromZeroUp) {
   ThreeSegments fx;
   EXPECT_EQ(Svg(),
-            "<svg width=\"4\" height=\"3\" xmlns=\"http://www.w3.org/2000/svg\" >\r\n"
+            "<svg width=\"4\" height=\"3\" viewBox=\"0 0 4 3\" xmlns=\"http://www.w3.org/2000/svg\" >\r\n"
             "\r\n\r\n"
             "<path d=\"M0 3 1 3 1 2 \r\n0 2 z\"\r\n style=\"fill:#ff1001\"/>"
             "\r\n\r\n"
@@ -125,6 +126,68 @@ TEST_F(CodeWriters, LongOutlinesAreWrappedAtFixedCounts) {
   for (std::size_t k = 0; k < 3; ++k)
     EXPECT_EQ(CountNumbers(html[4 + k]), 2 * htmlPairs[k]) << "HTML line " << 4 + k << ": " << html[4 + k];
   EXPECT_EQ(html[7], "HREF=\"Ref#0\"");
+}
+
+// A traced ring round one pixel, both selected: the ring's path holds the hole as a second
+// subpath, even-odd filled; the pixel's path is plain. Web rows: vertex row r is y = 3 - r.
+TEST(SvgWriter, HolesAreSubpathsOfTheirSegmentsPath) {
+  Segmenter s = Analysed({"aaa", "aba", "aaa"}, [](std::uint32_t x, std::uint32_t y) {
+    return x == 1 && y == 1 ? Bgr{10, 10, 10} : Bgr{0, 0, 200};
+  });
+  s.Selected = {1, 1};
+  CodeGenerator g;
+  g.SyncSegments(s.SegmentCount);
+  g.WriteSvg(s);
+  EXPECT_EQ(g.Code,
+            "<svg width=\"3\" height=\"3\" viewBox=\"0 0 3 3\" xmlns=\"http://www.w3.org/2000/svg\" >\r\n"
+            "\r\n\r\n"
+            "<path d=\"M0 3 3 3 3 0 \r\n0 0 z\r\nM1 2 1 1 2 1 \r\n2 2 z\" fill-rule=\"evenodd\"\r\n style=\"fill:#c80000\"/>"
+            "\r\n\r\n"
+            "<path d=\"M1 2 2 2 2 1 \r\n1 1 z\"\r\n style=\"fill:#0a0a0a\"/>"
+            "\r\n\r\n</svg>\r\n");
+  EXPECT_EQ(g.CodeLine, (std::vector<std::int32_t>{1, 7, 0}));
+}
+
+// One thinning pass takes a one-pixel hole's four equal corners, and the path is plain again;
+// the L round it keeps four of its six corners.
+TEST(SvgWriter, AHoleThinnedToNothingIsLeftOut) {
+  Segmenter s = Analysed({"aaaa", "abaa", "aaaa", "aacc"});
+  s.Selected = {1, 0, 0};
+  CodeGenerator g;
+  g.SyncSegments(s.SegmentCount);
+  g.WriteSvg(s);
+  EXPECT_NE(g.Code.find("fill-rule"), std::string::npos) << g.Code;
+  g.PolyReduction[0] = 1;
+  g.WriteSvg(s);
+  EXPECT_NE(g.Code.find("<path d=\"M0 4 4 4 4 1 \r\n0 0 z\"\r\n style="), std::string::npos) << g.Code;
+}
+
+// With links, each path sits in an anchor with the HTML area's texts, escaped for XML; no
+// href without a link, no target without both, no title without an alternative text.
+TEST(SvgWriter, LinksCarryTheAreasTextsEscaped) {
+  Segmenter s = Analysed({"ab"}, [](std::uint32_t x, std::uint32_t) { return x == 0 ? Bgr{0, 0, 0} : Bgr{255, 255, 255}; });
+  s.Selected = {1, 1};
+  CodeGenerator g;
+  g.SvgLinks = 1;
+  g.SyncSegments(s.SegmentCount);
+  g.Links[1] = "page.htm?a=1&b=<2>";
+  g.Targets[1] = "";
+  g.AltTexts[1] = "\"quoted\"";
+  g.WriteSvg(s);
+  EXPECT_EQ(g.Code,
+            "<svg width=\"2\" height=\"1\" viewBox=\"0 0 2 1\" xmlns=\"http://www.w3.org/2000/svg\" >\r\n"
+            "\r\n\r\n"
+            "<a href=\"Ref#0\" target=\" \"><title>Text0</title>\r\n"
+            "<path d=\"M0 1 1 1 1 0 \r\n0 0 z\"\r\n style=\"fill:#000000\"/></a>"
+            "\r\n\r\n"
+            "<a href=\"page.htm?a=1&amp;b=&lt;2&gt;\"><title>&quot;quoted&quot;</title>\r\n"
+            "<path d=\"M1 1 2 1 2 0 \r\n1 0 z\"\r\n style=\"fill:#ffffff\"/></a>"
+            "\r\n\r\n</svg>\r\n");
+  EXPECT_EQ(g.CodeLine, (std::vector<std::int32_t>{1, 6, 0}));
+  g.Links[0] = "";
+  g.AltTexts[0] = "";
+  g.WriteSvg(s);
+  EXPECT_NE(g.Code.find("\r\n<a>\r\n<path d=\"M0 1"), std::string::npos) << g.Code;
 }
 
 }  // namespace

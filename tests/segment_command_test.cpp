@@ -162,6 +162,15 @@ TEST(SegmentCommand, WritesTheSelectedSegmentsCode) {
   const std::string drawing = ReadWholeFile(svg);
   EXPECT_EQ(drawing.rfind("<svg width=\"8\" height=\"8\"", 0), 0u) << drawing;
   EXPECT_NE(drawing.find("fill:#dcdcdc"), std::string::npos) << drawing;
+  EXPECT_EQ(drawing.find("<a"), std::string::npos) << drawing;
+  // The frame round the square, with the square as its hole, and both as links.
+  const CliRun linked = RunCli("segment " + image + " --select area:over:0 --svg-links --svg " + svg);
+  ASSERT_EQ(linked.Status, 0) << linked.Err;
+  const std::string links = ReadWholeFile(svg);
+  EXPECT_NE(links.find("<a href=\"Ref#0\" target=\" \"><title>Text0</title>\r\n<path d=\"M0 8 8 8 8 0 \r\n0 0 z\r\nM"),
+            std::string::npos) << links;
+  EXPECT_NE(links.find("z\" fill-rule=\"evenodd\"\r\n style=\"fill:#141414\"/></a>"), std::string::npos) << links;
+  EXPECT_NE(links.find("<a href=\"Ref#1\" target=\" \"><title>Text1</title>"), std::string::npos) << links;
   for (const std::string& path : {image, html, svg}) std::remove(path.c_str());
 }
 

@@ -3,6 +3,7 @@
 // in that segment's mean colour.
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -15,6 +16,7 @@
 #include "operations/pipeline.h"
 #include "operations/session.h"
 #include "segment/channels.h"
+#include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -82,6 +84,51 @@ TEST(SvgRender, SelectedSegmentsAreFilledWithTheirMeanColour) {
       ++checked;
     }
   EXPECT_GT(checked, 1000u);
+  std::remove(svg.c_str());
+  std::remove(png.c_str());
+}
+
+// A selected ring round an unselected hole, which holds a selected island: rendered over white,
+// the ring's pixels and the island's come out in their colours, the hole's and the outside's
+// white. Before holes were subpaths, the ring's fill covered its hole.
+TEST(SvgRender, AnUnselectedHoleShowsWhatLiesBelow) {
+  // 12 x 10: the ring is columns 2..9, rows 2..7, two pixels thick; the hole 4 x 2 inside it
+  // holds the island, pixel (5, 4) and (6, 4).
+  const auto kind = [](std::uint32_t x, std::uint32_t y) {
+    const bool inRing = x >= 2 && x <= 9 && y >= 2 && y <= 7;
+    const bool inHole = x >= 4 && x <= 7 && y >= 4 && y <= 5;
+    const bool island = (x == 5 || x == 6) && y == 4;
+    return island ? 'i' : inHole ? 'h' : inRing ? 'r' : 'o';
+  };
+  std::vector<std::string> rows(10, std::string(12, ' '));
+  for (std::uint32_t y = 0; y < 10; ++y)
+    for (std::uint32_t x = 0; x < 12; ++x) rows[y][x] = kind(x, y);
+  const std::map<char, Bgr> colours = {{'o', {0, 0, 0}}, {'r', {0, 0, 200}}, {'h', {0, 150, 0}}, {'i', {250, 0, 0}}};
+  Segmenter s = Analysed(rows, [&](std::uint32_t x, std::uint32_t y) { return colours.at(kind(x, y)); });
+  ASSERT_EQ(s.SegmentCount, 4u) << "outside, ring, hole, island";
+  s.Selected.assign(4, 0);
+  const std::uint32_t ring = s.LabelMap[2 + 12 * 2], island = s.LabelMap[5 + 12 * 4];
+  s.Selected[ring] = s.Selected[island] = 1;
+  CodeGenerator g;
+  g.SyncSegments(s.SegmentCount);
+  g.WriteSvg(s);
+  ASSERT_NE(g.Code.find("fill-rule=\"evenodd\""), std::string::npos) << g.Code;
+  const std::string svg = TempPath("ring.svg"), png = TempPath("ring.png");
+  std::ofstream(svg, std::ios::binary) << g.Code;
+  const std::string command = "rsvg-convert --background-color=white -o '" + png + "' '" + svg + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "rsvg-convert (package librsvg2-bin) must be installed";
+  RgbImage picture;
+  ASSERT_TRUE(ReadPng(png, picture));
+  ASSERT_EQ(picture.Width, 12u);
+  ASSERT_EQ(picture.Height, 10u);
+  for (std::uint32_t y = 0; y < 10; ++y)
+    for (std::uint32_t x = 0; x < 12; ++x) {
+      const char k = kind(x, y);
+      const Bgr expected = k == 'r' || k == 'i' ? colours.at(k) : Bgr{255, 255, 255};
+      // Picture rows count down from the top.
+      const std::uint8_t* rgb = &picture.Rgb[3 * (std::size_t{x} + 12 * (9 - std::size_t{y}))];
+      EXPECT_EQ((Bgr{rgb[2], rgb[1], rgb[0]}), expected) << "pixel " << x << ", " << y << " (" << k << ")";
+    }
   std::remove(svg.c_str());
   std::remove(png.c_str());
 }

@@ -224,6 +224,7 @@ bool WriteCode(const SegmentOptions& o, bool svg, const std::string& path) {
   SyncCodeSegments(g);
   if (o.AreaType) g.AreaType.assign(g.AreaType.size(), *o.AreaType);
   if (o.PolyReduction) g.PolyReduction.assign(g.PolyReduction.size(), *o.PolyReduction);
+  g.SvgLinks = o.SvgLinks ? 1 : 0;
   return StreamCodeFile(g, path);
 }
 
@@ -294,8 +295,9 @@ void ReleaseWhatNoOutputReads(Segmenter& s) {
 }
 
 // Once the tables and the render are written, the code and the report read only the features,
-// the selection and the outer contours: the label map, the topology, the other per-segment
-// tables and the display buffer go before the code generator sizes its own per-segment tables.
+// the selection and the contours (the SVG fills holes): the label map, the topology, the other
+// per-segment tables and the display buffer go before the code generator sizes its own
+// per-segment tables.
 void ReleaseWhatOnlyTheTablesRead(CTilvaxDoc& doc) {
   Segmenter& s = doc.Seg;
   ReleaseStorage(s.LabelMap);
@@ -308,8 +310,6 @@ void ReleaseWhatOnlyTheTablesRead(CTilvaxDoc& doc) {
   ReleaseStorage(s.SegmentArea);
   ReleaseStorage(s.SegmentPixelStart);
   ReleaseStorage(s.BoundaryPixelStart);
-  ReleaseStorage(s.InnerContourVertices);
-  ReleaseStorage(s.InnerContourStart);
   s.DisplayBuffer = nullptr;
   ReleaseStorage(doc.BitmapBlock);
 }

@@ -295,6 +295,12 @@ const std::vector<SegmentOptionRule>& SegmentOptionRules() {
              o.PolyReduction = ReadNumber(v, 0u, unsigned(MaxPolyReduction));
              return o.PolyReduction.has_value();
            }},
+      {.Name = "--svg-links", .Help = "each SVG path a link with the texts of the HTML areas",
+       .Parse =
+           [](SegmentOptions& o, std::string_view) {
+             o.SvgLinks = true;
+             return true;
+           }},
       {.Name = "--report", .Value = "FILE", .Meaning = "a file name",
        .Help = "the statistics report of the selected segments",
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.ReportPath, v); }},
