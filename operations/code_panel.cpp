@@ -146,6 +146,14 @@ void CodePanelSetCodeType(bool svg) {
   RefreshThePanel();
 }
 
+void CodePanelToggleSvgLinks() {
+  if (ActingSegmenter() == nullptr) return;
+  CodeGenerator& g = TheCodeGenerator();
+  g.SvgLinks = g.SvgLinks ? 0 : 1;
+  GenerateCode();
+  RefreshThePanel();
+}
+
 std::string FirstLineOf(const std::string& text, std::size_t limit) {
   const std::size_t lineEnd = text.find_first_of("\r\n");
   const std::size_t end = lineEnd == std::string::npos ? text.size() : lineEnd;
@@ -170,8 +178,10 @@ CodePanelControls CodePanelEnabledStates(const CodeGenerator& g) {
   CodePanelControls c;
   c.SaveToFile = g.SaveToFile != 0;
   c.SvgMode = g.SvgMode != 0;
+  c.SvgLinks = g.SvgLinks != 0;
   c.FileNameEnabled = c.SaveToFile;
   c.ImagePathEnabled = !c.SvgMode;
+  c.SvgLinksEnabled = c.SvgMode;
   return c;
 }
 

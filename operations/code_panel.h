@@ -72,6 +72,9 @@ void CodePanelEditSegmentText(SegmentTextKind kind, const std::string& text);
 // The "Type of code" radios: SvgMode and the file name's extension follow at once; the code
 // itself changes at the next generation.
 void CodePanelSetCodeType(bool svg);
+// "Links in SVG": SvgLinks toggles and the code is generated again at once (and saved when
+// SaveToFile is on), so the box shows the anchors the check asks for.
+void CodePanelToggleSvgLinks();
 
 // The first line of text (up to the first CR or LF), cut to at most `limit` characters;
 // a UTF-8 sequence is never split.
@@ -103,10 +106,12 @@ struct CodePanelControls {
   std::int32_t AreaType = AreaPolygon;
   std::string Link, Target, AltText;
   bool SvgMode = true;
+  bool SvgLinks = false;
   // The path the next HTML generation writes after SRC.
   std::string ImagePath;
   bool FileNameEnabled = false;  // exactly while SaveToFile is on
   bool ImagePathEnabled = false;  // exactly in HTML mode
+  bool SvgLinksEnabled = false;   // exactly in SVG mode
 };
 // The controls for generator g and segment seg (which must have settings).
 CodePanelControls CodePanelControlsFor(const CodeGenerator& g, std::uint32_t seg);

@@ -140,9 +140,16 @@ void CCodePanel::BuildCodeType(QGridLayout* grid) {
   auto* typeBox = new QGroupBox(QStringLiteral("Type of code"), this);
   auto* typeLayout = new QVBoxLayout(typeBox);
   codeTypes_ = AddRadios(typeBox, typeLayout, {{"HTML", 0}, {"SVG", 1}});
+  // Beside the code type it serves: the SVG's paths as links, as the HTML areas are.
+  svgLinks_ = new QCheckBox(QStringLiteral("Links in SVG"), typeBox);
+  typeLayout->addWidget(svgLinks_);
   grid->addWidget(typeBox, 2, 4, 3, 1);
   connect(codeTypes_, &QButtonGroup::idClicked, this, [this](int svg) {
     CodePanelSetCodeType(svg == 1);
+    ShowGeneratorSwitches();
+  });
+  connect(svgLinks_, &QCheckBox::clicked, this, [this] {
+    CodePanelToggleSvgLinks();
     ShowGeneratorSwitches();
   });
 }
@@ -156,6 +163,8 @@ void CCodePanel::ShowGeneratorSwitches() {
   const CodePanelControls states = CodePanelEnabledStates(TheCodeGenerator());
   saveToFile_->setChecked(states.SaveToFile);
   CheckRadio(codeTypes_, states.SvgMode ? 1 : 0);
+  svgLinks_->setChecked(states.SvgLinks);
+  svgLinks_->setEnabled(states.SvgLinksEnabled);
   fileName_->setEnabled(states.FileNameEnabled);
   for (QWidget* w : std::initializer_list<QWidget*>{pathLabel_, imagePath_, stripPath_, restorePath_})
     w->setEnabled(states.ImagePathEnabled);
@@ -179,6 +188,7 @@ void CCodePanel::ShowControls(const CodePanelControls& c) {
   ShowText(segmentTexts_[int(SegmentTextKind::Target)], c.Target);
   ShowText(segmentTexts_[int(SegmentTextKind::AltText)], c.AltText);
   CheckRadio(codeTypes_, c.SvgMode ? 1 : 0);
+  svgLinks_->setChecked(c.SvgLinks);
   imagePath_->setText(QString::fromStdString(c.ImagePath));
 }
 

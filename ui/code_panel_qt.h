@@ -29,6 +29,7 @@ class CCodePanel : public CPanel {
   QPlainTextEdit* CodeBox() const { return codeBox_; }
   QLineEdit* FileNameEdit() const { return fileName_; }
   QLineEdit* SegmentTextEdit(SegmentTextKind kind) const { return segmentTexts_[int(kind)]; }
+  QCheckBox* SvgLinksCheck() const { return svgLinks_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -53,5 +54,6 @@ class CCodePanel : public CPanel {
   QButtonGroup* areaTypes_ = nullptr;
   QLineEdit* segmentTexts_[3] = {nullptr, nullptr, nullptr};
   QButtonGroup* codeTypes_ = nullptr;
+  QCheckBox* svgLinks_ = nullptr;
   QPlainTextEdit* codeBox_ = nullptr;
 };

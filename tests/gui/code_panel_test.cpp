@@ -136,6 +136,37 @@ TEST_F(CodePanelGui, TheCodeBoxShowsTheCodeHighlightsTheSegmentAndFollowsTheLink
   EXPECT_TRUE(Messages.empty());
 }
 
+// "Links in SVG" belongs to the SVG: enabled only there, it wraps every path in its link at
+// once, and unticked takes the links away again.
+TEST_F(CodePanelGui, LinksInSvgWrapsThePathsInTheirLinks) {
+  CChildFrame* frame = Open(SquaresImage("code_links.bmp", 60, 40));
+  ASSERT_NE(frame, nullptr);
+  CCodePanel* panel = OpenCodePanelWindow();
+  ASSERT_NE(panel, nullptr);
+  QCheckBox* links = panel->SvgLinksCheck();
+  ASSERT_NE(links, nullptr);
+  EXPECT_EQ(links->text(), QStringLiteral("Links in SVG"));
+  EXPECT_TRUE(links->isEnabled());
+  EXPECT_FALSE(links->isChecked());
+  SelectPanelAll();
+  ASSERT_TRUE(panel->CodeBox()->toPlainText().contains(QStringLiteral("<path"))) << "SVG code shown";
+  EXPECT_FALSE(panel->CodeBox()->toPlainText().contains(QStringLiteral("<a href")));
+
+  QTest::mouseClick(links, Qt::LeftButton);
+  EXPECT_EQ(TheCodeGenerator().SvgLinks, 1);
+  EXPECT_TRUE(links->isChecked());
+  const QString linked = panel->CodeBox()->toPlainText();
+  EXPECT_EQ(linked.count(QStringLiteral("<a href=\"Ref#")), linked.count(QStringLiteral("<path"))) << "every path linked";
+  EXPECT_TRUE(linked.contains(QStringLiteral("<title>Text")));
+  QTest::mouseClick(links, Qt::LeftButton);
+  EXPECT_EQ(TheCodeGenerator().SvgLinks, 0);
+  EXPECT_FALSE(panel->CodeBox()->toPlainText().contains(QStringLiteral("<a href")));
+
+  QTest::mouseClick(Control<QRadioButton>(QStringLiteral("HTML")), Qt::LeftButton);
+  EXPECT_FALSE(links->isEnabled()) << "an image map has its links anyway";
+  EXPECT_TRUE(Messages.empty());
+}
+
 // Picking a segment in the view makes the panel's per-segment controls and the highlight
 // follow it: the link edit must never show one segment's link while it edits another's.
 TEST_F(CodePanelGui, ClickingASegmentInTheViewShowsItsSettingsInEveryMouseModeThatPicks) {
