@@ -15,6 +15,7 @@ enum CommandId : int {
   CmdInspect = 32780, CmdDistance = 32781, CmdUnit = 32782, CmdAquire = 32783,
   CmdAquireRepeat = 32784, CmdHtml = 32787, CmdReload = 32788, CmdPerspective = 32789,
   CmdDisplay = 32794,
+  CmdExportSegments = 32810,  // File > Export Segments...: outlines and features for other programs
 };
 
 inline constexpr int RecentFileCount = 4;

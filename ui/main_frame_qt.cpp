@@ -31,6 +31,7 @@ const std::map<int, const char*>& Prompts() {
       {CmdClose, "Close the active document"},
       {CmdSave, "Save the active document"},
       {CmdSaveAs, "Save the active document with a new name"},
+      {CmdExportSegments, "Write every segment's outline or features to a file that other programs read"},
       {CmdExit, "Quit the application; prompts to save documents"},
       {CmdAbout, "Display program information, version number and copyright"},
       {CmdCopy, "Copy the selection and put it on the Clipboard"},
@@ -187,6 +188,7 @@ void CMainFrame::BuildMenus() {
   add(CmdClose, "&Close");
   add(CmdSave, "&Save\tCtrl+S")->setEnabled(false);
   add(CmdSaveAs, "Save &As...")->setEnabled(false);
+  add(CmdExportSegments, "&Export Segments...");
   add(CmdExit, "E&xit");
   add(CmdAbout, "&About Tilvax...");
   add(CmdCopy, "Copy \tCtrl+C");
@@ -225,7 +227,7 @@ void CMainFrame::BuildMenus() {
   plainHelp_->addAction(actions_[CmdAbout]);
 
   docFile_ = new QMenu(QStringLiteral("&File"), this);
-  for (int id : {CmdNew, CmdOpen, CmdReload, CmdAquire, CmdAquireRepeat, CmdClose, CmdSave, CmdSaveAs})
+  for (int id : {CmdNew, CmdOpen, CmdReload, CmdAquire, CmdAquireRepeat, CmdClose, CmdSave, CmdSaveAs, CmdExportSegments})
     docFile_->addAction(actions_[id]);
   docFile_->addSeparator();
   docRecentEnd_ = docFile_->addSeparator();

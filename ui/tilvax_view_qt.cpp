@@ -21,6 +21,7 @@
 #include "operations/session.h"
 #include "ui/acquire_repeat_qt.h"
 #include "ui/command_ids.h"
+#include "ui/export_dialog_qt.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdReload: Reload(); return true;
     case CmdAquire: Acquire(); return true;
     case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
+    case CmdExportSegments: RunExportSegmentsDialog(this, doc_); return true;
     default: return false;
   }
 }

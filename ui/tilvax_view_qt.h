@@ -27,7 +27,8 @@ class CTilvaxView : public QWidget {
   void InitView();
   // Recomputes the layout, fits the window to it and schedules a repaint.
   void Refresh();
-  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat); false for any other.
+  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat, Export Segments); false
+  // for any other.
   bool OnCommand(int id);
   // What the view shows, as an image of its client size on the window's background.
   QImage Picture();
