@@ -1,4 +1,4 @@
-// tilvax-cli segment IMAGE.bmp [options]
+// tilvax-cli segment IMAGE [options]
 //
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
@@ -42,6 +42,7 @@
 #include "operations/trans_panel.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/open_image.h"
 #include "tools/cli/segment_options.h"
 #include "base/release_storage.h"
 #include "operations/code_panel_state.h"
@@ -120,20 +121,6 @@ bool WriteTopology(const Segmenter& s, const std::string& path) {
     }
     return true;
   }) == WriteOutcome::Written;
-}
-
-// Opens the image as the Open command does; a refusal's message box goes to stderr.
-bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
-  std::vector<std::string> messages;
-  ShellHooks hooks;
-  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
-  InstallShell(std::move(hooks));
-  const bool opened = OpenDocumentFile(doc, path);
-  InstallShell(ShellHooks{});
-  if (opened) return true;
-  if (messages.empty()) messages.push_back("cannot read " + path);
-  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
-  return false;
 }
 
 // The display buffer as the view shows it, a bottom-up 24-bit BMP.
@@ -385,7 +372,7 @@ int RunSegment(const std::vector<std::string>& args) {
   if (!ParseSegmentOptions(args, options)) return 1;
   ApplySettings(options);
   CTilvaxDoc doc;
-  if (!OpenImage(doc, options.ImagePath)) return 2;
+  if (!OpenImageForTerminal(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
   if (!ApplyTransforms(s, options.Transforms)) return 2;
   if (!options.WriteImagePath.empty() && !WriteImage(s, options.WriteImagePath)) {
