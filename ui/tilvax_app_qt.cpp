@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "document/image_decoder.h"
 #include "document/tilvax_doc.h"
 #include "ui/panel_registry.h"
 #include "model/settings.h"
@@ -102,7 +103,7 @@ bool CTilvaxApp::OnCommand(int id) {
     case CmdNew:  // a document always comes from an image
       return true;
     case CmdOpen: {
-      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), QString());
+      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), OpenDialogFilter());
       if (!path.isEmpty()) OpenDocumentFile(path);
       return true;
     }
@@ -133,7 +134,19 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
   mainFrame_->AddDocumentWindow(frame);
   AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+  if (frame->Document()->FilePages > 1) mainFrame_->ShowStatus(PagesNote(path, frame->Document()->FilePages));
   return frame;
+}
+
+QString OpenDialogFilter() {
+  QStringList patterns;
+  for (const std::string& ending : ReadableFileEndings()) patterns << QStringLiteral("*.") + QString::fromStdString(ending);
+  // The dialog matches names without regard to case, so *.jpg also shows PHOTO.JPG.
+  return QStringLiteral("Images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString PagesNote(const QString& path, std::uint32_t pages) {
+  return QStringLiteral("%1 holds %2 pages; the first one is open").arg(QFileInfo(path).fileName()).arg(pages);
 }
 
 void CTilvaxApp::OpenPanel(PanelKind kind) {
