@@ -77,6 +77,12 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
   // Without a file New would be issued, which does nothing.
   if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
   mainFrame_->showMaximized();
+  // A status note of the file just opened (its pages) came while the bar was hidden, and so
+  // did not cover the bar's Ready label; shown afresh (the bar ignores the same text), it does.
+  if (const QString note = mainFrame_->StatusText(); !note.isEmpty()) {
+    mainFrame_->ShowStatus(QString());
+    mainFrame_->ShowStatus(note);
+  }
   // Panels the first image opened wait for the main window: shown before it, a window manager
   // puts the maximised main window over them.
   for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))

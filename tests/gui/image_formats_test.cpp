@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -90,6 +91,23 @@ TEST_F(GuiTest, AMultiPageTiffSaysInTheStatusBarThatItsFirstPageIsOpen) {
   ASSERT_NE(Open(path), nullptr);
   EXPECT_EQ(Frame()->statusBar()->currentMessage(), QStringLiteral("tilvax_scan.tif holds 5 pages; the first one is open"));
   EXPECT_TRUE(Messages.empty());
+}
+
+// Named on the command line, the file opens before the window is shown; the note must still
+// cover the bar's Ready label once it is.
+TEST_F(GuiTest, TheNoteOfAMultiPageTiffOnTheCommandLineCoversTheReadyLabel) {
+  const Samples page{8, 6, 3, false, std::vector<std::uint16_t>(8 * 6 * 3, 140)};
+  ASSERT_TRUE(StartAgain({QString::fromStdString(SaveWithVips("argument.tif", page, {1, 2, false}))}));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+  QApplication::processEvents();
+  EXPECT_EQ(Frame()->statusBar()->currentMessage(), QStringLiteral("tilvax_argument.tif holds 2 pages; the first one is open"));
+  int readyLabels = 0;
+  for (const QLabel* label : Frame()->statusBar()->findChildren<QLabel*>()) {
+    if (label->text() != QStringLiteral("Ready")) continue;
+    ++readyLabels;
+    EXPECT_FALSE(label->isVisible());
+  }
+  EXPECT_EQ(readyLabels, 1);
 }
 
 TEST_F(GuiTest, TheCommandLineOpensAJpeg) {
