@@ -11,6 +11,10 @@
 #include "model/shell.h"
 #include "operations/code_panel_state.h"
 
+// The memory a fuzzed document's analysis may take: about 3 megapixels, well inside the
+// 2 GB that tools/run-fuzzers.sh allows a target.
+inline constexpr std::uint64_t FuzzMemoryLimit = 256ull << 20;
+
 // Installs the quiet shell; `clipboard` is what a paste reads.
 inline void InstallFuzzShell(const std::vector<std::uint8_t>* clipboard = nullptr) {
   ShellHooks hooks;
