@@ -13,10 +13,12 @@
 //                   green and blue masks at 40, 44, 48, from S = 56 on the alpha mask at 52
 //   then for S = 40 with compression 3 (6): the red, green, blue (and alpha) masks
 //   then the colour table: 4 bytes per entry (blue, green, red, unused), 3 for OS/2; as many
-//        entries as colours used says (0: 2^bits), unless the pixel data start before its end
-//   then at the pixel data offset (or right after the table when that offset points nowhere
-//        sensible): rows of ((Width*bits + 31) / 32) * 4 bytes, bottom row first unless the
-//        height is negative, or the run-length codes, always bottom row first
+//        entries as colours used says (0, and always for OS/2: 2^bits)
+//   then the pixel data: rows of ((Width*bits + 31) / 32) * 4 bytes, bottom row first unless
+//        the height is negative, or the run-length codes, always bottom row first. They start
+//        right after the table, or at the stored offset when that lies beyond the table (a gap)
+//        or, when the table claims more than the file holds, inside it (the writer shortened
+//        the table, which then ends there)
 //
 // How pixels become blue, green, red:
 // - a palette index beyond the table is black; pixels that run-length codes skip are white

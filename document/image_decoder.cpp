@@ -2,6 +2,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>

@@ -15,7 +15,8 @@
 // A file damaged anywhere (a truncated PNG, corrupt JPEG data) is refused, not shown in part.
 //
 // libvips is started once, on the first call from any thread; the decoder may run on several
-// threads at once.
+// threads at once (libvips keeps one error text for all of them, so the reason given for a
+// damaged file can then, rarely, be a vaguer one).
 #pragma once
 
 #include <cstdint>

@@ -70,10 +70,10 @@ bool ReadAt(std::ifstream& in, std::uint64_t at, std::uint8_t* into, std::size_t
 
 }  // namespace
 
-// The headers are read and checked first, from the file's length alone; then only the bytes
-// the rows need. The block holds the headers, masks and colour table followed directly by the
-// rows: a gap before them and anything after them stay on disk.
-// Any other BMP, and any other format, is decoded once the file header has told them apart.
+// A 24-bit BMP: the headers are read and checked first, from the file's length alone; then
+// only the bytes the rows need. The block holds the headers, masks and colour table followed
+// directly by the rows: a gap before them and anything after them stay on disk. Any other BMP,
+// and any other format, is decoded once the first bytes have told them apart.
 SourceBlock CTilvaxDoc::ReadBitmapFile() {
   ReadFailure.clear();
   FilePages = 1;
