@@ -38,6 +38,10 @@ bool StartLibrary() {
     g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_MASK), DropLibraryMessage, nullptr);
     if (VIPS_INIT("tilvax") != 0) return false;
     vips_block_untrusted_set(TRUE);
+    // With several workers, libvips 8.14 sometimes lets a JPEG through whose corrupt data it
+    // warned about (a worker recomputes the failed strip and succeeds); one worker decodes
+    // in order and fails every time. The loaders themselves decode on one thread anyway.
+    vips_concurrency_set(1);
     // The operation cache would hand back a file's earlier decoding after it changed on disk,
     // and keep decoded images alive that nothing uses again.
     vips_cache_set_max(0);

@@ -160,10 +160,12 @@ TEST_F(ImageDecoderTest, APortraitJpegOpensUprightWithWidthAndHeightSwapped) {
 TEST_F(ImageDecoderTest, LossyFormatsOpenCloseToTheirColours) {
   Samples flat{16, 16, 3, false, {}};
   for (int k = 0; k < 16 * 16; ++k) flat.Values.insert(flat.Values.end(), {200, 100, 50});
-  for (const char* name : {"flat.jpg[Q=95]", "flat.heic", "flat.avif", "flat.webp[Q=95]"}) {
-    SCOPED_TRACE(name);
+  // libx265, which would write the HEIC here, leaks in its encoder; that picture is checked in.
+  for (const std::string& path : {SaveWithVips("flat.jpg[Q=95]", flat), SaveWithVips("flat.avif", flat),
+                                  SaveWithVips("flat.webp[Q=95]", flat), TestDataPath("flat_200_100_50.heic")}) {
+    SCOPED_TRACE(path);
     CurrentDoc doc;
-    ASSERT_TRUE(OpenDocumentFile(doc, SaveWithVips(name, flat))) << doc.ReadFailure;
+    ASSERT_TRUE(OpenDocumentFile(doc, path)) << doc.ReadFailure;
     ASSERT_EQ(doc.Seg.Width, 16u);
     const Rgb c = Picture(doc.Seg)[8][8];
     EXPECT_NEAR(c.R, 200, 12);
