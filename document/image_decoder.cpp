@@ -126,9 +126,11 @@ bool ConvertColours(ImageRef& image) {
 }
 
 // Step 3, for one strip: each stored row becomes blue, green, red and goes where the
-// orientation puts it.
+// orientation puts it. The block is allocated once the first strip has decoded, so that a
+// small file claiming a large picture fails before a byte of it is taken.
 struct StripWriter {
-  std::vector<std::uint8_t>& Block;
+  std::optional<std::vector<std::uint8_t>> Block;
+  bool OutOfMemory = false;
   std::uint32_t Width, Height;  // as stored
   OrientedPlace Displayed;      // the displayed size (its X and Y unused)
   int Orientation;
@@ -163,16 +165,20 @@ struct StripWriter {
              std::ptrdiff_t(start);
     }
     if (step == 3) {
-      std::memcpy(Block.data() + start, Row.data(), Row.size());
+      std::memcpy(Block->data() + start, Row.data(), Row.size());
       return;
     }
-    std::uint8_t* out = Block.data() + start;
+    std::uint8_t* out = Block->data() + start;
     for (std::uint32_t x = 0; x < Width; ++x, out += step) std::memcpy(out, &Row[3 * std::size_t(x)], 3);
   }
 };
 
 int WriteStrip(VipsRegion* region, VipsRect* area, void* writer) {
   StripWriter& w = *static_cast<StripWriter*>(writer);
+  if (!w.Block && !(w.Block = NewDecodedBlock(w.Displayed.Width, w.Displayed.Height))) {
+    w.OutOfMemory = true;
+    return -1;
+  }
   for (int y = area->top; y < area->top + area->height; ++y) {
     const VipsPel* row = VIPS_REGION_ADDR(region, 0, y);
     if (w.Sixteen) w.ToBgr(reinterpret_cast<const std::uint16_t*>(row));
@@ -252,14 +258,13 @@ DecodedImage DecodeImageFile(const std::string& path, std::uint64_t memory) {
   if (!ConvertColours(image))
     return Refuse("The colours of the " + std::string(format->Name) + " file cannot be converted to RGB: " +
                   LibraryError() + ".");
-  std::optional<std::vector<std::uint8_t>> block = NewDecodedBlock(displayed.Width, displayed.Height);
-  if (!block) return {std::nullopt, std::nullopt, pages};
-  StripWriter writer{*block, width, height, displayed, orientation, vips_image_get_bands(image.Get()),
+  StripWriter writer{std::nullopt, false, width, height, displayed, orientation, vips_image_get_bands(image.Get()),
                      IsSixteenBit(image.Get()), std::vector<std::uint8_t>(3 * std::size_t(width))};
   if (vips_sink_disc(image.Get(), WriteStrip, &writer) != 0) {
+    if (writer.OutOfMemory) return {std::nullopt, std::nullopt, pages};
     DecodedImage refused = Damaged(*format);
     refused.Pages = pages;
     return refused;
   }
-  return {std::move(block), std::nullopt, pages};
+  return {std::move(writer.Block), std::nullopt, pages};
 }
