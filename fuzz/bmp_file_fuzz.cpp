@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InstallFuzzShell();
   {
     CTilvaxDoc doc;
+    // Run-length codes let a few bytes claim a picture of any size.
+    doc.MemoryLimit = FuzzMemoryLimit;
     OpenDocumentFile(doc, path);
   }
   InstallShell(ShellHooks{});

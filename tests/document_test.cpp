@@ -118,10 +118,11 @@ std::vector<RefusalCase> RefusalCases() {
   return {
       {"not BM but otherwise valid", file([](BmpLayout& s) { s.BmType = false; }), UnsupportedFormatCaption,
        UnsupportedFormatText, true},
-      {"8 bits", file([](BmpLayout& s) { s.BitCount = 8, s.ColoursUsed = 256; }), ColourDepthCaption, ColourDepthText, true},
-      {"16 bits", file([](BmpLayout& s) { s.BitCount = 16; }), ColourDepthCaption, ColourDepthText, true},
-      {"32 bits with bit fields", file([](BmpLayout& s) { s.BitCount = 32, s.Compression = 3; }), ColourDepthCaption,
-       ColourDepthText, true},
+      // 1- to 32-bit files are decoded (bmp_variants_test.cpp); other depths are refused as before.
+      {"64 bits", file([](BmpLayout& s) { s.BitCount = 64; }), ColourDepthCaption, ColourDepthText, true},
+      {"0 bits", file([](BmpLayout& s) { s.BitCount = 0; }), ColourDepthCaption, ColourDepthText, true},
+      {"32 bits with bit fields of scattered bits", file([](BmpLayout& s) { s.BitCount = 32, s.Compression = 3; }),
+       unreadable, "not runs of bits", false},
       {"run-length compression", file([](BmpLayout& s) { s.Compression = 1; }), unreadable, "compressed", false},
       {"JPEG compression", file([](BmpLayout& s) { s.Compression = 4; }), unreadable, "compressed", false},
       {"width 0", file([](BmpLayout& s) { s.Width = 0; }), unreadable, "invalid size", false},
@@ -144,7 +145,9 @@ std::vector<RefusalCase> RefusalCases() {
        unreadable, "damaged", false},
       {"header size past the end", file([](BmpLayout& s) { s.HeaderSize = 0x7FFFFFFF; }), unreadable, "damaged",
        false},
-      {"OS/2 header", file([](BmpLayout& s) { s.HeaderSize = 12; }), unreadable, "12-byte header", false},
+      {"16-byte OS/2 header", file([](BmpLayout& s) { s.HeaderSize = 16; }), unreadable, "16-byte header", false},
+      {"12-byte OS/2 header of 0 bits", file([](BmpLayout& s) { s.HeaderSize = 12; }), ColourDepthCaption,
+       ColourDepthText, true},
       {"ends inside the info header", [] {
          auto f = MakeBmpFile(BmpLayout{});
          f.resize(14 + 20);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/fake_camera.h"
+#include "document/image_decoder.h"
 #include "operations/acquire.h"
 #include "ui/tilvax_app_qt.h"
 
@@ -20,7 +21,8 @@ void Describe(QCommandLineParser& parser) {
       "image map or an SVG drawing."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("image"), QStringLiteral("A 24-bit BMP file to open."),
+  parser.addPositionalArgument(QStringLiteral("image"),
+                               QString::fromStdString("A " + ReadableFormatList("or") + " file to open."),
                                QStringLiteral("[image]"));
 }
 

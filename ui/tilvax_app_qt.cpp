@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "document/image_decoder.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/acquire.h"
@@ -76,6 +77,12 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
   // Without a file New would be issued, which does nothing.
   if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
   mainFrame_->showMaximized();
+  // A status note of the file just opened (its pages) came while the bar was hidden, and so
+  // did not cover the bar's Ready label; shown afresh (the bar ignores the same text), it does.
+  if (const QString note = mainFrame_->StatusText(); !note.isEmpty()) {
+    mainFrame_->ShowStatus(QString());
+    mainFrame_->ShowStatus(note);
+  }
   // Panels the first image opened wait for the main window: shown before it, a window manager
   // puts the maximised main window over them.
   for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))
@@ -102,7 +109,7 @@ bool CTilvaxApp::OnCommand(int id) {
     case CmdNew:  // a document always comes from an image
       return true;
     case CmdOpen: {
-      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), QString());
+      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), OpenDialogFilter());
       if (!path.isEmpty()) OpenDocumentFile(path);
       return true;
     }
@@ -135,7 +142,19 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
   mainFrame_->AddDocumentWindow(frame);
   AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+  if (frame->Document()->FilePages > 1) mainFrame_->ShowStatus(PagesNote(path, frame->Document()->FilePages));
   return frame;
+}
+
+QString OpenDialogFilter() {
+  QStringList patterns;
+  for (const std::string& ending : ReadableFileEndings()) patterns << QStringLiteral("*.") + QString::fromStdString(ending);
+  // The dialog matches names without regard to case, so *.jpg also shows PHOTO.JPG.
+  return QStringLiteral("Images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString PagesNote(const QString& path, std::uint32_t pages) {
+  return QStringLiteral("%1 holds %2 pages; the first one is open").arg(QFileInfo(path).fileName()).arg(pages);
 }
 
 void CTilvaxApp::OpenPanel(PanelKind kind) {

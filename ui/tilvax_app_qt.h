@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,12 @@ class CTilvaxApp {
   std::unique_ptr<CMainFrame> mainFrame_;
   QStringList recentFiles_;
 };
+
+// The Open dialog's filters: "Images (*.bmp *.png ...)" with every ending the program reads,
+// then "All files (*)".
+QString OpenDialogFilter();
+// The status-bar line for a file of several pages, of which only the first is open.
+QString PagesNote(const QString& path, std::uint32_t pages);
 
 // Installs the Qt implementation of every shell hook (message boxes, clipboard, panels,
 // repaints, the trackbar).

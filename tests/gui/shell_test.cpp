@@ -179,7 +179,7 @@ TEST_F(GuiTest, ARefusedFileShowsItsMessageAndOpensNoWindow) {
   EXPECT_EQ(WindowCount(), 0);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].Caption, "Unsupported format");
-  EXPECT_EQ(Messages[0].Text.rfind("Tilvax only supports 24-bit bmp-files \n", 0), 0u);
+  EXPECT_EQ(Messages[0].Text.rfind("Tilvax reads BMP, PNG, JPEG, TIFF, WebP, GIF and HEIF files \n", 0), 0u);
   EXPECT_EQ(Frame()->windowTitle(), "Tilvax");
   Messages.clear();
   EXPECT_EQ(Open(testing::TempDir() + "no_such_file.bmp"), nullptr);

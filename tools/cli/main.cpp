@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/image_decoder.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -14,14 +15,14 @@ namespace {
 int Usage() {
   std::fputs("usage: tilvax-cli COMMAND [ARGS]\n"
              "commands:\n"
-             "  info IMAGE.bmp       image size and decision range\n"
-             "  segment IMAGE.bmp    segment, measure, select, write code; run it alone for its options\n"
+             "  info IMAGE           image size and decision range\n"
+             "  segment IMAGE        segment, measure, select, write code; run it alone for its options\n"
              "  devices              the capture devices found\n"
              "  grab OUT.bmp [--device N] [--frames K]\n"
              "                       write the last of K camera frames as a 24-bit BMP\n"
-             "  --version            the program's name and version\n"
-             "see also: man tilvax-cli\n",
+             "  --version            the program's name and version\n",
              stderr);
+  std::fprintf(stderr, "IMAGE is a %s file\nsee also: man tilvax-cli\n", ReadableFormatList("or").c_str());
   return 1;
 }
 
