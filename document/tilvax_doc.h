@@ -18,6 +18,7 @@
 
 #include "document/bmp_reader.h"
 #include "document/current_document.h"
+#include "document/edit_history.h"
 #include "model/segmenter.h"
 
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait
@@ -54,6 +55,7 @@ class CTilvaxDoc {
   Segmenter Seg;
   std::string PathName;  // the file this document was opened from
   std::string Title;     // the file name shown in the window title
+  EditHistory History;   // what Undo and Redo put back (operations/history.h)
 
  private:
   // Checks a block in the order the user's messages expect: a complete header, then the

@@ -4,6 +4,7 @@
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/history.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -31,7 +32,11 @@ AnalysisOptions JoinOptions() {
 }  // namespace
 
 void Connect() {
-  if (Segmenter* s = CurrentSegmenter()) Connect(*s, AppSettings().ConnectMode);
+  Segmenter* s = CurrentSegmenter();
+  if (!s) return;
+  const int mode = AppSettings().ConnectMode;
+  const RecordedStep step(s, ConnectEditStep(mode));
+  Connect(*s, mode);
 }
 
 void Connect(Segmenter& s, int mode) {
