@@ -75,6 +75,8 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
       lastActive_ = window;
       // The panels act on the document the user last activated.
       CurrentDocument = child->Document();
+      // The Select panel's histogram shows that document's segments.
+      if (CTilvaxApp* app = CTilvaxApp::Instance()) app->RefreshPanel(PanelKind::Select);
     }
     UpdateFrame();
   });
