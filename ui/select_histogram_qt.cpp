@@ -22,10 +22,10 @@ const QColor LineColour(220, 30, 30);
 CHistogramView::CHistogramView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SelectHistogram"));
   setMouseTracking(true);
-  setMinimumHeight(80);
+  setMinimumHeight(100);
 }
 
-QSize CHistogramView::sizeHint() const { return {220, 96}; }
+QSize CHistogramView::sizeHint() const { return {220, 120}; }
 
 void CHistogramView::Show(CriterionHistogram histogram) {
   shown_ = std::move(histogram);
