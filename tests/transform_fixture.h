@@ -69,6 +69,10 @@ inline void SegmentByThreshold(CTilvaxDoc& doc, float fraction) {
 class TransformTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetSession(); }
-  void TearDown() override { ResetSession(); }
+  // The cases make their documents current; none of them outlives its case.
+  void TearDown() override {
+    CurrentDocument = nullptr;
+    ResetSession();
+  }
   RecordingShell Recorder;
 };
