@@ -170,9 +170,12 @@ void RestoreSegmentation(CTilvaxDoc& doc, const SegmentationState& seg, bool ima
     s.SelectedArea = seg.SelectedArea;
   }
   s.CurrentSegment = seg.CurrentSegment < s.SegmentCount ? seg.CurrentSegment : 0;
-  EditHistory& h = doc.History;
-  h.LastLabels = seg.Labels;
-  h.LastLabelsSerial = s.SegmentationSerial;
+  // The next capture of this segmentation shares the code it came from.
+  if (RunsEqual(*seg.Labels, s.LabelMap)) {
+    EditHistory& h = doc.History;
+    h.LastLabels = seg.Labels;
+    h.LastLabelsSerial = s.SegmentationSerial;
+  }
 }
 
 HistoryOutcome Restore(CTilvaxDoc& doc, const DocumentState& state, EditStep kind) {
