@@ -19,6 +19,7 @@
 
 #include "document/bmp_reader.h"
 #include "document/current_document.h"
+#include "document/edit_history.h"
 #include "model/segmenter.h"
 
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait
@@ -65,6 +66,7 @@ class CTilvaxDoc {
   // The memory an analysis of this document may take, in bytes; 0: what the system has free
   // when an image comes in.
   std::uint64_t MemoryLimit = 0;
+  EditHistory History;   // what Undo and Redo put back (operations/history.h)
 
  private:
   // Checks a block in the order the user's messages expect: a complete header, then the

@@ -87,6 +87,15 @@ struct Segmenter {
   // segmentation or image of this run has had, so that something remembered from one of them
   // is never taken for part of another.
   std::uint64_t SegmentationSerial = 0;
+  // How the current segments were last analysed: the method, whether their cracks and rules
+  // came from joined labels (AnalysisOptions::TraceLabels), and the threshold fraction (Edge
+  // Dif's cracks). A segmentation put back from its label map is analysed the same way, so it
+  // measures as it did.
+  struct AnalysedAs {
+    int Method = 0;
+    bool FromLabels = false;
+    float Fraction = 0;
+  } Analysed;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
   // ChildCount and SegmentArea do not describe the traced segments. Only operations finish

@@ -3,6 +3,7 @@
 #include "analysis/connect.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/history.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -30,7 +31,11 @@ AnalysisOptions JoinOptions() {
 }  // namespace
 
 void Connect() {
-  if (Segmenter* s = CurrentSegmenter()) Connect(*s, AppSettings().ConnectMode);
+  Segmenter* s = CurrentSegmenter();
+  if (!s) return;
+  const ConnectModeKind mode = AppSettings().ConnectMode;
+  const RecordedStep step(s, ConnectEditStep(mode));
+  Connect(*s, mode);
 }
 
 void Connect(Segmenter& s, ConnectModeKind mode) {

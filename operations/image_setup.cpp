@@ -7,6 +7,11 @@
 #include "segment/channels.h"
 
 void AttachImage(Segmenter& s, const AnalysisOptions& options) {
+  PrepareImage(s, options);
+  OpenToolPanels();
+}
+
+void PrepareImage(Segmenter& s, const AnalysisOptions& options) {
   ResetForNewImage(s);
   StampNewSegmentation(s);
   // The projection comes first so that, for Threshold and Binarize, the range the trackbar
@@ -19,7 +24,6 @@ void AttachImage(Segmenter& s, const AnalysisOptions& options) {
   else
     ComputeProjection(s);
   BuildChannels(s, options);
-  OpenToolPanels();
 }
 
 void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options) {

@@ -13,6 +13,9 @@ class CTilvaxDoc;
 // A new image: counts and units reset, channels built for `options`, projection weights
 // found, the tool panels opened.
 void AttachImage(Segmenter& s, const AnalysisOptions& options);
+// AttachImage without opening the tool panels: an image put back by the undo history, which
+// the user has already seen with the panels they chose to keep.
+void PrepareImage(Segmenter& s, const AnalysisOptions& options);
 // The pixels changed at the same size (a camera frame, Reload): unit factors kept in step with
 // the document's UnitLength, then the image is segmented again with `options`.
 void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options);

@@ -8,6 +8,7 @@
 #include "model/shell.h"
 #include "operations/connect_commands.h"
 #include "operations/group_keys.h"
+#include "operations/history.h"
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
 #include "operations/pick_groups.h"
@@ -54,7 +55,7 @@ bool ChangeAlongStroke(Segmenter& s, const ViewState& v, const MousePoint& m, Ch
   return changed;
 }
 
-void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
+void PaintSelection(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
   bool changed = false;
@@ -75,8 +76,16 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   ShowDisplay(s);
 }
 
+// One stroke, from a press to the release of the last button held, is one step to undo.
+void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
+  if (v.LeftDown || v.RightDown) BeginStep(s, EditStep::SelectStroke);
+  PaintSelection(v, s, m);
+  if ((v.LeftUp || v.RightUp) && !v.LeftHeld && !v.RightHeld) EndStep(s);
+}
+
 void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.MiddleDown) {
+    const RecordedStep step(&s, EditStep::Crop);
     CropInView(v, s, v.SourceRect);
     return;
   }
@@ -93,8 +102,10 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   RepaintViews(s.OwnerDocument);
 }
 
-// The right button pans a magnified view; the left one turns the image after the pointer.
+// The right button pans a magnified view; the left one turns the image after the pointer, and
+// the drag from its press to its release is one step to undo.
 void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
+  if (v.LeftDown) BeginStep(s, EditStep::Rotate);
   if (v.RightHeld && v.Magnification > 1) {
     const double d = v.Magnification - v.DisplayScale;
     v.ZoomCentreX = int(std::trunc(cx * d));
@@ -102,6 +113,7 @@ void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
     RepaintViews(s.OwnerDocument);
   }
   if (v.LeftHeld) RotateInView(v, s, DragAngle(cx, cy, v.DisplayWidth, v.DisplayHeight));
+  if (v.LeftUp) EndStep(s);
 }
 
 void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
@@ -152,6 +164,7 @@ void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton) {
   const std::vector<std::uint32_t> stroke = std::move(v.MergeStroke);
   v.MergeStroke.clear();
   v.MergeStrokeOpen = false;
+  const RecordedStep step(&s, EditStep::Merge);
   MergeSegments(s, stroke, leftButton);
 }
 
@@ -222,6 +235,7 @@ void HandleKey(int key) {
   }
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
+  const RecordedStep step(s, EditStep::NormaliseColours);
   NormaliseColours(*s);
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.

@@ -177,7 +177,8 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose
   }
   SelectByCriteria(s, options);
   Step();
-  Publish(s, PublishSegments, options);
+  s.Analysed = {options.SegmentMethod, options.TraceLabels, options.ThresholdFraction};
+  if (purpose != AnalysisPurpose::Restore) Publish(s, PublishSegments, options);
   if (outputs) {
     ReleaseAfter(After::Display, purpose, s);
     LabelsFromPixelGroups(s);

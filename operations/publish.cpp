@@ -38,6 +38,8 @@ void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
     }
     if (what & PublishCurrentSegment) ShowFeatureList();
   }
+  // The Select panel's histogram counts the segments and draws the thresholds.
+  if (what & (PublishSegments | PublishSelection)) RefreshPanelIfOpen(PanelKind::Select);
   if (what & (PublishSegments | PublishSelection | PublishCodeSettings | PublishCurrentSegment))
     RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }

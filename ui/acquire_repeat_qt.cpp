@@ -46,6 +46,8 @@ void CAcquireRepeat::NextFrame() {
 
 void CAcquireRepeat::Stop() {
   timer_.stop();
+  // Stopped by the user: the frames so far are the run's step to undo.
+  if (view_ && !run_.Finished) StopAcquireRepeat(*view_->Document(), run_);
   run_.Finished = true;
   qApp->removeEventFilter(this);
   if (Current == this) Current = nullptr;

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 
 #include "document/tilvax_doc.h"
+#include "operations/history.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/tilvax_app_qt.h"
@@ -74,6 +75,8 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
       lastActive_ = window;
       // The panels act on the document the user last activated.
       CurrentDocument = child->Document();
+      // The Select panel's histogram shows that document's segments.
+      if (CTilvaxApp* app = CTilvaxApp::Instance()) app->RefreshPanel(PanelKind::Select);
     }
     UpdateFrame();
   });
@@ -189,6 +192,8 @@ void CMainFrame::BuildMenus() {
   add(CmdSaveAs, "Save &As...")->setEnabled(false);
   add(CmdExit, "E&xit");
   add(CmdAbout, "&About Tilvax...");
+  add(CmdUndo, "Undo\tCtrl+Z")->setEnabled(false);
+  add(CmdRedo, "Redo\tCtrl+Shift+Z")->setEnabled(false);
   add(CmdCopy, "Copy \tCtrl+C");
   add(CmdPaste, "Paste\tCtrl+V");
   add(CmdMouse, "Mouse");
@@ -232,6 +237,10 @@ void CMainFrame::BuildMenus() {
   docFile_->addAction(actions_[CmdExit]);
   docFile_->addAction(actions_[CmdAbout]);
   docEdit_ = new QMenu(QStringLiteral("Edit"), this);
+  docEdit_->addAction(actions_[CmdUndo]);
+  docEdit_->addAction(actions_[CmdRedo]);
+  docEdit_->addSeparator();
+  connect(docEdit_, &QMenu::aboutToShow, this, &CMainFrame::UpdateUndoActions);
   docEdit_->addAction(actions_[CmdCopy]);
   docEdit_->addAction(actions_[CmdPaste]);
   docWindow_ = new QMenu(QStringLiteral("&Window"), this);
@@ -251,6 +260,7 @@ void CMainFrame::BuildAccelerators() {
       {CmdCopy, {QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))}},
       {CmdPaste, {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))}},
       {CmdUndo, {QKeySequence(QStringLiteral("Ctrl+Z")), QKeySequence(QStringLiteral("Alt+Backspace"))}},
+      {CmdRedo, {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}},
       {CmdCut, {QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))}},
       {CmdNextPane, {QKeySequence(QStringLiteral("F6"))}},
       {CmdPreviousPane, {QKeySequence(QStringLiteral("Shift+F6"))}},
@@ -274,6 +284,16 @@ void CMainFrame::BuildStatusBar() {
     label->setEnabled(false);
     bar->addPermanentWidget(label);
   }
+}
+
+// The Edit menu names the steps of the active document that Undo and Redo would take.
+void CMainFrame::UpdateUndoActions() {
+  const CChildFrame* child = ActiveChild();
+  const CTilvaxDoc* doc = child ? child->Document() : nullptr;
+  actions_[CmdUndo]->setText(QString::fromStdString(UndoCommandText(doc)) + QStringLiteral("\tCtrl+Z"));
+  actions_[CmdUndo]->setEnabled(CanUndo(doc));
+  actions_[CmdRedo]->setText(QString::fromStdString(RedoCommandText(doc)) + QStringLiteral("\tCtrl+Shift+Z"));
+  actions_[CmdRedo]->setEnabled(CanRedo(doc));
 }
 
 void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }

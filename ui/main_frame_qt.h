@@ -41,6 +41,8 @@ class CMainFrame : public QMainWindow {
   // The menu action of a command in the current menu bar, for tests and the status prompt.
   QAction* CommandAction(int id) const;
   void UpdateRecentFileMenu();
+  // The Undo and Redo entries for the active document (run as the Edit menu opens).
+  void UpdateUndoActions();
   bool HasDocumentMenu() const { return documentMenuShown_; }
   // A line over the status bar's message pane until the next one (camera progress, failures).
   void ShowStatus(const QString& text);

@@ -11,10 +11,12 @@
 #include <QWheelEvent>
 
 #include "display/render.h"
+#include "document/image_transforms.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
+#include "operations/history.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
@@ -184,6 +186,8 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdReload: Reload(); return true;
     case CmdAquire: Acquire(); return true;
     case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
+    case CmdUndo: StepHistory(true); return true;
+    case CmdRedo: StepHistory(false); return true;
     default: return false;
   }
 }
@@ -204,6 +208,18 @@ void CTilvaxView::Acquire() {
     case AcquireOutcome::SameSize: Refresh(); break;
     case AcquireOutcome::NoFrame: break;
   }
+}
+
+void CTilvaxView::StepHistory(bool back) {
+  CurrentDocument = doc_;
+  const HistoryOutcome outcome = back ? UndoStep(*doc_) : RedoStep(*doc_);
+  if (outcome == HistoryOutcome::Nothing) return;
+  if (outcome == HistoryOutcome::NewSize)
+    InitView();
+  else
+    Refresh();
+  // A view refuses to rotate a cropped image; whether the image put back is cropped says it.
+  state_.Cropped = IsCropped(doc_->Seg);
 }
 
 void CTilvaxView::Reload() {

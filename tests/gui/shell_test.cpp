@@ -54,7 +54,8 @@ TEST_F(GuiTest, ADocumentWindowBringsItsMenuAndTitle) {
                                          "Aquire &Repeat", "&Close", "&Save\tCtrl+S", "Save &As..."}));
   EXPECT_TRUE(file[8].startsWith("&1 ")) << file[8].toStdString();
   EXPECT_EQ(file.mid(file.size() - 2), (QStringList{"E&xit", "&About Tilvax..."}));
-  EXPECT_EQ(MenuTexts(MenuNamed(bar, "Edit")->actions()), (QStringList{"Copy \tCtrl+C", "Paste\tCtrl+V"}));
+  EXPECT_EQ(MenuTexts(MenuNamed(bar, "Edit")->actions()),
+            (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy \tCtrl+C", "Paste\tCtrl+V"}));
   EXPECT_EQ(MenuTexts(MenuNamed(bar, "&Window")->actions()),
             (QStringList{"&New Window", "&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"}));
   for (int disabled : {CmdNew, CmdSave, CmdSaveAs, CmdNewWindow})
