@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--version" && argc == 2) {
     std::puts("tilvax-cli " TILVAX_VERSION);
-    return 0;
+    return CheckedStatus(0);
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const CliCommand& c : CliCommands())
