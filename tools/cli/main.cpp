@@ -1,5 +1,6 @@
 // tilvax-cli: the headless front end. Each command lives in its own file.
 #include <malloc.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_write.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -33,6 +35,27 @@ int CheckedStatus(int status) {
   return 2;
 }
 
+// Ctrl-C, a kill or a closed terminal ends the program, but not before the half-written
+// temporary files beside its outputs are gone; then it ends by the same signal, as the
+// shell expects.
+void RemoveTemporariesAndEnd(int signal) {
+  RemoveTemporaryFilesNow();
+  raise(signal);  // delivered with the default action once this handler returns
+}
+
+void RemoveTemporariesOnInterrupt() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +63,7 @@ int main(int argc, char** argv) {
   // when freed. By default the allocator raises this threshold after the first such free,
   // and later arrays come from the heap, where what is freed stays resident.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  RemoveTemporariesOnInterrupt();
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "--version" && argc == 2) {
