@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,7 +59,10 @@ int main(int argc, char** argv) {
   // A camera for trying Acquire without one: the BMP files TILVAX_FAKE_CAMERA lists.
   if (const char* fake = std::getenv("TILVAX_FAKE_CAMERA")) {
     std::string bad;
-    if (auto factory = FakeCameraFromFileList(fake, bad)) SetCameraBackendFactory(*factory);
+    if (auto factory = FakeCameraFromFileList(fake, bad))
+      SetCameraBackendFactory(*factory);
+    else
+      std::fprintf(stderr, "tilvax: TILVAX_FAKE_CAMERA: %s\n", bad.c_str());
   }
   CTilvaxApp app;
   if (!app.StartUp(parser.positionalArguments())) return 1;
