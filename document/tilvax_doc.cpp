@@ -19,12 +19,22 @@ void CTilvaxDoc::SetSourcePath(const std::string& path) {
 
 std::optional<BitmapRefusal> CTilvaxDoc::TakeBitmapBlock(std::vector<std::uint8_t>&& block) {
   if (auto refusal = AcceptBitmapBlock(block)) return refusal;
+  // The packed copy is made before anything of the old image goes, so memory running out
+  // here leaves the document as it was; what follows only moves and frees.
+  const BitmapInfo info = *ReadBitmapInfo(block);
+  Segmenter packed;
+  packed.Width = std::uint32_t(info.Width);
+  packed.Height = std::uint32_t(info.Height);
+  packed.DisplayBuffer = block.data() + PixelRowOffset(block);
+  MakePackedImage(packed);
   ReplaceBitmap(std::move(block));
-  const BitmapInfo info = *ReadBitmapInfo(BitmapBlock);
-  Seg.Width = std::uint32_t(info.Width);
-  Seg.Height = std::uint32_t(info.Height);
+  Seg.Width = packed.Width;
+  Seg.Height = packed.Height;
+  Seg.PixelCount = packed.PixelCount;
+  Seg.RowPadding = packed.RowPadding;
+  Seg.RowStride = packed.RowStride;
   Seg.DisplayBuffer = BitmapBlock.data() + PixelRowOffset(BitmapBlock);
-  MakePackedImage(Seg);
+  Seg.PackedImage = std::move(packed.PackedImage);
   return std::nullopt;
 }
 

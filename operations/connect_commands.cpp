@@ -4,6 +4,7 @@
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/memory_guard.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -36,6 +37,8 @@ void Connect() {
 
 void Connect(Segmenter& s, int mode) {
   if (s.SegmentCount == 0) return;
+  // The joining rewrites the labels before the analysis runs again.
+  const SegmentationRebuild rebuild(s);
   EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
   const AnalysisOptions options = JoinOptions();
@@ -61,6 +64,7 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   EnsureLabels(s);
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
+  const SegmentationRebuild rebuild(s);
   if (!RelabelOntoFirst(s, list)) return;
   const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {

@@ -12,6 +12,7 @@
 #include "document/fake_camera.h"
 #include "operations/acquire.h"
 #include "ui/tilvax_app_qt.h"
+#include "ui/tilvax_application_qt.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     Describe(parser);
     parser.process(plain);
   }
-  QApplication platform(argc, argv);
+  TilvaxApplication platform(argc, argv);
   NameTheProgram();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tilvax.png")));
   QCommandLineParser parser;

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "base/safe_write.h"
+#include "operations/memory_guard.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -32,6 +34,16 @@ int Usage() {
 int CheckedStatus(int status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   std::fprintf(stderr, "tilvax-cli: the output could not be written: %s\n", std::strerror(errno));
+  return 2;
+}
+
+// One line for a command that memory ran out under, and the status of a refused input. The
+// safe writer has left every output not finished by then as it was.
+int OutOfMemory(const char* command, const std::bad_alloc& failure) {
+  if (dynamic_cast<const MemoryRefusal*>(&failure) != nullptr)
+    std::fprintf(stderr, "%s: %s\n", command, failure.what());
+  else
+    std::fprintf(stderr, "%s: out of memory; the outputs not yet written are left as they were\n", command);
   return 2;
 }
 
@@ -71,7 +83,13 @@ int main(int argc, char** argv) {
     return CheckedStatus(0);
   }
   std::vector<std::string> args(argv + 2, argv + argc);
-  for (const CliCommand& c : CliCommands())
-    if (command == c.Name) return CheckedStatus(c.Run(args));
+  for (const CliCommand& c : CliCommands()) {
+    if (command != c.Name) continue;
+    try {
+      return CheckedStatus(c.Run(args));
+    } catch (const std::bad_alloc& failure) {
+      return OutOfMemory(c.Name, failure);
+    }
+  }
   return Usage();
 }

@@ -1,0 +1,83 @@
+// The window when memory runs out during a command: a message box, the document with its
+// image and no segments, and the program going on.
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <new>
+
+#include "model/shell.h"
+#include "operations/memory_guard.h"
+#include "operations/pipeline.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace {
+
+class OutOfMemoryTest : public GuiTest {
+ protected:
+  // Lets the analysis fail with std::bad_alloc at its next step, as an allocation would; the
+  // window's own progress hook goes on being called.
+  void FailAtNextStep() {
+    const auto window = Shell().AnalysisProgress;
+    Shell().AnalysisProgress = [this, window](AnalysisPhase phase) {
+      if (phase == AnalysisPhase::Step && failing_) throw std::bad_alloc();
+      if (window) window(phase);
+    };
+    failing_ = true;
+  }
+  void StopFailing() { failing_ = false; }
+
+  QPushButton* Button(PanelKind kind, const char* text) const {
+    for (QPushButton* b : App().Panel(kind)->findChildren<QPushButton*>())
+      if (b->text() == QString::fromUtf8(text)) return b;
+    return nullptr;
+  }
+
+  static bool DisplayShowsTheImage(const Segmenter& s) {
+    const std::size_t rowBytes = 3 * std::size_t(s.Width);
+    for (std::uint32_t y = 0; y < s.Height; ++y)
+      if (!std::equal(s.PackedImage.begin() + std::ptrdiff_t(rowBytes * y),
+                      s.PackedImage.begin() + std::ptrdiff_t(rowBytes * (y + 1)), s.DisplayBuffer + std::size_t(s.RowStride) * y))
+        return false;
+    return true;
+  }
+
+ private:
+  bool failing_ = false;
+};
+
+TEST_F(OutOfMemoryTest, ACommandThatRunsOutOfMemoryShowsABoxAndLeavesTheImageWithoutSegments) {
+  CChildFrame* frame = Open(SquaresImage("out_of_memory.bmp", 80, 60));
+  ASSERT_NE(frame, nullptr);
+  Segmenter& s = frame->Document()->Seg;
+  ASSERT_GT(s.SegmentCount, 1u);
+  const struct {
+    PanelKind Panel;
+    const char* Control;
+  } commands[] = {{PanelKind::Connect, "&Holes to Parent"}, {PanelKind::Segment, "&Watershed"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.Control);
+    SegmentCurrentDocument();
+    ASSERT_GT(s.SegmentCount, 1u);
+    Messages.clear();
+    FailAtNextStep();
+    QWidget* control = Button(command.Panel, command.Control);
+    if (control == nullptr)
+      for (QRadioButton* radio : App().Panel(command.Panel)->findChildren<QRadioButton*>())
+        if (radio->text() == QString::fromUtf8(command.Control)) control = radio;
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton);
+    StopFailing();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, OutOfMemoryText);
+    EXPECT_EQ(Messages[0].Caption, OutOfMemoryCaption);
+    EXPECT_EQ(s.SegmentCount, 0u);
+    EXPECT_TRUE(s.LabelMap.empty());
+    EXPECT_TRUE(DisplayShowsTheImage(s));
+    // The program goes on: the next segmentation is whole again.
+    SegmentCurrentDocument();
+    EXPECT_GT(s.SegmentCount, 1u);
+    EXPECT_EQ(s.LabelMap.size(), s.PixelCount);
+  }
+}
+
+}  // namespace
