@@ -2,6 +2,7 @@
 
 #include "analysis/connect.h"
 #include "analysis/topology.h"
+#include "document/memory_check.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/memory_guard.h"
@@ -37,6 +38,7 @@ void Connect() {
 
 void Connect(Segmenter& s, int mode) {
   if (s.SegmentCount == 0) return;
+  RequireMemory(s, ConnectBytesPerPixel, "connect its segments");
   // The joining rewrites the labels before the analysis runs again.
   const SegmentationRebuild rebuild(s);
   EnsureLabels(s);
@@ -64,6 +66,7 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   EnsureLabels(s);
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
+  RequireMemory(s, MergeBytesPerPixel(absorbEnclosed), "merge its segments");
   const SegmentationRebuild rebuild(s);
   if (!RelabelOntoFirst(s, list)) return;
   const AnalysisOptions options = JoinOptions();

@@ -28,6 +28,14 @@ class MemoryRefusal : public std::bad_alloc {
   std::string text_;
 };
 
+// Throws MemoryRefusal when a step allocating bytesPerPixel per pixel of s's image (with the
+// margin of document/memory_check.h) needs more than the memory free now; `step` completes
+// "too large to ..." in the message ("segment with Edge Dif").
+void RequireMemory(const Segmenter& s, std::uint64_t bytesPerPixel, const std::string& step);
+// RequireMemory for a segmentation by `method` (SegmentMethodKind) for the window or for
+// outputs only.
+void RequireSegmentationMemory(const Segmenter& s, int method, bool outputsOnly);
+
 // Guards a step that rebuilds s's segmentation in place: when an exception leaves the scope
 // of the guard, what the step built so far is dropped with the rest of the segmentation, and
 // the display shows the image. A refusal thrown before the guard exists changes nothing.

@@ -234,6 +234,7 @@ namespace {
 // A segmentation: the method's classes (or those given in LabelMap), then tracing and the rest.
 void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purpose, bool classesGiven) {
   Segmenter& s = doc.Seg;
+  RequireSegmentationMemory(s, given.SegmentMethod, purpose == AnalysisPurpose::OutputsOnly);
   const SegmentationRebuild rebuild(s);
   if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
   // Without colour groups Group has nothing to assign, so it stops before any tracing.

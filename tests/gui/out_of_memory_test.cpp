@@ -3,7 +3,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "model/shell.h"
 #include "operations/memory_guard.h"
@@ -78,6 +80,28 @@ TEST_F(OutOfMemoryTest, ACommandThatRunsOutOfMemoryShowsABoxAndLeavesTheImageWit
     EXPECT_GT(s.SegmentCount, 1u);
     EXPECT_EQ(s.LabelMap.size(), s.PixelCount);
   }
+}
+
+// A step the free memory cannot hold is refused before it begins: the box says why, and the
+// analysis is the one before.
+TEST_F(OutOfMemoryTest, ARefusedStepKeepsTheAnalysisItWouldHaveReplaced) {
+  CChildFrame* frame = Open(SquaresImage("refused_step.bmp", 80, 60));
+  ASSERT_NE(frame, nullptr);
+  Segmenter& s = frame->Document()->Seg;
+  ASSERT_GT(s.SegmentCount, 1u);
+  const std::uint32_t segments = s.SegmentCount;
+  const std::vector<std::uint32_t> labels = s.LabelMap;
+  Messages.clear();
+  setenv("TILVAX_MEMORY_LIMIT", "32M", 1);  // the program's own allowance, and no more
+  QTest::mouseClick(Button(PanelKind::Connect, "&Holes to Parent"), Qt::LeftButton);
+  unsetenv("TILVAX_MEMORY_LIMIT");
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].Caption, OutOfMemoryCaption);
+  EXPECT_NE(Messages[0].Text.find("The image of 80 x 60 pixels is too large to connect its segments here"),
+            std::string::npos)
+      << Messages[0].Text;
+  EXPECT_EQ(s.SegmentCount, segments);
+  EXPECT_EQ(s.LabelMap, labels);
 }
 
 }  // namespace
