@@ -60,16 +60,23 @@ std::uint64_t ParseMemoryLimit(const char* text) {
 
 namespace {
 
+// An amount of memory as the message gives it: in MB below a GB, where a tenth of a GB would
+// often read 0.0.
+std::string MemoryText(std::uint64_t bytes) {
+  constexpr double MiB = 1024.0 * 1024.0, GiB = 1024.0 * MiB;
+  char text[40];
+  if (double(bytes) < GiB)
+    std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / MiB);
+  else
+    std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / GiB);
+  return text;
+}
+
 std::string RefusalText(std::uint64_t width, std::uint64_t height, const std::string& step, std::uint64_t needed,
                         std::uint64_t memory) {
-  constexpr double GiB = 1024.0 * 1024.0 * 1024.0;
-  char text[300];
-  std::snprintf(text, sizeof text,
-                "The image of %llu x %llu pixels is too large to %s here: it needs about %.1f GB of memory, "
-                "and this computer has %.1f GB free.",
-                static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), step.c_str(),
-                double(needed) / GiB, double(memory) / GiB);
-  return text;
+  return "The image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large to " + step +
+         " here: it needs about " + MemoryText(needed) + " of memory, and this computer has " + MemoryText(memory) +
+         " free.";
 }
 
 }  // namespace

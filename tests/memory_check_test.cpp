@@ -187,8 +187,8 @@ TEST(MemoryCheck, TheCommandLineRefusesAnImageItsMemoryCannotAnalyse) {
   const CliRun run = RunCli("segment " + ShellQuoted(image) + " --method edgedif");
   EXPECT_EQ(run.Status, 2) << run.Err;
   EXPECT_EQ(run.Err,
-            "segment: The image of 1000 x 1000 pixels is too large to analyse here: it needs about 0.3 GB of memory, "
-            "and this computer has 0.2 GB free.\n");
+            "segment: The image of 1000 x 1000 pixels is too large to analyse here: it needs about 289 MB of memory, "
+            "and this computer has 200 MB free.\n");
   std::remove(image.c_str());
 }
 

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "document/fake_camera.h"
 #include "operations/acquire.h"
+#include "operations/memory_guard.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_application_qt.h"
 
@@ -66,6 +68,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tilvax: TILVAX_FAKE_CAMERA: %s\n", bad.c_str());
   }
   CTilvaxApp app;
-  if (!app.StartUp(parser.positionalArguments())) return 1;
+  // Before the event loop runs, nothing else would catch memory running out.
+  try {
+    if (!app.StartUp(parser.positionalArguments())) return 1;
+  } catch (const std::bad_alloc& failure) {
+    ShowOutOfMemory(failure);
+    return 1;
+  }
   return QApplication::exec();
 }

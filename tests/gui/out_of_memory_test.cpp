@@ -104,4 +104,23 @@ TEST_F(OutOfMemoryTest, ARefusedStepKeepsTheAnalysisItWouldHaveReplaced) {
   EXPECT_EQ(s.LabelMap, labels);
 }
 
+// Opening an image whose first segmentation the memory cannot hold: the window opens with the
+// image unsegmented, the box says why, and the other tool panels open as for any image.
+TEST_F(OutOfMemoryTest, AnImageWhoseFirstSegmentationIsRefusedOpensUnsegmented) {
+  const std::string path = SquaresImage("refused_open.bmp", 200, 200);
+  // Enough to open 200 x 200 pixels (44.4 MB with the margin), not to segment them (45.6 MB).
+  setenv("TILVAX_MEMORY_LIMIT", "45000000", 1);
+  CChildFrame* frame = Open(path);
+  unsetenv("TILVAX_MEMORY_LIMIT");
+  ASSERT_NE(frame, nullptr);
+  const Segmenter& s = frame->Document()->Seg;
+  EXPECT_EQ(s.Width, 200u);
+  EXPECT_EQ(s.SegmentCount, 0u);
+  EXPECT_TRUE(DisplayShowsTheImage(s));
+  ASSERT_FALSE(Messages.empty());
+  EXPECT_NE(Messages[0].Text.find("too large to segment with Threshold"), std::string::npos) << Messages[0].Text;
+  for (const PanelKind kind : {PanelKind::Segment, PanelKind::SliderAction, PanelKind::Select})
+    EXPECT_TRUE(App().IsPanelOpen(kind)) << int(kind);
+}
+
 }  // namespace
