@@ -120,6 +120,15 @@ QImage CTilvaxView::Picture() {
 
 void CTilvaxView::Mouse(const QPoint& position) {
   EnsureInitialised();
+  // The flags of this one event end with it, also when the operation it started is given up
+  // for want of memory: a release left standing would be taken again at the next move.
+  struct EndOfEvent {
+    ViewState& State;
+    ~EndOfEvent() {
+      State.LeftDown = State.RightDown = State.MiddleDown = false;
+      State.LeftUp = State.RightUp = State.Moved = false;
+    }
+  } end{state_};
   HandleMouse(state_, doc_->Seg, position.x(), position.y());
 }
 
@@ -133,7 +142,6 @@ void CTilvaxView::mousePressEvent(QMouseEvent* event) {
     default: break;
   }
   Mouse(event->position().toPoint());
-  state_.LeftDown = state_.RightDown = state_.MiddleDown = false;
   QWidget::mousePressEvent(event);
 }
 
@@ -144,14 +152,12 @@ void CTilvaxView::mouseReleaseEvent(QMouseEvent* event) {
     default: break;
   }
   Mouse(event->position().toPoint());
-  state_.LeftUp = state_.RightUp = false;
   QWidget::mouseReleaseEvent(event);
 }
 
 void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
   state_.Moved = true;
   Mouse(event->position().toPoint());
-  state_.Moved = false;
   QWidget::mouseMoveEvent(event);
 }
 

@@ -9,8 +9,10 @@
 
 #include "model/shell.h"
 #include "operations/memory_guard.h"
+#include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "tests/gui/gui_fixture.h"
+#include "ui/tilvax_view_qt.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ class OutOfMemoryTest : public GuiTest {
     const std::size_t rowBytes = 3 * std::size_t(s.Width);
     for (std::uint32_t y = 0; y < s.Height; ++y)
       if (!std::equal(s.PackedImage.begin() + std::ptrdiff_t(rowBytes * y),
-                      s.PackedImage.begin() + std::ptrdiff_t(rowBytes * (y + 1)), s.DisplayBuffer + std::size_t(s.RowStride) * y))
+                      s.PackedImage.begin() + std::ptrdiff_t(rowBytes * (y + 1)),
+                      s.DisplayBuffer + std::size_t(s.RowStride) * y))
         return false;
     return true;
   }
@@ -121,6 +124,38 @@ TEST_F(OutOfMemoryTest, AnImageWhoseFirstSegmentationIsRefusedOpensUnsegmented) 
   EXPECT_NE(Messages[0].Text.find("too large to segment with Threshold"), std::string::npos) << Messages[0].Text;
   for (const PanelKind kind : {PanelKind::Segment, PanelKind::SliderAction, PanelKind::Select})
     EXPECT_TRUE(App().IsPanelOpen(kind)) << int(kind);
+}
+
+// A Merge release that memory runs out under ends its event as any other: the release is not
+// taken again by the next stroke, which merges what it crosses at its own release.
+TEST_F(OutOfMemoryTest, AFailedMergeReleaseLeavesTheViewReadyForTheNextStroke) {
+  CChildFrame* frame = Open(SquaresImage("failed_merge.bmp", 80, 60));
+  ASSERT_NE(frame, nullptr);
+  CTilvaxView* view = frame->View();
+  Segmenter& s = frame->Document()->Seg;
+  AppSettings().MouseMode = MouseMerge;
+  const auto at = [view](int x, int y) {
+    const ViewState& v = view->State();
+    return QPoint(int((x - v.SourceRect.X + 0.5) * v.Magnification),
+                  int(v.DisplayHeight - (y - v.SourceRect.Y + 0.5) * v.Magnification));
+  };
+  const auto stroke = [&](int x0, int x1) {
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at(x0, 15));
+    QTest::mouseMove(view, at((x0 + x1) / 2, 15));
+    QTest::mouseMove(view, at(x1, 15));
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at(x1, 15));
+  };
+  FailAtNextStep();
+  stroke(5, 35);
+  StopFailing();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_FALSE(view->State().RightUp) << "the failed release is still standing";
+  SegmentCurrentDocument();
+  const std::uint32_t before = s.SegmentCount;
+  // The ground and the squares at x 10..19 and 30..39 of row 10..19 become one.
+  stroke(5, 35);
+  EXPECT_EQ(s.SegmentCount, before - 2);
+  EXPECT_EQ(LabelAt(s, 15 + 80 * 15), LabelAt(s, 35 + 80 * 15));
 }
 
 }  // namespace
