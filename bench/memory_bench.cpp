@@ -230,7 +230,8 @@ void BM_Join(benchmark::State& state) {
             return;
           }
           std::vector<std::uint32_t> stroke;
-          for (std::uint32_t k = 0; k < std::min(s.Width, s.Height); ++k) stroke.push_back(LabelAt(s, k * (s.Width + 1)));
+          for (std::uint32_t k = 0; k < std::min(s.Width, s.Height); ++k)
+            stroke.push_back(LabelAt(s, k * (s.Width + 1)));
           MergeSegments(s, stroke, join == ConnectModeCount);
         },
         state);

@@ -84,7 +84,8 @@ std::vector<std::uint8_t> PackTopDown(std::vector<std::uint8_t>&& block, const B
     for (std::size_t y = 0, z = layout.Height - 1; y < z; ++y, --z)
       std::swap_ranges(rows + stride * y, rows + stride * y + stride, rows + stride * z);
   // Each row moves towards the start: its new place never lies after its old one.
-  for (std::size_t y = 0; y < layout.Height; ++y) std::memmove(block.data() + rowBytes * y, rows + stride * y, rowBytes);
+  for (std::size_t y = 0; y < layout.Height; ++y)
+    std::memmove(block.data() + rowBytes * y, rows + stride * y, rowBytes);
   block.resize(rowBytes * layout.Height);
   return std::move(block);
 }

@@ -49,7 +49,8 @@ void ExpectImageWithoutSegments(const TestImage& image, const std::vector<std::u
   const std::size_t rowBytes = 3 * std::size_t(s.Width);
   bool shown = true;
   for (std::uint32_t y = 0; y < s.Height; ++y)
-    shown = shown && std::equal(packed.begin() + std::ptrdiff_t(rowBytes * y), packed.begin() + std::ptrdiff_t(rowBytes * (y + 1)),
+    shown = shown && std::equal(packed.begin() + std::ptrdiff_t(rowBytes * y),
+                                packed.begin() + std::ptrdiff_t(rowBytes * (y + 1)),
                                 s.DisplayBuffer + std::size_t(s.RowStride) * y);
   EXPECT_TRUE(shown) << "the display does not show the image";
   EXPECT_EQ(s.FeatureUnitFactors.size(), std::size_t(FeatureCount)) << "the unit went with the segments";

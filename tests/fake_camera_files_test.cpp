@@ -35,9 +35,11 @@ std::string WriteBmpWithGap(const std::string& name, std::uint32_t width, std::u
   bytes[26] = 1, bytes[28] = 24;
   for (std::size_t k = 54; k < 54 + gap; ++k) bytes[k] = 0xEE;
   for (std::uint32_t y = 0; y < height; ++y)
-    for (std::size_t x = 0; x < 3 * std::size_t{width}; ++x) bytes[54 + gap + stride * y + x] = std::uint8_t(1 + (x + 3 * width * y) % 200);
+    for (std::size_t x = 0; x < 3 * std::size_t{width}; ++x)
+      bytes[54 + gap + stride * y + x] = std::uint8_t(1 + (x + 3 * width * y) % 200);
   const std::string path = TempPath(name);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }
 

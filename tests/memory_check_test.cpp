@@ -62,7 +62,8 @@ TEST(MemoryCheck, AStepNeedsItsFigureForEveryPixelAndAMargin) {
   EXPECT_FALSE(CheckStepMemory(200, 200, 200, 40000u * 250 + 32 * MiB, "segment with Threshold"));
   const auto refusal = CheckStepMemory(200, 200, 200, 40000u * 250 + 32 * MiB - 1, "segment with Threshold");
   ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->rfind("The image of 200 x 200 pixels is too large to segment with Threshold here", 0), 0u) << *refusal;
+  EXPECT_EQ(refusal->rfind("The image of 200 x 200 pixels is too large to segment with Threshold here", 0), 0u)
+      << *refusal;
   EXPECT_FALSE(CheckStepMemory(200, 200, 200, 0, "segment with Threshold")) << "no limit known";
   // A method that only regroups an earlier segmentation needs less than one that makes one.
   for (const bool outputs : {false, true}) {

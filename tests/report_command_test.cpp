@@ -51,7 +51,8 @@ TEST(ReportCommand, NothingSelectedWritesTheHeaderLineAlone) {
   } cases[] = {{"", {6, 7, 8}}, {" --shown=20,0", {0, 20}}};
   for (const auto& c : cases) {
     std::ofstream(report) << "#\t\tArea              \t\n7\t\t1.000000e+00\t\n";  // another run's report
-    const CliRun run = RunCli("segment '" + TestDataPath("coffee.bmp") + "' --fraction 0.45 --report '" + report + "'" + c.Shown);
+    const CliRun run =
+        RunCli("segment '" + TestDataPath("coffee.bmp") + "' --fraction 0.45 --report '" + report + "'" + c.Shown);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(SelectedCount(run.Out), 0u) << run.Out;
     std::string header = "#\t\t";
