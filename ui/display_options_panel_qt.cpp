@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "operations/display_options.h"
+#include "ui/command_guard_qt.h"
 
 CDisplayOptionsPanel::CDisplayOptionsPanel(QWidget* owner) : CPanel(PanelKind::DisplayOptions, owner) {
   auto* layout = new QHBoxLayout(this);
@@ -29,7 +30,7 @@ CDisplayOptionsPanel::CDisplayOptionsPanel(QWidget* owner) : CPanel(PanelKind::D
     buttons_.push_back(radio);
     const StyleSetting setting = option.Setting;
     const int code = option.Code;
-    connect(radio, &QRadioButton::clicked, this, [setting, code] { PressDisplayOption(setting, code); });
+    connect(radio, &QRadioButton::clicked, this, Command([setting, code] { PressDisplayOption(setting, code); }));
   }
   layout->addWidget(outer[0]);
   layout->addWidget(outer[1]);

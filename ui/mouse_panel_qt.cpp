@@ -4,6 +4,7 @@
 
 #include "model/settings.h"
 #include "operations/mouse_modes.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 CMousePanel::CMousePanel(QWidget* owner) : CPanel(PanelKind::Mouse, owner) {
@@ -11,7 +12,7 @@ CMousePanel::CMousePanel(QWidget* owner) : CPanel(PanelKind::Mouse, owner) {
   modes_ = AddRadios(this, layout,
                      {{"&Info", MouseInfo}, {"&Zoom", MouseZoom}, {"&Rotate", MouseRotate},
                       {"&Select", MouseSelect}, {"&Merge", MouseMerge}, {"&Pick Groups", MousePickGroups}});
-  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseMouseMode(mode); });
+  connect(modes_, &QButtonGroup::idClicked, this, Command([](int mode) { ChooseMouseMode(mode); }));
 }
 
 void CMousePanel::Refresh() { CheckRadio(modes_, AppSettings().MouseMode); }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "model/settings.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 namespace {
@@ -63,23 +64,23 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
       grid->addWidget(row.Enable, line, 0);
       grid->addWidget(row.Over, line, 1);
       grid->addWidget(row.Under, line, 2);
-      connect(row.Enable, &QCheckBox::clicked, this, [this, r, c] {
+      connect(row.Enable, &QCheckBox::clicked, this, Command([this, r, c] {
         SelectPanelToggle(c);
         ShowRow(r);
-      });
-      connect(row.Over, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, true); });
-      connect(row.Under, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, false); });
+      }));
+      connect(row.Over, &QAbstractButton::clicked, this, Command([c] { SelectPanelSetOver(c, true); }));
+      connect(row.Under, &QAbstractButton::clicked, this, Command([c] { SelectPanelSetOver(c, false); }));
       if (rowInfo.SliderCode >= 0) {
         auto* set = MakeButton("Set", container);
         const int code = rowInfo.SliderCode;
-        connect(set, &QPushButton::clicked, this, [code] { SelectPanelSet(code); });
+        connect(set, &QPushButton::clicked, this, Command([code] { SelectPanelSet(code); }));
         row.Extra = set;
       } else if (rowInfo.EditId != 0) {
         row.Box = new QLineEdit(container);
         row.Box->setMaximumWidth(50);
         if (rowInfo.DigitsOnly)
           row.Box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), row.Box));
-        connect(row.Box, &QLineEdit::textChanged, this, [c](const QString& text) { SelectPanelEditThreshold(c, text.toStdString()); });
+        connect(row.Box, &QLineEdit::textChanged, this, Command([c](const QString& text) { SelectPanelEditThreshold(c, text.toStdString()); }));
         row.Extra = row.Box;
       }
       if (row.Extra) grid->addWidget(row.Extra, line, 3);

@@ -1,6 +1,7 @@
-// The program's QApplication: the one place every command of the window comes in through,
-// and so the place where an operation that memory ran out under ends. Qt cannot carry an
-// exception through its event loop, so none may leave an event handler.
+// The program's QApplication, the last net under the window's commands. Each command already
+// ends an operation that memory ran out under where it entered the operations
+// (command_guard_qt.h); one that did not would otherwise carry the exception through Qt's
+// event loop and end the program.
 #pragma once
 
 #include <QApplication>
@@ -9,9 +10,6 @@ class TilvaxApplication : public QApplication {
  public:
   using QApplication::QApplication;
 
-  // Delivers the event; when memory runs out while it is handled (or a step is refused for
-  // want of it), the operation has already left its document whole (operations/memory_guard.h),
-  // and the user is told in a message box, after which every view and open panel shows what
-  // is there now.
+  // Delivers the event; memory running out while it is handled is reported as by a command.
   bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -20,6 +20,7 @@
 #include "operations/pick_groups.h"
 #include "operations/session.h"
 #include "ui/acquire_repeat_qt.h"
+#include "ui/command_guard_qt.h"
 #include "ui/command_ids.h"
 
 namespace {
@@ -129,7 +130,7 @@ void CTilvaxView::Mouse(const QPoint& position) {
       State.LeftUp = State.RightUp = State.Moved = false;
     }
   } end{state_};
-  HandleMouse(state_, doc_->Seg, position.x(), position.y());
+  RunCommand([&] { HandleMouse(state_, doc_->Seg, position.x(), position.y()); });
 }
 
 void CTilvaxView::mousePressEvent(QMouseEvent* event) {
@@ -170,7 +171,7 @@ void CTilvaxView::wheelEvent(QWheelEvent* event) {
     const bool zoomIn = wheelEighths_ > 0;
     wheelEighths_ += zoomIn ? -Notch : Notch;
     EnsureInitialised();
-    ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn);
+    RunCommand([&] { ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn); });
   }
   event->accept();
 }
@@ -178,7 +179,7 @@ void CTilvaxView::wheelEvent(QWheelEvent* event) {
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) {
     if (event->key() == Qt::Key_Escape) EndPickGroups();
-    else HandleKey(event->key());
+    else RunCommand([event] { HandleKey(event->key()); });
   }
   QWidget::keyReleaseEvent(event);
 }

@@ -1,5 +1,7 @@
 // The window when memory runs out during a command: a message box, the document with its
 // image and no segments, and the program going on.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -156,6 +158,24 @@ TEST_F(OutOfMemoryTest, AFailedMergeReleaseLeavesTheViewReadyForTheNextStroke) {
   stroke(5, 35);
   EXPECT_EQ(s.SegmentCount, before - 2);
   EXPECT_EQ(LabelAt(s, 15 + 80 * 15), LabelAt(s, 35 + 80 * 15));
+}
+
+// An object whose own event handler runs out of memory.
+class FailingReceiver : public QObject {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::bad_alloc();
+    return QObject::event(event);
+  }
+};
+
+// What no command caught is caught where every event is delivered, with the same box.
+TEST_F(OutOfMemoryTest, AnEventNoCommandGuardsIsCaughtWhereEventsAreDelivered) {
+  FailingReceiver receiver;
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&receiver, &event);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].Text, OutOfMemoryText);
 }
 
 }  // namespace
