@@ -59,7 +59,7 @@ bool StopWhileWriting(const ChildCli& child, const std::string& folder) {
       kill(child.Pid(), SIGCONT);
     }
     int raw = 0;
-    if (waitpid(child.Pid(), &raw, WNOHANG | WUNTRACED) == child.Pid()) return false;
+    if (waitpid(child.Pid(), &raw, WNOHANG) == child.Pid()) return false;  // it finished
   }
   return false;
 }
