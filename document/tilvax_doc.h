@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "document/bmp_file.h"
 #include "document/bmp_reader.h"
 #include "document/current_document.h"
 #include "document/edit_history.h"
@@ -25,14 +26,6 @@
 // Images of at most this many pixels are segmented as soon as they arrive; larger ones wait
 // for the user, so opening a big photograph does not block.
 inline constexpr std::uint32_t ImmediateSegmentationLimit = 65536;
-
-// What an image source handed over: a block not yet checked, or why there is none. Neither
-// means the source had nothing and nothing needs saying (an unreadable file, an empty
-// clipboard, no camera frame).
-struct SourceBlock {
-  std::optional<std::vector<std::uint8_t>> Block;
-  std::optional<BitmapRefusal> Refusal;
-};
 
 class CTilvaxDoc {
  public:

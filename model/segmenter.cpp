@@ -95,6 +95,22 @@ void ReleaseArrays(Segmenter& s) {
   for (auto& plane : s.Channel) ReleaseStorage(plane);
 }
 
+void DropSegmentation(Segmenter& s) noexcept {
+  // ReleaseArrays less the untransformed copy (Reload) and the unit factors, which are the
+  // image's, not the segmentation's.
+  std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
+  std::vector<float> unitFactors = std::move(s.FeatureUnitFactors);
+  ReleaseArrays(s);
+  s.UntransformedImage = std::move(untransformed);
+  s.FeatureUnitFactors = std::move(unitFactors);
+  s.SegmentCount = 0;
+  s.InnerContourCount = 0;
+  s.SelectedCount = 0;
+  s.SelectedArea = 0;
+  s.CurrentSegment = 0;
+  s.PickedPixel = 0;
+}
+
 namespace {
 
 template <class List>

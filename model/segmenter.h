@@ -113,6 +113,11 @@ void MakePackedImage(Segmenter& s);
 void ResetForNewImage(Segmenter& s);
 // Frees every analysis array (PackedImage excepted).
 void ReleaseArrays(Segmenter& s);
+// What is left of an operation given up half-way (memory ran out): an image not segmented.
+// Every array of the segmentation and every plane goes, the counts and the selection are 0;
+// the image, its untransformed copy, the unit and the shown features stay. It only frees, so
+// it cannot fail while an exception is on its way.
+void DropSegmentation(Segmenter& s) noexcept;
 // Gives back what a tracing reserved beyond what it traced: the contour and boundary lists
 // down to what their start tables cover, the start tables and the areas to their sizes.
 // Nothing any reader sees changes; the next tracing allocates again.

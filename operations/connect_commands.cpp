@@ -1,9 +1,11 @@
 #include "operations/connect_commands.h"
 
 #include "analysis/connect.h"
+#include "document/memory_check.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/history.h"
+#include "operations/memory_guard.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -40,6 +42,9 @@ void Connect() {
 
 void Connect(Segmenter& s, ConnectModeKind mode) {
   if (s.SegmentCount == 0) return;
+  RequireMemory(s, ConnectBytesPerPixel, "connect its segments");
+  // The joining rewrites the labels before the analysis runs again.
+  const SegmentationRebuild rebuild(s);
   EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
   const AnalysisOptions options = JoinOptions();
@@ -65,6 +70,8 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   EnsureLabels(s);
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
+  RequireMemory(s, MergeBytesPerPixel(absorbEnclosed), "merge its segments");
+  const SegmentationRebuild rebuild(s);
   if (!RelabelOntoFirst(s, list)) return;
   const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {

@@ -3,6 +3,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/memory_guard.h"
 #include "operations/pipeline.h"
 #include "segment/channels.h"
 
@@ -12,6 +13,8 @@ void AttachImage(Segmenter& s, const AnalysisOptions& options) {
 }
 
 void PrepareImage(Segmenter& s, const AnalysisOptions& options) {
+  // Planes half built for the new image are no planes.
+  const SegmentationRebuild rebuild(s);
   ResetForNewImage(s);
   StampNewSegmentation(s);
   // The projection comes first so that, for Threshold and Binarize, the range the trackbar

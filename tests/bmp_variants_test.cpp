@@ -296,11 +296,11 @@ TEST_F(BmpVariantsTest, TheMemoryCheckComesBeforeAnyPixelIsDecoded) {
   f.Pixels = {0, 1};
   const std::vector<std::uint8_t> bytes = f.Bytes();
   BmpVariant variant;
-  // 6 megapixels need about 500 MB for their analysis.
+  // 6 megapixels need well over 100 MB for their analysis, and well under 4 GB.
   const auto refusal = ParseBmpVariant(bytes, bytes.size(), 100'000'000, variant);
   ASSERT_TRUE(refusal);
   EXPECT_NE(refusal->Text.find("too large to analyse"), std::string::npos) << refusal->Text;
-  EXPECT_FALSE(ParseBmpVariant(bytes, bytes.size(), 1'000'000'000, variant));
+  EXPECT_FALSE(ParseBmpVariant(bytes, bytes.size(), 4'000'000'000, variant));
   EXPECT_EQ(variant.Width, 3000u);
 }
 

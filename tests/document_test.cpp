@@ -335,11 +335,14 @@ TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
 }
 
+// Every pixel of any image may be a segment of its own, and the check allows for that.
 TEST(MemoryCheck, RefusesOnlyImagesWhoseAnalysisOutgrowsTheMemory) {
-  constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+  constexpr std::uint64_t GiB = 1024ull * 1024 * 1024, MiB = 1024ull * 1024;
   EXPECT_FALSE(CheckAnalysisMemory(1920, 1080, 4 * GiB)) << "a camera frame";
-  EXPECT_FALSE(CheckAnalysisMemory(8000, 6000, 9 * GiB / 2)) << "a 48-megapixel photograph";
-  EXPECT_TRUE(CheckAnalysisMemory(8000, 6000, 3 * GiB)) << "a 48-megapixel photograph";
+  EXPECT_FALSE(CheckAnalysisMemory(8000, 6000, 16 * GiB)) << "a 48-megapixel photograph";
+  EXPECT_TRUE(CheckAnalysisMemory(8000, 6000, 8 * GiB)) << "a 48-megapixel photograph";
+  EXPECT_TRUE(CheckAnalysisMemory(2000, 2000, 600 * MiB)) << "4 megapixels of noise, which peak at 868 MB";
+  EXPECT_FALSE(CheckAnalysisMemory(2000, 2000, 2 * GiB)) << "4 megapixels of noise";
   EXPECT_FALSE(CheckAnalysisMemory(30000, 30000, 0)) << "no limit known";
   const auto refusal = CheckAnalysisMemory(30000, 30000, 16 * GiB);
   ASSERT_TRUE(refusal);

@@ -14,6 +14,7 @@
 #include "model/settings.h"
 #include "operations/inspect_panel.h"
 #include "operations/statistics_output.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 namespace {
@@ -73,13 +74,13 @@ CInspectPanel::CInspectPanel(QWidget* owner) : CPanel(PanelKind::Inspect, owner)
   layout->addWidget(features_, 1);
 
   auto* properties = MakeButton("&Select Properties", this);
-  connect(properties, &QPushButton::clicked, this, [] { OpenPanel(PanelKind::Properties); });
+  connect(properties, &QPushButton::clicked, this, Command([] { OpenPanel(PanelKind::Properties); }));
   layout->addWidget(properties);
   outputFile_ = new QCheckBox(QStringLiteral("Output File"), this);
-  connect(outputFile_, &QCheckBox::clicked, this, [this](bool on) {
+  connect(outputFile_, &QCheckBox::clicked, this, Command([this](bool on) {
     SetOutputFile(on);
     Refresh();  // a report that could not be written unticks the box again
-  });
+  }));
   layout->addWidget(outputFile_);
 
   auto* measure = new QGroupBox(QStringLiteral("Measure"), this);

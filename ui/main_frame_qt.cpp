@@ -16,6 +16,7 @@
 #include "document/tilvax_doc.h"
 #include "operations/history.h"
 #include "ui/child_frame_qt.h"
+#include "ui/command_guard_qt.h"
 #include "ui/command_ids.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
@@ -172,7 +173,7 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prom
   auto* action = new QAction(text, this);
   action->setData(id);
   if (!prompt.isEmpty()) action->setStatusTip(prompt);
-  connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+  connect(action, &QAction::triggered, this, Command([this, id] { RouteCommand(id); }));
   return action;
 }
 

@@ -15,6 +15,7 @@
 
 #include "model/settings.h"
 #include "operations/select_histogram.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 #include "ui/select_histogram_qt.h"
 
@@ -65,41 +66,41 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
       grid->addWidget(row.Enable, line, 0);
       grid->addWidget(row.Over, line, 1);
       grid->addWidget(row.Under, line, 2);
-      connect(row.Enable, &QCheckBox::clicked, this, [this, r, c] {
+      connect(row.Enable, &QCheckBox::clicked, this, Command([this, r, c] {
         Touch(c);
         SelectPanelToggle(c);
         ShowRow(r);
         ShowHistogram();
-      });
-      connect(row.Over, &QAbstractButton::clicked, this, [this, c] {
+      }));
+      connect(row.Over, &QAbstractButton::clicked, this, Command([this, c] {
         Touch(c);
         SelectPanelSetOver(c, true);
         ShowHistogram();
-      });
-      connect(row.Under, &QAbstractButton::clicked, this, [this, c] {
+      }));
+      connect(row.Under, &QAbstractButton::clicked, this, Command([this, c] {
         Touch(c);
         SelectPanelSetOver(c, false);
         ShowHistogram();
-      });
+      }));
       if (rowInfo.SliderCode >= 0) {
         auto* set = MakeButton("Set", container);
         const int code = rowInfo.SliderCode;
-        connect(set, &QPushButton::clicked, this, [this, c, code] {
+        connect(set, &QPushButton::clicked, this, Command([this, c, code] {
           Touch(c);
           SelectPanelSet(code);
           ShowHistogram();
-        });
+        }));
         row.Extra = set;
       } else if (rowInfo.EditId != 0) {
         row.Box = new QLineEdit(container);
         row.Box->setMaximumWidth(50);
         if (rowInfo.DigitsOnly)
           row.Box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), row.Box));
-        connect(row.Box, &QLineEdit::textChanged, this, [this, c](const QString& text) {
+        connect(row.Box, &QLineEdit::textChanged, this, Command([this, c](const QString& text) {
           Touch(c);
           SelectPanelEditThreshold(c, text.toStdString());
           ShowHistogram();
-        });
+        }));
         row.Extra = row.Box;
       }
       if (row.Extra) grid->addWidget(row.Extra, line, 3);

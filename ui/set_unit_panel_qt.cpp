@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "ui/command_guard_qt.h"
+
 namespace {
 
 void SetText(QLineEdit* edit, const std::string& text) {
@@ -38,7 +40,7 @@ CSetUnitPanel::CSetUnitPanel(QWidget* owner) : CPanel(PanelKind::SetUnit, owner)
     edit->setObjectName(UnitFieldObjectName(UnitField(k)));
     form->addRow(QString::fromUtf8(text.Label), edit);
     connect(edit, &QLineEdit::textEdited, this,
-            [k](const QString& typed) { TypeUnitField(UnitField(k), typed.toStdString()); });
+            Command([k](const QString& typed) { TypeUnitField(UnitField(k), typed.toStdString()); }));
     fields_[k] = edit;
   }
   auto* nameForm = new QFormLayout;
@@ -47,7 +49,7 @@ CSetUnitPanel::CSetUnitPanel(QWidget* owner) : CPanel(PanelKind::SetUnit, owner)
   unitName_->setMaxLength(int(UnitNameLength));
   nameForm->addRow(QString::fromUtf8(UnitNameLabel), unitName_);
   layout->addLayout(nameForm);
-  connect(unitName_, &QLineEdit::textEdited, this, [](const QString& typed) { TypeUnitName(typed.toStdString()); });
+  connect(unitName_, &QLineEdit::textEdited, this, Command([](const QString& typed) { TypeUnitName(typed.toStdString()); }));
 }
 
 void CSetUnitPanel::Opened() { SetUnitPanelOpened(); }

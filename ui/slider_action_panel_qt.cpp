@@ -10,6 +10,7 @@
 
 #include "model/settings.h"
 #include "operations/segment_panels.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::SliderAction, owner) {
@@ -37,10 +38,10 @@ CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::Slide
   trackbar_->setTracking(true);
   layout->addWidget(trackbar_, 1);
 
-  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseSliderMode(mode); });
-  connect(pixels_, &QCheckBox::clicked, this, [](bool on) { SetPixelsMode(on); });
-  connect(trackbar_, &QSlider::sliderMoved, this, [](int position) { TrackbarDragged(position); });
-  connect(trackbar_, &QSlider::sliderReleased, this, [this] { TrackbarReleased(trackbar_->value()); });
+  connect(modes_, &QButtonGroup::idClicked, this, Command([](int mode) { ChooseSliderMode(mode); }));
+  connect(pixels_, &QCheckBox::clicked, this, Command([](bool on) { SetPixelsMode(on); }));
+  connect(trackbar_, &QSlider::sliderMoved, this, Command([](int position) { TrackbarDragged(position); }));
+  connect(trackbar_, &QSlider::sliderReleased, this, Command([this] { TrackbarReleased(trackbar_->value()); }));
 }
 
 void CSliderActionPanel::Refresh() {

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <new>
 #include <utility>
 
 #include "document/image_decoder.h"
@@ -18,6 +19,7 @@
 #include "model/settings.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
+#include "operations/memory_guard.h"
 #include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
@@ -134,7 +136,16 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
   // The panels act on the document whose image is coming in, from its first segmentation on.
   CurrentDocument = frame->Document();
-  if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
+  bool opened = false;
+  try {
+    opened = ::OpenDocumentFile(*frame->Document(), path.toStdString());
+  } catch (const std::bad_alloc& failure) {
+    // Once the image has come in, memory running out (or a segmentation refused for want of
+    // it) leaves it unsegmented in its window; before, nothing was opened.
+    ShowOutOfMemory(failure);
+    opened = !frame->Document()->BitmapBlock.empty();
+  }
+  if (!opened) {
     delete frame;
     mainFrame_->MakeActiveDocumentCurrent();
     return nullptr;
@@ -175,7 +186,14 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
     ShowPanel(panel);
   else
     waitingPanels_.push_back(panel);
-  if (kind == PanelKind::Segment) SegmentPanelInitialised();
+  if (kind != PanelKind::Segment) return;
+  // The panel's first segmentation may be refused for want of memory; the panel and those
+  // opened after it are there all the same, and the image stays unsegmented.
+  try {
+    SegmentPanelInitialised();
+  } catch (const std::bad_alloc& failure) {
+    ShowOutOfMemory(failure);
+  }
 }
 
 // A tool window of its owner (the main window, or Inspect for Properties), so window managers

@@ -22,6 +22,7 @@
 #include "operations/pick_groups.h"
 #include "operations/session.h"
 #include "ui/acquire_repeat_qt.h"
+#include "ui/command_guard_qt.h"
 #include "ui/command_ids.h"
 
 namespace {
@@ -122,7 +123,16 @@ QImage CTilvaxView::Picture() {
 
 void CTilvaxView::Mouse(const QPoint& position) {
   EnsureInitialised();
-  HandleMouse(state_, doc_->Seg, position.x(), position.y());
+  // The flags of this one event end with it, also when the operation it started is given up
+  // for want of memory: a release left standing would be taken again at the next move.
+  struct EndOfEvent {
+    ViewState& State;
+    ~EndOfEvent() {
+      State.LeftDown = State.RightDown = State.MiddleDown = false;
+      State.LeftUp = State.RightUp = State.Moved = false;
+    }
+  } end{state_};
+  RunCommand([&] { HandleMouse(state_, doc_->Seg, position.x(), position.y()); });
 }
 
 void CTilvaxView::mousePressEvent(QMouseEvent* event) {
@@ -135,7 +145,6 @@ void CTilvaxView::mousePressEvent(QMouseEvent* event) {
     default: break;
   }
   Mouse(event->position().toPoint());
-  state_.LeftDown = state_.RightDown = state_.MiddleDown = false;
   QWidget::mousePressEvent(event);
 }
 
@@ -146,14 +155,12 @@ void CTilvaxView::mouseReleaseEvent(QMouseEvent* event) {
     default: break;
   }
   Mouse(event->position().toPoint());
-  state_.LeftUp = state_.RightUp = false;
   QWidget::mouseReleaseEvent(event);
 }
 
 void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
   state_.Moved = true;
   Mouse(event->position().toPoint());
-  state_.Moved = false;
   QWidget::mouseMoveEvent(event);
 }
 
@@ -166,7 +173,7 @@ void CTilvaxView::wheelEvent(QWheelEvent* event) {
     const bool zoomIn = wheelEighths_ > 0;
     wheelEighths_ += zoomIn ? -Notch : Notch;
     EnsureInitialised();
-    ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn);
+    RunCommand([&] { ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn); });
   }
   event->accept();
 }
@@ -174,7 +181,7 @@ void CTilvaxView::wheelEvent(QWheelEvent* event) {
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) {
     if (event->key() == Qt::Key_Escape) EndPickGroups();
-    else HandleKey(event->key());
+    else RunCommand([event] { HandleKey(event->key()); });
   }
   QWidget::keyReleaseEvent(event);
 }

@@ -10,6 +10,7 @@
 
 #include "model/settings.h"
 #include "operations/trans_panel.h"
+#include "ui/command_guard_qt.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QLineEdit* AddEdit(QFormLayout* form, const char* label, TransField field, QWidg
   edit->setObjectName(QString::fromUtf8(label));
   form->addRow(QString::fromUtf8(label), edit);
   QObject::connect(edit, &QLineEdit::textChanged, owner,
-                   [field](const QString& text) { TransPanelEdit(field, text.toStdString()); });
+                   Command([field](const QString& text) { TransPanelEdit(field, text.toStdString()); }));
   return edit;
 }
 
@@ -29,10 +30,10 @@ CTransPanel::CTransPanel(QWidget* owner) : CPanel(PanelKind::Trans, owner) {
   auto* layout = new QVBoxLayout(this);
   inverse_ = new QCheckBox(QString::fromUtf8(TransInverseText), this);
   layout->addWidget(inverse_);
-  connect(inverse_, &QCheckBox::clicked, this, [this] {
+  connect(inverse_, &QCheckBox::clicked, this, Command([this] {
     TransPanelToggleInverse();
     Refresh();
-  });
+  }));
   auto* group = new QGroupBox(QString::fromUtf8(TransHorizonGroupText), this);
   auto* groupForm = new QFormLayout(group);
   x_ = AddEdit(groupForm, "X", TransField::X, this);

@@ -362,7 +362,8 @@ int RunSegment(const std::vector<std::string>& args) {
   // After the render: the code is written without drawing its marks into the display buffer.
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
-  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
+  if (!options.ReportPath.empty())
+    report(WriteReportFile(s, options.ReportPath, EmptyReport::HeaderLine) != ReportOutcome::Failed, options.ReportPath);
   return written && groupsOk ? 0 : 2;
 }
 
