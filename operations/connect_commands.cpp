@@ -4,6 +4,7 @@
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/code_output.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -62,6 +63,9 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
   if (!RelabelOntoFirst(s, list)) return;
+  // The analysis of the merged segments and the selection of the merged one are one change:
+  // one generation of the code.
+  const CodeHold hold;
   const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {
     // Only the parent links of the joined segment are needed here; the nearest neighbours

@@ -26,7 +26,9 @@ void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
   const bool codeChanged = (what & (PublishSegments | PublishSelection | PublishCodeSettings)) != 0;
   // The HTML marks are drawn over the rendering, so the code comes after it.
   ShowDisplay(s, options.Render, options.WriteReport);
-  if (codeChanged && CodeOutputActive()) RegenerateCode();
+  const bool dragStep = (what & PublishDragStep) != 0;
+  if (codeChanged && dragStep) MarkCodeStale();
+  if (codeChanged && !dragStep) RegenerateCode();
   // Each change shows only the Inspect read-outs it can have changed.
   if (what & PublishSegments) {
     RefreshInspect();
@@ -37,6 +39,6 @@ void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
     }
     if (what & PublishCurrentSegment) ShowFeatureList();
   }
-  if (what & (PublishSegments | PublishSelection | PublishCodeSettings | PublishCurrentSegment))
+  if (!dragStep && (what & (PublishSegments | PublishSelection | PublishCodeSettings | PublishCurrentSegment)))
     RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
