@@ -3,7 +3,9 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/inspect_panel.h"
 #include "operations/pipeline.h"
+#include "operations/set_unit_panel.h"
 #include "segment/channels.h"
 
 void AttachImage(Segmenter& s, const AnalysisOptions& options) {
@@ -20,11 +22,18 @@ void AttachImage(Segmenter& s, const AnalysisOptions& options) {
     ComputeProjection(s);
   BuildChannels(s, options);
   OpenToolPanels();
+  ShowNewImageReadouts(s);
 }
 
 void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options) {
   ResetForRetrace(doc.Seg);
   RunSegmentation(doc, options);
+}
+
+void ShowNewImageReadouts(const Segmenter& s) {
+  if (CurrentSegmenter() != &s) return;
+  ShowNewImage();
+  RefreshSetUnitForNewImage();
 }
 
 void ResetUnits(Segmenter& s) {
