@@ -241,12 +241,14 @@ void CMainFrame::BuildMenus() {
 }
 
 // Keys reach their commands through actions of the main window itself, so they work whichever
-// menu bar is shown. The menu texts "Ctrl+R" and "Ctrl+A" have no accelerator behind them:
-// the view sees those keys as plain R and A.
+// menu bar is shown. Every key a menu entry shows is bound: Ctrl+R reloads and Ctrl+A
+// acquires, while the bare A in an image still adds an example group.
 void CMainFrame::BuildAccelerators() {
   const std::pair<int, QList<QKeySequence>> keys[] = {
       {CmdNew, {QKeySequence(QStringLiteral("Ctrl+N"))}},
       {CmdOpen, {QKeySequence(QStringLiteral("Ctrl+O"))}},
+      {CmdReload, {QKeySequence(QStringLiteral("Ctrl+R"))}},
+      {CmdAquire, {QKeySequence(QStringLiteral("Ctrl+A"))}},
       {CmdSave, {QKeySequence(QStringLiteral("Ctrl+S"))}},
       {CmdCopy, {QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))}},
       {CmdPaste, {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))}},

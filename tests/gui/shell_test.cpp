@@ -1,4 +1,5 @@
 // The application shell on real widgets: menus, commands, the panel registry, opening files.
+#include <QPushButton>
 #include <QAction>
 #include <QDropEvent>
 #include <QFile>
@@ -141,6 +142,21 @@ TEST_F(GuiTest, EscapeClosesAPanelForGood) {
   ASSERT_NE(mouse, nullptr);
   QTest::keyClick(mouse, Qt::Key_Escape);
   EXPECT_EQ(App().Panel(PanelKind::Mouse), nullptr);
+}
+
+// Escape ends the Connect panel also right after one of its buttons was used, the focus
+// still on that button (Enter there presses the button again, as on every panel).
+TEST_F(GuiTest, EscapeClosesTheConnectPanelAfterItsButtonWasUsed) {
+  ASSERT_NE(Open(SquaresImage("connect_keys.bmp", 40, 30)), nullptr);
+  Frame()->RouteCommand(CmdConnect);
+  CPanel* panel = App().Panel(PanelKind::Connect);
+  ASSERT_NE(panel, nullptr);
+  QPushButton* full = panel->findChildren<QPushButton*>().front();
+  QTest::mouseClick(full, Qt::LeftButton);
+  full->setFocus();
+  QTest::keyClick(full, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(App().Panel(PanelKind::Connect), nullptr);
 }
 
 TEST_F(GuiTest, DroppingTwoFilesOpensTwoWindows) {
