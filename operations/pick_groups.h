@@ -14,7 +14,8 @@ inline constexpr const char* PickGroupsMessage =
     "Right-click once when you are finished.";
 
 void StartPickGroups();
-// False when not picking, when the segment is no segment, or when 20 groups exist.
+// False when not picking, when the segment is no segment, when 20 groups exist, or when a
+// group has the segment's mean colour already (the status bar says so).
 bool PickColourGroup(Segmenter& s, std::uint32_t segment);
 // Does nothing unless picking.
 void EndPickGroups();
