@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,6 +39,8 @@ CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::Slide
   trackbar_->setObjectName(QStringLiteral("Trackbar"));
   trackbar_->setRange(0, 100);
   trackbar_->setTracking(true);
+  // At least a pixel for each of the 101 positions, or the mouse cannot reach them all.
+  trackbar_->setMinimumWidth(trackbar_->maximum() + 1 + trackbar_->style()->pixelMetric(QStyle::PM_SliderLength) + 8);
   layout->addWidget(trackbar_, 1);
   value_ = new QLabel(this);
   value_->setObjectName(QStringLiteral("TrackbarValue"));
