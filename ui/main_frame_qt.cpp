@@ -37,6 +37,7 @@ const std::map<int, const char*>& Prompts() {
       {CmdPaste, "Insert Clipboard contents"},
       {CmdNewWindow, "Open another window for the active document"},
       {CmdArrangeIcons, "Arrange icons at the bottom of the window"},
+      {CmdArrangePanels, "Put the tool panels back where none covers another"},
       {CmdCascade, "Arrange windows so they overlap"},
       {CmdTileHorizontal, "Arrange windows as non-overlapping tiles"},
       {CmdTileVertical, "Arrange windows as non-overlapping tiles"},
@@ -204,6 +205,7 @@ void CMainFrame::BuildMenus() {
   add(CmdTileHorizontal, "Tile &Horizontal");
   add(CmdTileVertical, "Tile &Vertical");
   add(CmdArrangeIcons, "&Arrange Icons");
+  add(CmdArrangePanels, "Arrange &Panels");
   add(CmdHtml, "Html");
   add(CmdPerspective, "Perspective");
   add(CmdToolbar, "&Toolbar")->setEnabled(false);  // there is no toolbar
@@ -235,7 +237,7 @@ void CMainFrame::BuildMenus() {
   docEdit_->addAction(actions_[CmdCopy]);
   docEdit_->addAction(actions_[CmdPaste]);
   docWindow_ = new QMenu(QStringLiteral("&Window"), this);
-  for (int id : {CmdNewWindow, CmdCascade, CmdTileHorizontal, CmdTileVertical, CmdArrangeIcons})
+  for (int id : {CmdNewWindow, CmdCascade, CmdTileHorizontal, CmdTileVertical, CmdArrangeIcons, CmdArrangePanels})
     docWindow_->addAction(actions_[id]);
   UpdateRecentFileMenu();
 }
@@ -279,6 +281,16 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QList<QRect> CMainFrame::KeepClear() const {
+  if (!isVisible()) return {};
+  const QRect frame = frameGeometry();
+  QList<QRect> clear;
+  const int menuBottom = menuBar()->isVisible() ? menuBar()->mapToGlobal(QPoint(0, menuBar()->height())).y() : geometry().top();
+  clear.append(QRect(frame.left(), frame.top(), frame.width(), menuBottom - frame.top()));
+  if (statusBar()->isVisible()) clear.append(QRect(statusBar()->mapToGlobal(QPoint(0, 0)), statusBar()->size()));
+  return clear;
+}
 
 QString CMainFrame::StatusText() const { return statusBar()->currentMessage(); }
 
