@@ -191,7 +191,7 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseZoom: ZoomMode(v, s, m); break;
     case MouseMerge: MergeMode(v, s, m); break;
     case MousePickGroups:
-      if (v.LeftDown) PickColourGroup(s, m.Segment);
+      if (v.LeftDown) PickNewColourGroup(s, m.Segment);
       break;
     case MouseRotate: RotateMode(v, s, cx, cy); break;
     default: break;

@@ -66,19 +66,25 @@ std::size_t GroupOfColour(const ColourGroupList& list, const SegmentFeatures& f)
   return list.Groups.size();
 }
 
-bool PickColourGroup(Segmenter& s, std::uint32_t segment) {
-  ColourGroupList& list = ColourGroups();
-  if (!PickingGroups() || segment >= s.SegmentCount || segment >= s.Features.size() ||
-      list.Groups.size() >= GroupCapacity)
-    return false;
+bool PickNewColourGroup(Segmenter& s, std::uint32_t segment) {
+  if (!PickingGroups() || segment >= s.SegmentCount || segment >= s.Features.size()) return false;
   // Two groups of one colour would make the Group method put every segment into the first
   // of them, silently.
+  const ColourGroupList& list = ColourGroups();
   const std::size_t same = GroupOfColour(list, s.Features[segment]);
   if (same < list.Groups.size()) {
     ShowStatus("This colour is colour group " + std::to_string(same + 1) + " already: " +
                std::to_string(list.Groups.size()) + " picked");
     return false;
   }
+  return PickColourGroup(s, segment);
+}
+
+bool PickColourGroup(Segmenter& s, std::uint32_t segment) {
+  ColourGroupList& list = ColourGroups();
+  if (!PickingGroups() || segment >= s.SegmentCount || segment >= s.Features.size() ||
+      list.Groups.size() >= GroupCapacity)
+    return false;
   list.Groups.push_back(s.Features[segment]);
   SessionState& session = Session();
   if (session.PickedDocument != s.OwnerDocument) session.PickedSegments.clear();
