@@ -124,20 +124,9 @@ void CPanel::PlaceFrame(const QRect& frame) {
   move(frame.topLeft());
 }
 
-void CPanel::PlaceRelativeTo(QWidget* owner) {
-  const PanelInfo& info = PanelRegistry(kind_);
-  const QPoint offset = DialogUnitsToPixels(info.X, info.Y);
-  const QPoint size = DialogUnitsToPixels(info.Width, info.Height);
-  const QPoint origin = owner ? owner->geometry().topLeft() : QPoint(0, 0);
-  resize(size.x(), size.y());
-  move(origin + offset);
-  if (isVisible()) KeepFrameOnScreen();  // otherwise once it is shown, when its size is final
-}
-
 // Until the window manager has framed a panel its frame is unknown; then the owner's frame,
 // or a title bar of the style's height and borders a quarter of that (what common window
-// managers add), whichever is larger, stands in for it (FrameMargins). The client rectangle
-// is what the platform has placed already, so the frame is worked out around it.
+// managers add), whichever is larger, stands in for it (FrameMargins, FrameRect).
 void CPanel::KeepFrameOnScreen() {
   QWidget* owner = parentWidget();
   QScreen* screen = owner ? owner->screen() : this->screen();
