@@ -53,6 +53,9 @@ void ResetForNewImage(Segmenter& s) {
   s.FeatureShown.assign(FeatureCount, 0);
   s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
   s.SegmentCount = 0;
+  // No segments, so none selected: the read-outs of a new image count from nothing.
+  s.SelectedCount = 0;
+  s.SelectedArea = 0;
   s.InnerContourCount = 0;
   s.LabelsPending = false;
   s.CurrentSegment = 0;

@@ -4,6 +4,7 @@
 #include "document/memory_check.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/code_output.h"
 #include "operations/history.h"
 #include "operations/memory_guard.h"
 #include "operations/mouse_modes.h"
@@ -73,6 +74,9 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   RequireMemory(s, MergeBytesPerPixel(absorbEnclosed), "merge its segments");
   const SegmentationRebuild rebuild(s);
   if (!RelabelOntoFirst(s, list)) return;
+  // The analysis of the merged segments and the selection of the merged one are one change:
+  // one generation of the code.
+  const CodeHold hold;
   const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {
     TraceAndRelate(s, options);

@@ -99,6 +99,7 @@ bool ReloadDocument(CTilvaxDoc& doc) {
   }
   // Without a transform to undo the image stays, but it is measured afresh all the same.
   ResetUnits(doc.Seg);
+  ShowNewImageReadouts(doc.Seg);
   Retrace(doc, CurrentAnalysisOptions());
   return true;
 }

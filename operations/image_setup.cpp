@@ -3,13 +3,16 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/inspect_panel.h"
 #include "operations/memory_guard.h"
 #include "operations/pipeline.h"
+#include "operations/set_unit_panel.h"
 #include "segment/channels.h"
 
 void AttachImage(Segmenter& s, const AnalysisOptions& options) {
   PrepareImage(s, options);
   OpenToolPanels();
+  ShowNewImageReadouts(s);
 }
 
 void PrepareImage(Segmenter& s, const AnalysisOptions& options) {
@@ -32,6 +35,12 @@ void PrepareImage(Segmenter& s, const AnalysisOptions& options) {
 void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options) {
   ResetForRetrace(doc.Seg);
   RunSegmentation(doc, options);
+}
+
+void ShowNewImageReadouts(const Segmenter& s) {
+  if (CurrentSegmenter() != &s) return;
+  ShowNewImage();
+  RefreshSetUnitForNewImage();
 }
 
 void ResetUnits(Segmenter& s) {

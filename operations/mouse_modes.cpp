@@ -6,6 +6,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/code_output.h"
 #include "operations/connect_commands.h"
 #include "operations/group_keys.h"
 #include "operations/history.h"
@@ -58,12 +59,9 @@ bool ChangeAlongStroke(Segmenter& s, const ViewState& v, const MousePoint& m, Ch
 void PaintSelection(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
-  bool changed = false;
   const bool picked = (v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment;
-  if (picked) {
-    s.CurrentSegment = m.Segment;
-    changed = true;
-  }
+  if (picked) s.CurrentSegment = m.Segment;
+  bool changed = false;
   if (v.LeftDown) changed = SelectSegment(s, m.Segment) || changed;
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
@@ -71,9 +69,14 @@ void PaintSelection(const ViewState& v, Segmenter& s, const MousePoint& m) {
   ShowSelectedCount();
   ShowAreaSum();
   if (picked) ShowFeatureList();
-  if (!changed) return;
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  ShowDisplay(s);
+  if (changed) MarkCodeStale();
+  if (changed || picked) ShowDisplay(s);
+  // A stroke's code is generated once, when its button is let go, not on every movement;
+  // the panel then shows that code and the settings of the segment picked last.
+  if (v.LeftUp || v.RightUp) {
+    GenerateStaleCode();
+    RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  }
 }
 
 // One stroke, from a press to the release of the last button held, is one step to undo.
@@ -201,7 +204,7 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseModeKind::Zoom: ZoomMode(v, s, m); break;
     case MouseModeKind::Merge: MergeMode(v, s, m); break;
     case MouseModeKind::PickGroups:
-      if (v.LeftDown) PickColourGroup(s, m.Segment);
+      if (v.LeftDown) PickNewColourGroup(s, m.Segment);
       break;
     case MouseModeKind::Rotate: RotateMode(v, s, cx, cy); break;
     default: break;

@@ -15,6 +15,7 @@ enum CommandId : int {
   CmdInspect = 32780, CmdDistance = 32781, CmdUnit = 32782, CmdAquire = 32783,
   CmdAquireRepeat = 32784, CmdHtml = 32787, CmdReload = 32788, CmdPerspective = 32789,
   CmdDisplay = 32794,
+  CmdArrangePanels = 32800,  // Window > Arrange Panels: every open panel back to a free place
 };
 
 inline constexpr int RecentFileCount = 4;

@@ -39,6 +39,7 @@ const std::map<int, const char*>& Prompts() {
       {CmdPaste, "Insert Clipboard contents"},
       {CmdNewWindow, "Open another window for the active document"},
       {CmdArrangeIcons, "Arrange icons at the bottom of the window"},
+      {CmdArrangePanels, "Put the tool panels back where none covers another"},
       {CmdCascade, "Arrange windows so they overlap"},
       {CmdTileHorizontal, "Arrange windows as non-overlapping tiles"},
       {CmdTileVertical, "Arrange windows as non-overlapping tiles"},
@@ -210,6 +211,7 @@ void CMainFrame::BuildMenus() {
   add(CmdTileHorizontal, "Tile &Horizontal");
   add(CmdTileVertical, "Tile &Vertical");
   add(CmdArrangeIcons, "&Arrange Icons");
+  add(CmdArrangePanels, "Arrange &Panels");
   add(CmdHtml, "Html");
   add(CmdPerspective, "Perspective");
   add(CmdToolbar, "&Toolbar")->setEnabled(false);  // there is no toolbar
@@ -245,18 +247,20 @@ void CMainFrame::BuildMenus() {
   docEdit_->addAction(actions_[CmdCopy]);
   docEdit_->addAction(actions_[CmdPaste]);
   docWindow_ = new QMenu(QStringLiteral("&Window"), this);
-  for (int id : {CmdNewWindow, CmdCascade, CmdTileHorizontal, CmdTileVertical, CmdArrangeIcons})
+  for (int id : {CmdNewWindow, CmdCascade, CmdTileHorizontal, CmdTileVertical, CmdArrangeIcons, CmdArrangePanels})
     docWindow_->addAction(actions_[id]);
   UpdateRecentFileMenu();
 }
 
 // Keys reach their commands through actions of the main window itself, so they work whichever
-// menu bar is shown. The menu texts "Ctrl+R" and "Ctrl+A" have no accelerator behind them:
-// the view sees those keys as plain R and A.
+// menu bar is shown. Every key a menu entry shows is bound: Ctrl+R reloads and Ctrl+A
+// acquires, while the bare A in an image still adds an example group.
 void CMainFrame::BuildAccelerators() {
   const std::pair<int, QList<QKeySequence>> keys[] = {
       {CmdNew, {QKeySequence(QStringLiteral("Ctrl+N"))}},
       {CmdOpen, {QKeySequence(QStringLiteral("Ctrl+O"))}},
+      {CmdReload, {QKeySequence(QStringLiteral("Ctrl+R"))}},
+      {CmdAquire, {QKeySequence(QStringLiteral("Ctrl+A"))}},
       {CmdSave, {QKeySequence(QStringLiteral("Ctrl+S"))}},
       {CmdCopy, {QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))}},
       {CmdPaste, {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))}},
@@ -298,6 +302,16 @@ void CMainFrame::UpdateUndoActions() {
 }
 
 void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QList<QRect> CMainFrame::KeepClear() const {
+  if (!isVisible()) return {};
+  const QRect frame = frameGeometry();
+  QList<QRect> clear;
+  const int menuBottom = menuBar()->isVisible() ? menuBar()->mapToGlobal(QPoint(0, menuBar()->height())).y() : geometry().top();
+  clear.append(QRect(frame.left(), frame.top(), frame.width(), menuBottom - frame.top()));
+  if (statusBar()->isVisible()) clear.append(QRect(statusBar()->mapToGlobal(QPoint(0, 0)), statusBar()->size()));
+  return clear;
+}
 
 QString CMainFrame::StatusText() const { return statusBar()->currentMessage(); }
 

@@ -48,6 +48,9 @@ class CMainFrame : public QMainWindow {
   void ShowStatus(const QString& text);
   QString StatusText() const;
   BusyIndicator& Busy() { return *busy_; }
+  // What panels must leave uncovered, in screen coordinates: the title and menu bar strip and
+  // the status bar; nothing while the window is not shown.
+  QList<QRect> KeepClear() const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -8,13 +8,18 @@
 #include <cstring>
 
 #include "ui/command_guard_qt.h"
+#include "ui/panel_controls_qt.h"
 
 namespace {
 
+// Rewriting an unchanged text would move the cursor of the edit being typed in; a new value
+// is shown from its start, so a long one loses its end rather than its first digits.
 void SetText(QLineEdit* edit, const std::string& text) {
   const QString shown = QString::fromStdString(text);
-  // Rewriting an unchanged text would move the cursor of the edit being typed in.
-  if (edit->text() != shown) edit->setText(shown);
+  if (edit->text() == shown) return;
+  edit->setText(shown);
+  edit->setCursorPosition(0);
+  edit->setToolTip(shown);
 }
 
 }  // namespace
@@ -38,6 +43,7 @@ CSetUnitPanel::CSetUnitPanel(QWidget* owner) : CPanel(PanelKind::SetUnit, owner)
     }
     auto* edit = new QLineEdit(this);
     edit->setObjectName(UnitFieldObjectName(UnitField(k)));
+    FitLineEditTo(edit, {WidestOf4Digits});
     form->addRow(QString::fromUtf8(text.Label), edit);
     connect(edit, &QLineEdit::textEdited, this,
             Command([k](const QString& typed) { TypeUnitField(UnitField(k), typed.toStdString()); }));

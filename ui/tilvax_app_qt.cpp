@@ -4,13 +4,16 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <new>
 #include <utility>
 
@@ -25,11 +28,25 @@
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
+#include "ui/panel_arrangement.h"
 #include "ui/panel_registry.h"
 
 namespace {
 
 CTilvaxApp* TheApp = nullptr;
+
+// A window manager maximises and frames the main window a moment after it is shown; the
+// panels are placed clear of its menu bar only once it stands where it will stay. A second
+// at most, for a window manager that never says.
+void WaitUntilFramed(const QWidget& window) {
+  QElapsedTimer clock;
+  clock.start();
+  const auto framed = [&] {
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->isExposed() && window.frameGeometry() != window.geometry();
+  };
+  while (!framed() && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // The per-user settings key under which the recent-file list is kept.
 const char* const SettingsKey = "Local AppWizard-Generated Applications";
@@ -85,6 +102,7 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
     mainFrame_->ShowStatus(QString());
     mainFrame_->ShowStatus(note);
   }
+  WaitUntilFramed(*mainFrame_);
   // Panels the first image opened wait for the main window: shown before it, a window manager
   // puts the maximised main window over them.
   for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))
@@ -109,6 +127,9 @@ bool CTilvaxApp::OnCommand(int id) {
   }
   switch (id) {
     case CmdNew:  // a document always comes from an image
+      return true;
+    case CmdArrangePanels:
+      ArrangePanels();
       return true;
     case CmdOpen: {
       const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), OpenDialogFilter());
@@ -199,8 +220,76 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
 // A tool window of its owner (the main window, or Inspect for Properties), so window managers
 // keep it above that owner.
 void CTilvaxApp::ShowPanel(CPanel* panel) {
-  panel->PlaceRelativeTo(panel->parentWidget());
+  panel->PrepareSize();
+  PlacePanel(panel);
   panel->show();
+}
+
+QRect CTilvaxApp::PanelArea() const {
+  QScreen* screen = mainFrame_->screen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+std::vector<CPanel*> CTilvaxApp::PanelsOnScreen(const CPanel* coming) const {
+  std::vector<CPanel*> panels;
+  for (const QPointer<CPanel>& slot : slots_)
+    if (slot && (slot->isVisible() || slot == coming)) panels.push_back(slot);
+  return panels;
+}
+
+QList<QRect> CTilvaxApp::DocumentWindowFrames() const {
+  QList<QRect> frames;
+  for (CChildFrame* child : mainFrame_->DocumentWindows())
+    frames.append(QRect(child->mapToGlobal(QPoint(0, 0)), child->frameSize()));
+  return frames;
+}
+
+void CTilvaxApp::PlacePanel(CPanel* panel) {
+  const QRect area = PanelArea();
+  const QList<QRect> keepClear = mainFrame_->KeepClear();
+  QList<QRect> occupied = keepClear;
+  for (CPanel* other : PanelsOnScreen(nullptr))
+    if (other != panel) occupied.append(other->FrameRect());
+  const QRect preferred = KeepInside(panel->PreferredFrame(panel->parentWidget()), area);
+  // Beside the images if there is room, over them if there is not.
+  for (const QList<QRect>& avoid : {occupied + DocumentWindowFrames(), occupied}) {
+    std::optional<QRect> place = FreePlace(preferred.size(), preferred, area, avoid);
+    if (!place) place = FreePlace(panel->MinimumFrameSize(), preferred, area, avoid);
+    if (place) {
+      panel->PlaceFrame(*place);
+      return;
+    }
+  }
+  // No room beside the others: all of them make room together.
+  const std::vector<CPanel*> panels = PanelsOnScreen(panel);
+  std::vector<QSize> sizes, minimum;
+  for (CPanel* p : panels) {
+    sizes.push_back(p->FrameRect().size());
+    minimum.push_back(p->MinimumFrameSize());
+  }
+  std::vector<QRect> frames;
+  for (const QList<QRect>& avoid : {keepClear + DocumentWindowFrames(), keepClear}) {
+    if (frames.empty()) frames = PackFrames(sizes, area, avoid);
+    if (frames.empty()) frames = PackFrames(minimum, area, avoid);
+  }
+  if (frames.empty()) {
+    panel->PlaceFrame(preferred);  // a screen too small for them all: where the registry says
+    return;
+  }
+  for (std::size_t k = 0; k < panels.size(); ++k) panels[k]->PlaceFrame(frames[k]);
+}
+
+void CTilvaxApp::ArrangePanels() {
+  const std::vector<CPanel*> panels = PanelsOnScreen(nullptr);
+  const QRect area = PanelArea();
+  std::vector<PanelFrameRequest> requests;
+  for (CPanel* p : panels) {
+    p->PrepareSize();
+    requests.push_back({KeepInside(p->PreferredFrame(p->parentWidget()), area), p->MinimumFrameSize()});
+  }
+  std::vector<QRect> frames = ArrangeFrames(requests, area, mainFrame_->KeepClear() + DocumentWindowFrames());
+  if (frames.empty()) frames = ArrangeFrames(requests, area, mainFrame_->KeepClear());
+  for (std::size_t k = 0; k < frames.size(); ++k) panels[k]->PlaceFrame(frames[k]);
 }
 
 void CTilvaxApp::OpenToolPanels() {

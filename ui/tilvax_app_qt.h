@@ -49,6 +49,9 @@ class CTilvaxApp {
   CPanel* Panel(PanelKind kind) const { return slots_[std::size_t(kind)]; }
   bool IsPanelOpen(PanelKind kind) const { return Panel(kind) != nullptr; }
   void RefreshPanel(PanelKind kind);
+  // Window > Arrange Panels: every shown panel placed again from its registry place, so that
+  // none covers another or the main window's menu and status bars.
+  void ArrangePanels();
   void ShowAbout();
 
   QStringList RecentFiles() const { return recentFiles_; }
@@ -57,6 +60,14 @@ class CTilvaxApp {
 
  private:
   void ShowPanel(CPanel* panel);
+  // A panel about to be shown: its registry place when free, the nearest free place, or, when
+  // there is none, every shown panel arranged afresh.
+  void PlacePanel(CPanel* panel);
+  // The panels that take room on the screen: shown ones, and `coming` about to be.
+  std::vector<CPanel*> PanelsOnScreen(const CPanel* coming) const;
+  QRect PanelArea() const;
+  // The image windows, which panels leave uncovered where they can, in screen coordinates.
+  QList<QRect> DocumentWindowFrames() const;
   void LoadRecentFiles();
   void SaveRecentFiles() const;
 

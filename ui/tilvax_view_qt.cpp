@@ -178,8 +178,15 @@ void CTilvaxView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void CTilvaxView::keyPressEvent(QKeyEvent* event) {
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (!event->isAutoRepeat()) plainKeyPressed_ = plain ? event->key() : 0;
+  QWidget::keyPressEvent(event);
+}
+
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) {
+  if (!event->isAutoRepeat() && event->key() == plainKeyPressed_) {
+    plainKeyPressed_ = 0;
     if (event->key() == Qt::Key_Escape) EndPickGroups();
     else RunCommand([event] { HandleKey(event->key()); });
   }

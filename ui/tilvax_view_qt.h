@@ -41,6 +41,7 @@ class CTilvaxView : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
@@ -58,4 +59,7 @@ class CTilvaxView : public QWidget {
   CTilvaxDoc* doc_;
   ViewState state_;
   int wheelEighths_ = 0;  // wheel turn not yet a whole notch
+  // The key last pressed without Ctrl, Alt or Meta: only its release is a key command. The
+  // press of an accelerator (Ctrl+A) never reaches the view, its release would.
+  int plainKeyPressed_ = 0;
 };

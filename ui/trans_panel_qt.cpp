@@ -11,12 +11,14 @@
 #include "model/settings.h"
 #include "operations/trans_panel.h"
 #include "ui/command_guard_qt.h"
+#include "ui/panel_controls_qt.h"
 
 namespace {
 
 QLineEdit* AddEdit(QFormLayout* form, const char* label, TransField field, QWidget* owner) {
   auto* edit = new QLineEdit(owner);
   edit->setObjectName(QString::fromUtf8(label));
+  FitLineEditTo(edit, {WidestOf4Digits});
   form->addRow(QString::fromUtf8(label), edit);
   QObject::connect(edit, &QLineEdit::textChanged, owner,
                    Command([field](const QString& text) { TransPanelEdit(field, text.toStdString()); }));
@@ -54,7 +56,10 @@ void CTransPanel::Refresh() {
       {x_, TransField::X}, {y_, TransField::Y}, {k_, TransField::K}};
   for (const auto& e : edits) {
     const QSignalBlocker block(e.Edit);
-    e.Edit->setText(QString::fromStdString(TransPanelText(e.Field)));
+    const QString text = QString::fromStdString(TransPanelText(e.Field));
+    if (e.Edit->text() == text) continue;  // the caret of the user typing stays
+    e.Edit->setText(text);
+    e.Edit->setCursorPosition(0);
   }
 }
 
