@@ -9,15 +9,11 @@
 #include "document/bmp_variants.h"
 #include "document/tilvax_doc.h"
 #include "operations/document_commands.h"
+#include "tests/image_files.h"
 #include "tests/image_kit.h"
 #include "tests/test_support.h"
 
 namespace {
-
-struct Rgb {
-  std::uint8_t R, G, B;
-  bool operator==(const Rgb&) const = default;
-};
 
 constexpr Rgb White{255, 255, 255}, Black{0, 0, 0};
 
@@ -58,26 +54,6 @@ struct VariantFile {
     return f;
   }
 };
-
-// The opened picture, top row first.
-std::vector<std::vector<Rgb>> Picture(const Segmenter& s) {
-  std::vector<std::vector<Rgb>> rows(s.Height, std::vector<Rgb>(s.Width));
-  for (std::uint32_t y = 0; y < s.Height; ++y)
-    for (std::uint32_t x = 0; x < s.Width; ++x) {
-      const std::uint8_t* p = &s.PackedImage[3 * (std::size_t(s.Height - 1 - y) * s.Width + x)];
-      rows[y][x] = {p[2], p[1], p[0]};
-    }
-  return rows;
-}
-
-std::string Text(const std::vector<std::vector<Rgb>>& rows) {
-  std::string text;
-  for (const auto& row : rows) {
-    for (const Rgb& c : row) text += "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
-    text += "\n";
-  }
-  return text;
-}
 
 constexpr Rgb Ink{10, 20, 30}, Paper{200, 100, 50}, Leaf{0, 160, 70}, Sky{90, 180, 250};
 
@@ -222,7 +198,7 @@ TEST_F(BmpVariantsTest, EachVariantOpensAsThePictureWorkedOutByHand) {
     ASSERT_TRUE(OpenDocumentFile(doc, WriteTempFile("variant.bmp", c.File.Bytes())))
         << (shell.Messages.empty() ? doc.ReadFailure : shell.Messages[0].Text);
     EXPECT_TRUE(shell.Messages.empty());
-    EXPECT_EQ(Text(Picture(doc.Seg)), Text(c.Expected));
+    EXPECT_EQ(PictureText(Picture(doc.Seg)), PictureText(c.Expected));
     // The block is the 24-bit kind every later step reads.
     const std::optional<BitmapInfo> info = ReadBitmapInfo(doc.BitmapBlock);
     ASSERT_TRUE(info);

@@ -20,32 +20,7 @@
 
 namespace {
 
-struct Rgb {
-  int R, G, B;
-  bool operator==(const Rgb&) const = default;
-};
-
 constexpr Rgb White{255, 255, 255}, Ink{10, 20, 30}, Paper{200, 100, 50}, Leaf{0, 160, 70};
-
-// The opened picture, top row first.
-std::vector<std::vector<Rgb>> Picture(const Segmenter& s) {
-  std::vector<std::vector<Rgb>> rows(s.Height, std::vector<Rgb>(s.Width));
-  for (std::uint32_t y = 0; y < s.Height; ++y)
-    for (std::uint32_t x = 0; x < s.Width; ++x) {
-      const std::uint8_t* p = &s.PackedImage[3 * (std::size_t(s.Height - 1 - y) * s.Width + x)];
-      rows[y][x] = {p[2], p[1], p[0]};
-    }
-  return rows;
-}
-
-std::string Text(const std::vector<std::vector<Rgb>>& rows) {
-  std::string text;
-  for (const auto& row : rows) {
-    for (const Rgb& c : row) text += "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
-    text += "\n";
-  }
-  return text;
-}
 
 class ImageDecoderTest : public testing::Test {
  protected:
@@ -101,7 +76,7 @@ TEST_F(ImageDecoderTest, EachKindOfSampleBecomesTheColoursWorkedOutByHand) {
     CurrentDoc doc;
     ASSERT_TRUE(OpenDocumentFile(doc, c.Path)) << doc.ReadFailure;
     EXPECT_TRUE(shell.Messages.empty());
-    EXPECT_EQ(Text(Picture(doc.Seg)), Text(c.Expected));
+    EXPECT_EQ(PictureText(Picture(doc.Seg)), PictureText(c.Expected));
     EXPECT_EQ(doc.FilePages, 1u);
     EXPECT_EQ(ReadBitmapInfo(doc.BitmapBlock)->BitCount, 24);
   }
@@ -131,9 +106,9 @@ TEST_F(ImageDecoderTest, TheOrientationTurnsThePictureUpright) {
     g_object_unref(loaded);
     CurrentDoc doc;
     ASSERT_TRUE(OpenDocumentFile(doc, path)) << doc.ReadFailure;
-    EXPECT_EQ(Text(Picture(doc.Seg)), Text(expected));
+    EXPECT_EQ(PictureText(Picture(doc.Seg)), PictureText(expected));
     if (orientation == 6) {
-      EXPECT_EQ(Text(Picture(doc.Seg)), Text({{{1, 2, 3}, Ink}, {{4, 5, 6}, Paper}, {{7, 8, 9}, Leaf}}))
+      EXPECT_EQ(PictureText(Picture(doc.Seg)), PictureText({{{1, 2, 3}, Ink}, {{4, 5, 6}, Paper}, {{7, 8, 9}, Leaf}}))
           << "the left column comes to the top, the bottom row to the left";
     }
   }
@@ -179,7 +154,7 @@ TEST_F(ImageDecoderTest, AMultiPageTiffOpensItsFirstPageAndCountsThePages) {
   CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, SaveWithVips("pages.tif", page, {1, 3, false}))) << doc.ReadFailure;
   EXPECT_EQ(doc.FilePages, 3u);
-  EXPECT_EQ(Text(Picture(doc.Seg)), Text({{Ink, Paper}}));
+  EXPECT_EQ(PictureText(Picture(doc.Seg)), PictureText({{Ink, Paper}}));
   EXPECT_TRUE(shell.Messages.empty()) << "the page count is a note, not a message box";
 }
 
@@ -204,7 +179,7 @@ TEST_F(ImageDecoderTest, TheContentDecidesTheFormatNotTheName) {
   std::filesystem::copy_file(png, misnamed, std::filesystem::copy_options::overwrite_existing);
   CurrentDoc doc;
   ASSERT_TRUE(OpenDocumentFile(doc, misnamed)) << doc.ReadFailure;
-  EXPECT_EQ(Text(Picture(doc.Seg)), Text({{{99, 99, 99}}}));
+  EXPECT_EQ(PictureText(Picture(doc.Seg)), PictureText({{{99, 99, 99}}}));
 }
 
 struct RefusalCase {

@@ -130,3 +130,22 @@ std::string WriteClaimingTiff(const std::string& name, std::uint32_t width, std:
   file.resize(std::max<std::size_t>(bytes, file.size() + 4), 0);
   return WriteTempFile(name, file);
 }
+
+std::vector<std::vector<Rgb>> Picture(const Segmenter& s) {
+  std::vector<std::vector<Rgb>> rows(s.Height, std::vector<Rgb>(s.Width));
+  for (std::uint32_t y = 0; y < s.Height; ++y)
+    for (std::uint32_t x = 0; x < s.Width; ++x) {
+      const std::uint8_t* p = &s.PackedImage[3 * (std::size_t(s.Height - 1 - y) * s.Width + x)];
+      rows[y][x] = {p[2], p[1], p[0]};
+    }
+  return rows;
+}
+
+std::string PictureText(const std::vector<std::vector<Rgb>>& rows) {
+  std::string text;
+  for (const auto& row : rows) {
+    for (const Rgb& c : row) text += "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
+    text += "\n";
+  }
+  return text;
+}

@@ -6,6 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "model/segmenter.h"
+
+// One pixel as the tests compare decoded pictures.
+struct Rgb {
+  std::uint8_t R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+// The opened picture, top row first.
+std::vector<std::vector<Rgb>> Picture(const Segmenter& s);
+// "(r,g,b)" per pixel, a line per row: what a failure shows.
+std::string PictureText(const std::vector<std::vector<Rgb>>& rows);
+
 // Samples of width x height pixels of `bands` bands, top row first, 8 or 16 bits each.
 struct Samples {
   int Width = 0, Height = 0, Bands = 3;
