@@ -2,7 +2,9 @@
 //
 // The line is sampled one pixel per step along its longer axis (ties step along y), from the
 // end with the smaller stepping coordinate, whichever end the stroke started at; the other
-// coordinate is truncated toward zero. Samples outside the image are skipped. The result
+// coordinate is truncated toward zero. Samples outside the image are skipped, and only the
+// part of the line over the image is walked, however far outside its ends lie (the view's
+// strokes and the command line's all come through here). The result
 // holds the segment (LabelMap value) of the first sample and then of every sample whose
 // segment differs from the one before it, so a segment is listed once per run.
 #pragma once

@@ -61,6 +61,16 @@ bool CriterionTestHolds(const Segmenter& s, const SelectCriterion& c, int criter
   }
 }
 
+std::vector<float> CriterionValues(const Segmenter& s, int criterion) {
+  std::vector<float> values;
+  if (criterion == CriterionBorder || criterion < 0 || criterion >= CriterionCount) return values;
+  values.reserve(s.SegmentCount);
+  for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
+    values.push_back(criterion == CriterionTresh ? (i < s.SegmentValue.size() ? s.SegmentValue[i] : NaN)
+                                                 : FeatureOf(s, i, CriterionFeature[std::size_t(criterion)]));
+  return values;
+}
+
 void CountSelection(Segmenter& s) {
   ExpectLabels(s);
   std::uint32_t count = 0;

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/segmenter.h"
 #include "model/settings.h"
@@ -29,6 +30,10 @@ using SelectCriteria = std::array<SelectCriterion, CriterionCount>;
 // `treshLevel` is the segmentation's threshold level (ThresholdLevel) used by the Tresh criterion.
 bool CriterionTestHolds(const Segmenter& s, const SelectCriterion& c, int criterion, std::uint32_t i,
                         float treshLevel);
+
+// The value criterion c tests, one per segment: its feature, or the segment value for Tresh.
+// Empty for Border, which tests no value.
+std::vector<float> CriterionValues(const Segmenter& s, int criterion);
 
 // Recomputes every flag from the criteria and the features, then recounts.
 void ComputeSelection(Segmenter& s, const SelectCriteria& criteria, float treshLevel);

@@ -7,7 +7,9 @@
 // Runs call(context, b) for b in [0, count): b = 0 on the calling thread, the others on a
 // small pool of threads kept for the life of the program, since starting threads on every
 // drag step costs more than the bands save. A call made while the pool is busy (from a band
-// or from another thread) runs its bands one after another on its own thread instead.
+// or from another thread) runs its bands one after another on its own thread instead, and so
+// does every band whose thread the system would not start. A band that throws (memory running
+// out) ends the call with that exception on the calling thread, once the other bands are done.
 void RunBandsInPool(std::uint32_t count, void (*call)(void*, std::uint32_t), void* context);
 
 // The fewest rows of `width` pixels worth a band of a per-pixel pass: a band of fewer pixels

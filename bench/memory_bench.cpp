@@ -1,7 +1,15 @@
-// Peak memory of the whole analysis per pixel: the figure the memory check refuses images
-// with. Every allocation of this program passes through the counting operator new below, so
-// the peak is that of the code's real allocations, from the bitmap block to the code text.
-// Noise gives the most segments and the largest contour lists; the photograph is typical.
+// Peak memory per pixel of each step the memory check guards: a segmentation by each method
+// for each purpose, and the joins that follow one (the Connect modes, a Merge stroke). Every
+// allocation of this program passes through the counting operator new below, so the figures
+// are those of the code's real allocations, from the bitmap block to the code text.
+//
+// Counters, in bytes per pixel: start_bpp what is live when the step begins (the image, its
+// planes, an earlier analysis), extra_bpp the most the step allocates above that (the figure
+// the check compares with the free memory), total_bpp both. Each step is measured from the
+// states it can start from and on three pictures: uniform noise, a checkerboard of black and
+// white pixels (every pixel a segment of its own for the two-class methods, the most segments
+// any image can have) and a photograph (TILVAX_BENCH_IMAGE, else the generated picture).
+// The sizes are small because the figures per pixel do not depend on the size.
 // Built as its own program so the counting stays out of the timed benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/connect.h"
 #include "bench/bench_image.h"
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
@@ -19,8 +28,10 @@
 #include "operations/code_output.h"
 #include "operations/code_panel.h"
 #include "operations/code_panel_state.h"
+#include "operations/connect_commands.h"
 #include "operations/document_commands.h"
 #include "operations/image_setup.h"
+#include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/session.h"
 #include "segment/channels.h"
@@ -54,100 +65,195 @@ void Release(void* p) {
   std::free(raw);
 }
 
-// The synthetic picture as the current document, attached and with its planes built, as an
-// opened image is; no longer current once it goes. Its allocations count from the start.
-struct SyntheticDocument {
+enum Picture { Noise = 0, Checker = 1, Photo = 2 };
+
+std::vector<std::uint8_t> PictureBlock(Picture picture, std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> block = bench::SyntheticBitmapBlock(width, height, true);
+  const std::size_t stride = 3 * std::size_t{width} + (width & 3);
+  if (picture == Checker) {
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x)
+        for (std::size_t c = 0; c < 3; ++c) block[40 + stride * y + 3 * x + c] = (x + y) % 2 ? 255 : 0;
+  } else if (picture == Photo) {
+    const std::vector<std::uint8_t> rows = bench::ResampledRows(width, height);
+    std::copy(rows.begin(), rows.end(), block.begin() + 40);
+  }
+  return block;
+}
+
+// The picture as the current document, attached and with its planes built, as an opened
+// image is; no longer current once it goes.
+struct PictureDocument {
   CTilvaxDoc Doc;
   bool Opened = false;
-  SyntheticDocument(std::uint32_t width, std::uint32_t height, bool noise) {
+  PictureDocument(Picture picture, std::uint32_t width, std::uint32_t height) {
     CurrentDocument = &Doc;
-    if (Doc.TakeBitmapBlock(bench::SyntheticBitmapBlock(width, height, noise))) return;
+    if (Doc.TakeBitmapBlock(PictureBlock(picture, width, height))) return;
     AttachImage(Doc.Seg, CurrentAnalysisOptions());
     BuildChannels(Doc.Seg, CurrentAnalysisOptions());
     Opened = true;
   }
-  ~SyntheticDocument() { CurrentDocument = nullptr; }
-  SyntheticDocument(const SyntheticDocument&) = delete;
-  SyntheticDocument& operator=(const SyntheticDocument&) = delete;
+  ~PictureDocument() { CurrentDocument = nullptr; }
+  PictureDocument(const PictureDocument&) = delete;
+  PictureDocument& operator=(const PictureDocument&) = delete;
 };
 
-// A method (third argument) at threshold 0.5 with the code panel open: every output the analysis makes (render, both
-// kinds of code) is built once. A fourth argument of 1 selects every segment, so the code
-// and its marks cover all of them.
-void AnalysePeak(benchmark::State& state, bool noise) {
-  const std::uint32_t width = std::uint32_t(state.range(0)), height = std::uint32_t(state.range(1));
+void SelectEverySegment(bool on) {
+  SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
+  area.Enabled = on;
+  area.Over = true;
+  area.Threshold = 0;
+}
+
+// The analysis a later step starts from: Threshold at 0.5, which on the checkerboard makes
+// every pixel a segment, for the window.
+void AnalyseFirst(CTilvaxDoc& doc) {
+  AppSettings().SegmentMethod = MethodThreshold;
+  AppSettings().ThresholdFraction = 0.5f;
+  RunSegmentation(doc, CurrentAnalysisOptions(), AnalysisPurpose::Interactive);
+}
+
+struct StepFigures {
+  double Start = 0, Extra = 0;
+};
+
+// Runs `step` once on a fresh document of the picture after `prepare`, and counts.
+template <class Prepare, class Step>
+StepFigures MeasureStep(Picture picture, std::uint32_t width, std::uint32_t height, Prepare prepare, Step step,
+                        benchmark::State& state) {
+  const std::size_t before = LiveBytes.load();
+  StepFigures figures;
+  {
+    PictureDocument document(picture, width, height);
+    if (!document.Opened) {
+      state.SkipWithError("the image was refused");
+      return figures;
+    }
+    prepare(document.Doc);
+    const std::size_t start = LiveBytes.load();
+    PeakBytes = start;
+    step(document.Doc);
+    const double pixels = double(width) * double(height);
+    figures.Start = double(start - before) / pixels;
+    figures.Extra = double(PeakBytes.load() - start) / pixels;
+  }
+  return figures;
+}
+
+void Report(benchmark::State& state, const StepFigures& figures) {
+  state.counters["start_bpp"] = figures.Start;
+  state.counters["extra_bpp"] = figures.Extra;
+  state.counters["total_bpp"] = figures.Start + figures.Extra;
+}
+
+// Also loads the photograph once, so that its own copy is not counted in the first step.
+void QuietShell() {
+  bench::TheBenchImage();
   ShellHooks hooks;
   hooks.ShowMessage = [](const std::string&, const std::string&) {};
   InstallShell(std::move(hooks));
-  double perPixel = 0;
+}
+
+// Arguments: method, picture, purpose (0 the window's, 1 outputs only), where it starts (0 a
+// freshly opened image, 1 the Threshold analysis above), threshold fraction in percent,
+// Pixels (Binarize), code (1: the code panel open with every segment selected, both kinds of
+// code generated: the window's largest analysis).
+void BM_Segmentation(benchmark::State& state) {
+  const int method = int(state.range(0));
+  const auto picture = Picture(state.range(1));
+  const bool outputs = state.range(2) != 0, afterAnalysis = state.range(3) != 0, code = state.range(6) != 0;
+  const float fraction = float(state.range(4)) / 100;
+  QuietShell();
+  StepFigures figures;
+  double segments = 0;
   for (auto _ : state) {
     ResetSettings();
     ResetCodeGenerator();
-    AppSettings().ThresholdFraction = 0.5f;
-    AppSettings().SegmentMethod = int(state.range(2));
-    if (state.range(3) != 0) {
-      SelectCriterion& area = AppSettings().SelectCriteria[std::size_t(CriterionArea)];
-      area.Enabled = true;
-      area.Over = true;
-      area.Threshold = 0;
-    }
-    const std::size_t before = LiveBytes.load();
-    PeakBytes = before;
-    {
-      SyntheticDocument synthetic(width, height, noise);
-      if (!synthetic.Opened) {
-        state.SkipWithError("the image was refused");
-        break;
-      }
-      CTilvaxDoc& doc = synthetic.Doc;
-      OpenCodePanel();
-      SegmentCurrentDocument();
-      for (const bool svg : {false, true}) {
-        CodePanelSetCodeType(svg);
-        GenerateCode();
-      }
-      CloseCodePanel();
-      benchmark::DoNotOptimize(TheCodeGenerator().Code.data());
-      if (doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
-    }
-    perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));
+    figures = MeasureStep(
+        picture, 512, 512,
+        [&](CTilvaxDoc& doc) {
+          if (afterAnalysis) AnalyseFirst(doc);
+          if (method == MethodGroup && doc.Seg.SegmentCount >= 2) {
+            // Two colour groups, the segments of the first two pixels (black and white on the
+            // checkerboard).
+            StartPickGroups();
+            PickColourGroup(doc.Seg, LabelAt(doc.Seg, 0));
+            PickColourGroup(doc.Seg, LabelAt(doc.Seg, 1));
+            EndPickGroups();
+          }
+          AppSettings().SegmentMethod = method;
+          AppSettings().ThresholdFraction = fraction;
+          AppSettings().PixelsMode = state.range(5) != 0;
+          SelectEverySegment(code);
+          if (code) OpenCodePanel();
+        },
+        [&](CTilvaxDoc& doc) {
+          RunSegmentation(doc, CurrentAnalysisOptions(),
+                          outputs ? AnalysisPurpose::OutputsOnly : AnalysisPurpose::Interactive);
+          segments = double(doc.Seg.SegmentCount) / double(doc.Seg.PixelCount);
+          if (code) {
+            for (const bool svg : {false, true}) {
+              CodePanelSetCodeType(svg);
+              GenerateCode();
+            }
+            CloseCodePanel();
+          }
+        },
+        state);
   }
-  state.counters["bytes_per_pixel"] = perPixel;
+  Report(state, figures);
+  state.counters["segments_per_pixel"] = segments;
   InstallShell(ShellHooks{});
   ResetCodeGenerator();
 }
 
-// The command line's last segmentation, after which only outputs follow: the analysis marked
-// OutputsOnly, without the code panel (the command line streams its code to the files). On
-// noise the peak counted here is the trimming of the contour lists, whose reserved storage
-// counts in full although a tracing touches only what it writes; the resident peak of the
-// command line sits later, at the features and the display.
-void OutputsOnlyPeak(benchmark::State& state, bool noise) {
-  const std::uint32_t width = std::uint32_t(state.range(0)), height = std::uint32_t(state.range(1));
-  double perPixel = 0;
+// Arguments: picture, join (0 ... 5 the Connect modes, 6 a Merge stroke along the diagonal
+// with the left button, which takes in the enclosed segments, 7 with the right). The join
+// starts from the Threshold analysis above, every segment selected (for Connect Selected).
+void BM_Join(benchmark::State& state) {
+  const auto picture = Picture(state.range(0));
+  const int join = int(state.range(1));
+  QuietShell();
+  StepFigures figures;
   for (auto _ : state) {
     ResetSettings();
-    AppSettings().ThresholdFraction = 0.5f;
-    const std::size_t before = LiveBytes.load();
-    PeakBytes = before;
-    {
-      SyntheticDocument synthetic(width, height, noise);
-      if (!synthetic.Opened) {
-        state.SkipWithError("the image was refused");
-        break;
-      }
-      RunSegmentation(synthetic.Doc, CurrentAnalysisOptions(), AnalysisPurpose::OutputsOnly);
-      if (synthetic.Doc.Seg.SegmentCount == 0) state.SkipWithError("nothing was segmented");
-    }
-    perPixel = double(PeakBytes.load() - before) / (double(width) * double(height));
+    ResetCodeGenerator();
+    figures = MeasureStep(
+        picture, 512, 512,
+        [](CTilvaxDoc& doc) {
+          SelectEverySegment(true);
+          AnalyseFirst(doc);
+        },
+        [join](CTilvaxDoc& doc) {
+          Segmenter& s = doc.Seg;
+          if (join < ConnectModeCount) {
+            Connect(s, ConnectModeKind(join));
+            return;
+          }
+          std::vector<std::uint32_t> stroke;
+          for (std::uint32_t k = 0; k < std::min(s.Width, s.Height); ++k)
+            stroke.push_back(LabelAt(s, k * (s.Width + 1)));
+          MergeSegments(s, stroke, join == ConnectModeCount);
+        },
+        state);
   }
-  state.counters["bytes_per_pixel"] = perPixel;
+  Report(state, figures);
+  InstallShell(ShellHooks{});
 }
 
-void BM_AnalysisPeakMemoryNoise(benchmark::State& state) { AnalysePeak(state, true); }
-void BM_AnalysisPeakMemoryGradient(benchmark::State& state) { AnalysePeak(state, false); }
-void BM_OutputsOnlyPeakMemoryNoise(benchmark::State& state) { OutputsOnlyPeak(state, true); }
-void BM_OutputsOnlyPeakMemoryGradient(benchmark::State& state) { OutputsOnlyPeak(state, false); }
+// Every method on every picture from both starting states at two thresholds, for both
+// purposes; the window's purpose once more with the code panel open and everything selected.
+void SegmentationCases(benchmark::internal::Benchmark* b) {
+  for (const int method : {MethodThreshold, MethodLabel, MethodWatershed, MethodGroup, MethodBinarize, MethodEdgeDif})
+    for (const int picture : {Noise, Checker, Photo})
+      for (const int start : {0, 1})
+        for (const int fraction : {0, 50})
+          for (const int pixels : {1, 0}) {
+            if (pixels == 0 && method != MethodBinarize) continue;
+            for (const int outputs : {0, 1}) b->Args({method, picture, outputs, start, fraction, pixels, 0});
+            b->Args({method, picture, 0, start, fraction, pixels, 1});
+          }
+}
 
 }  // namespace
 
@@ -158,16 +264,13 @@ void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
-BENCHMARK(BM_AnalysisPeakMemoryNoise)
-    ->ArgsProduct({{512}, {512}, {MethodThreshold, MethodLabel, MethodWatershed, MethodBinarize, MethodEdgeDif}, {0, 1}})
-    ->Args({1920, 1080, MethodThreshold, 0})
-    ->Args({1920, 1080, MethodThreshold, 1})
+BENCHMARK(BM_Segmentation)
+    ->ArgNames({"method", "picture", "outputs", "after", "fraction", "pixels", "code"})
+    ->Apply(SegmentationCases)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_AnalysisPeakMemoryGradient)
-    ->Args({1920, 1080, MethodThreshold, 0})
-    ->Args({1920, 1080, MethodThreshold, 1})
+BENCHMARK(BM_Join)
+    ->ArgNames({"picture", "join"})
+    ->ArgsProduct({{Noise, Checker, Photo}, {0, 1, 2, 3, 4, 5, 6, 7}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_OutputsOnlyPeakMemoryNoise)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OutputsOnlyPeakMemoryGradient)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(1);

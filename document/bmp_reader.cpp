@@ -4,8 +4,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "document/image_decoder.h"
+
+// The first line names what File > Open really reads; the clipboard advice below still holds
+// for everything else.
 const std::string UnsupportedFormatText =
-    "Tilvax only supports 24-bit bmp-files \n"
+    "Tilvax reads " + ReadableFormatList("and") + " files \n"
     "for file read from menu or by drag and drop. \n\n"
     "NOTE \n"
     "You may however import graphics directly via the clipboard\n"
@@ -145,4 +149,16 @@ std::size_t PixelRowOffset(std::span<const std::uint8_t> block) {
   const std::optional<BitmapInfo> info = ReadBitmapInfo(block);
   assert(info);
   return std::size_t(FirstRowOffset(*info));
+}
+
+std::string RefusalLine(const BitmapRefusal& refusal) {
+  if (refusal.Caption == UnsupportedFormatCaption) return "it is not a " + ReadableFormatList("or") + " file";
+  if (refusal.Caption == ColourDepthCaption) return "its colour depth is not one Tilvax reads";
+  // Every other refusal is one sentence, which becomes the end of the line.
+  std::string line = refusal.Text;
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
+  if (line.size() > 1 && line[0] >= 'A' && line[0] <= 'Z' && line[1] >= 'a' && line[1] <= 'z') line[0] = char(line[0] - 'A' + 'a');
+  return line;
 }

@@ -58,6 +58,9 @@ extern const std::string ColourDepthText;
 inline constexpr const char* ColourDepthCaption = "Graphics Colordepth";
 // Caption of the refusals of damaged or unreadable bitmaps.
 inline constexpr const char* UnreadableBitmapCaption = "Unreadable bitmap";
+// A refusal as the end of one line for a terminal ("cannot read this image: ..."): never the
+// message box's text of several lines.
+std::string RefusalLine(const BitmapRefusal& refusal);
 
 // The file header's type field: "BM" for a bitmap file. Needs 2 bytes.
 std::uint16_t FileHeaderType(std::span<const std::uint8_t> fileHeader);

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "document/frame_conversion.h"
 
@@ -141,7 +142,14 @@ void CameraCapture::Fail(int code, const std::string& text) {
 bool CameraCapture::OpenCamera(int position) {
   ShutdownCamera();
   channel_ = std::make_shared<CaptureChannel>();
-  CaptureThread = std::thread(CaptureThreadBody, channel_, makeBackend_);
+  try {
+    CaptureThread = std::thread(CaptureThreadBody, channel_, makeBackend_);
+  } catch (const std::system_error&) {
+    // The system's limit on threads, or on memory for their stacks: no camera without one.
+    Fail(1, "The camera's thread could not be started");
+    channel_.reset();
+    return false;
+  }
   bool started;
   {
     std::unique_lock lock(channel_->Lock);

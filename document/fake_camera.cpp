@@ -1,11 +1,17 @@
 #include "document/fake_camera.h"
 
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
+#include "document/bmp_file.h"
 #include "document/bmp_reader.h"
 #include "document/frame_conversion.h"
+#include "document/memory_check.h"
 
 namespace {
 
@@ -68,22 +74,50 @@ CameraBackendFactory MakeFakeCameraFactory(std::shared_ptr<FakeCameraState> stat
   return [state]() -> std::unique_ptr<CameraBackend> { return std::make_unique<FakeCamera>(state); };
 }
 
-std::optional<FakeFrame> FakeFrameFromBmpFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (file.size() < BitmapFileHeaderSize || FileHeaderType(file) != BitmapFileType) return std::nullopt;
-  std::vector<std::uint8_t> block(file.begin() + BitmapFileHeaderSize, file.end());
-  BitmapLayout layout;
-  if (CheckInfoHeader(block) || ReadBitmapInfo(block)->BitCount != 24 || LocatePixelRows(block, layout))
+namespace {
+
+// The rows of an accepted block turned into a device's frame (top row first, packed) in the
+// block's own storage, so that a frame costs no second copy of the picture.
+std::vector<std::uint8_t> PackTopDown(std::vector<std::uint8_t>&& block, const BitmapLayout& layout) {
+  const std::size_t rowBytes = 3 * std::size_t(layout.Width), stride = layout.RowStride;
+  std::uint8_t* rows = block.data() + layout.PixelOffset;
+  if (!layout.TopDown)
+    for (std::size_t y = 0, z = layout.Height - 1; y < z; ++y, --z)
+      std::swap_ranges(rows + stride * y, rows + stride * y + stride, rows + stride * z);
+  // Each row moves towards the start: its new place never lies after its old one.
+  for (std::size_t y = 0; y < layout.Height; ++y)
+    std::memmove(block.data() + rowBytes * y, rows + stride * y, rowBytes);
+  block.resize(rowBytes * layout.Height);
+  return std::move(block);
+}
+
+}  // namespace
+
+std::optional<FakeFrame> FakeFrameFromBmpFile(const std::string& path, std::string& why) {
+  // A folder, a device or a pipe given as a picture would be read without end, or not at all.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    why = path + " cannot be read: " + std::strerror(errno);
     return std::nullopt;
-  MakeRowsBottomUp(block, layout);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = path + " is not a regular file";
+    return std::nullopt;
+  }
+  why = path + " is not a 24-bit BMP file";
+  std::array<std::uint8_t, BitmapFileHeaderSize> fileHeader{};
+  const std::uint64_t memory = AvailableMemoryBytes();
+  SourceBlock read = ReadBitmapFileBlock(path.c_str(), fileHeader, memory);
+  BitmapLayout layout;
+  std::optional<BitmapRefusal> refusal = read.Refusal;
+  if (read.Block && !refusal) refusal = CheckBitmapHeaders(*read.Block, read.Block->size(), std::nullopt, memory, layout);
+  // A damaged or too large picture says what is wrong with it; a file of another kind is
+  // simply no BMP.
+  if (refusal && refusal->Caption == UnreadableBitmapCaption) why = path + ": " + refusal->Text;
+  if (!read.Block || refusal) return std::nullopt;
   FakeFrame frame;
   frame.Format = {layout.Width, layout.Height, PixelFormatBgr24, 3 * layout.Width};
-  frame.Bytes.reserve(std::size_t(3) * layout.Width * layout.Height);
-  for (std::uint32_t y = layout.Height; y-- > 0;) {
-    const std::uint8_t* row = block.data() + PixelRowOffset(block) + layout.RowStride * y;
-    frame.Bytes.insert(frame.Bytes.end(), row, row + 3 * std::size_t(layout.Width));
-  }
+  frame.Bytes = PackTopDown(std::move(*read.Block), layout);
   return frame;
 }
 
@@ -92,12 +126,11 @@ std::optional<CameraBackendFactory> FakeCameraFromFileList(const std::string& li
   std::istringstream paths(list);
   for (std::string path; std::getline(paths, path, ':');) {
     if (path.empty()) continue;
-    auto frame = FakeFrameFromBmpFile(path);
-    const bool otherSize = frame && !state->Frames.empty() &&
-                           (frame->Format.Width != state->Frames[0].Format.Width ||
-                            frame->Format.Height != state->Frames[0].Format.Height);
-    if (!frame || otherSize) {
-      bad = path;
+    auto frame = FakeFrameFromBmpFile(path, bad);
+    if (!frame) return std::nullopt;
+    if (!state->Frames.empty() && (frame->Format.Width != state->Frames[0].Format.Width ||
+                                   frame->Format.Height != state->Frames[0].Format.Height)) {
+      bad = path + " is not a 24-bit BMP file of the first file's size";
       return std::nullopt;
     }
     state->Frames.push_back(std::move(*frame));

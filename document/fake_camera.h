@@ -39,11 +39,12 @@ struct FakeCameraState {
 CameraBackendFactory MakeFakeCameraFactory(std::shared_ptr<FakeCameraState> state);
 
 // A frame in BGR24 with top-down packed rows, as a device would send it, from a 24-bit BMP
-// file. Nothing when the file cannot be read or is not a 24-bit bitmap.
-std::optional<FakeFrame> FakeFrameFromBmpFile(const std::string& path);
+// file read as File > Open reads it (bmp_file.h). Nothing when the path is no regular file, the
+// file is not a 24-bit bitmap or its picture is refused; `why` then names the path and says so.
+std::optional<FakeFrame> FakeFrameFromBmpFile(const std::string& path, std::string& why);
 
 // One fake device named "Fake camera" that delivers the BMP files of a ':'-separated list
 // in turn; an empty list gives a computer without cameras. Nothing when a file is unusable
-// or of another size than the first, as a camera's frames are all of one size (its path is
-// put in `bad`).
+// or of another size than the first, as a camera's frames are all of one size; `bad` then
+// names the file and what is wrong with it.
 std::optional<CameraBackendFactory> FakeCameraFromFileList(const std::string& list, std::string& bad);

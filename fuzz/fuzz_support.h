@@ -11,6 +11,11 @@
 #include "model/shell.h"
 #include "operations/code_panel_state.h"
 
+// The memory a fuzzed document's analysis may take: about 400,000 pixels, well inside the
+// 2 GB that tools/run-fuzzers.sh allows a target, and small enough that inputs claiming large
+// pictures do not slow the runs down (at 3 megapixels the BMP target made a third as many).
+inline constexpr std::uint64_t FuzzMemoryLimit = 32ull << 20;
+
 // Installs the quiet shell; `clipboard` is what a paste reads.
 inline void InstallFuzzShell(const std::vector<std::uint8_t>* clipboard = nullptr) {
   ShellHooks hooks;

@@ -53,6 +53,9 @@ void ResetForNewImage(Segmenter& s) {
   s.FeatureShown.assign(FeatureCount, 0);
   s.FeatureShown[FeatureBlueMean] = s.FeatureShown[FeatureGreenMean] = s.FeatureShown[FeatureRedMean] = 1;
   s.SegmentCount = 0;
+  // No segments, so none selected: the read-outs of a new image count from nothing.
+  s.SelectedCount = 0;
+  s.SelectedArea = 0;
   s.InnerContourCount = 0;
   s.LabelsPending = false;
   s.CurrentSegment = 0;
@@ -94,6 +97,22 @@ void ReleaseArrays(Segmenter& s) {
   ReleaseStorage(s.EdgeDiffH);
   ReleaseStorage(s.EdgeDiffV);
   for (auto& plane : s.Channel) ReleaseStorage(plane);
+}
+
+void DropSegmentation(Segmenter& s) noexcept {
+  // ReleaseArrays less the untransformed copy (Reload) and the unit factors, which are the
+  // image's, not the segmentation's.
+  std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
+  std::vector<float> unitFactors = std::move(s.FeatureUnitFactors);
+  ReleaseArrays(s);
+  s.UntransformedImage = std::move(untransformed);
+  s.FeatureUnitFactors = std::move(unitFactors);
+  s.SegmentCount = 0;
+  s.InnerContourCount = 0;
+  s.SelectedCount = 0;
+  s.SelectedArea = 0;
+  s.CurrentSegment = 0;
+  s.PickedPixel = 0;
 }
 
 namespace {

@@ -90,6 +90,15 @@ struct Segmenter {
   // segmentation or image of this run has had, so that something remembered from one of them
   // is never taken for part of another.
   std::uint64_t SegmentationSerial = 0;
+  // How the current segments were last analysed: the method, whether their cracks and rules
+  // came from joined labels (AnalysisOptions::TraceLabels), and the threshold fraction (Edge
+  // Dif's cracks). A segmentation put back from its label map is analysed the same way, so it
+  // measures as it did.
+  struct AnalysedAs {
+    int Method = 0;
+    bool FromLabels = false;
+    float Fraction = 0;
+  } Analysed;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
   // ChildCount, InnerContourSegment and SegmentArea do not describe the traced segments. Only operations finish
@@ -107,6 +116,11 @@ void MakePackedImage(Segmenter& s);
 void ResetForNewImage(Segmenter& s);
 // Frees every analysis array (PackedImage excepted).
 void ReleaseArrays(Segmenter& s);
+// What is left of an operation given up half-way (memory ran out): an image not segmented.
+// Every array of the segmentation and every plane goes, the counts and the selection are 0;
+// the image, its untransformed copy, the unit and the shown features stay. It only frees, so
+// it cannot fail while an exception is on its way.
+void DropSegmentation(Segmenter& s) noexcept;
 // Gives back what a tracing reserved beyond what it traced: the contour and boundary lists
 // down to what their start tables cover, the start tables and the areas to their sizes.
 // Nothing any reader sees changes; the next tracing allocates again.

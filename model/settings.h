@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct Settings {
   ContourStyle HighlightStyle = ContourStyle::Green;
 
   bool TransInverse = false;
+
+  // The most memory one document's undo history keeps; the oldest steps go beyond it.
+  std::size_t UndoBudgetBytes = std::size_t(512) << 20;
 
   static std::array<SelectCriterion, CriterionCount> DefaultCriteria() {
     std::array<SelectCriterion, CriterionCount> c{};

@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/document_commands.h"
+#include "operations/history.h"
 #include "operations/image_setup.h"
 #include "operations/session.h"
 
@@ -90,6 +91,7 @@ std::string AcquireFrameStatus(int frame) {
 }
 
 AcquireOutcome Acquire(CTilvaxDoc& doc) {
+  const RecordedStep step(&doc.Seg, EditStep::Acquire);
   bool justOpened;
   if (!CameraReady(justOpened)) {
     ShowStatus(OpenFailure());
@@ -111,6 +113,8 @@ bool StartAcquireRepeat(CTilvaxDoc& doc, AcquireRepeatRun& run) {
     run.Finished = run.Reported = true;
     return false;
   }
+  // The whole run is one step to undo.
+  BeginStep(doc.Seg, EditStep::AcquireRepeat);
   if (justOpened) {
     std::string failure;
     run.NewSize = GrabIntoDocument(doc, failure) == AcquireOutcome::NewSize;
@@ -132,6 +136,11 @@ AcquireOutcome AcquireRepeatStep(CTilvaxDoc& doc, AcquireRepeatRun& run) {
     run.Reported = true;
   }
   // A camera that is gone stays gone; a late frame is worth waiting for the next one.
-  if (run.Step >= AcquireRepeatFrames || !Camera() || !Camera()->IsOpen()) run.Finished = true;
+  if (run.Step >= AcquireRepeatFrames || !Camera() || !Camera()->IsOpen()) StopAcquireRepeat(doc, run);
   return outcome;
+}
+
+void StopAcquireRepeat(CTilvaxDoc& doc, AcquireRepeatRun& run) {
+  run.Finished = true;
+  EndStep(doc.Seg);
 }

@@ -48,5 +48,7 @@ bool StartAcquireRepeat(CTilvaxDoc& doc, AcquireRepeatRun& run);
 // The run's next frame: grabs, segments and shows "Frame n of 100" in the status bar.
 // A failure that would repeat (no open camera, a refused format) ends the run.
 AcquireOutcome AcquireRepeatStep(CTilvaxDoc& doc, AcquireRepeatRun& run);
+// Ends the run (after its last frame, or when the user stops it): its frames are one step to undo.
+void StopAcquireRepeat(CTilvaxDoc& doc, AcquireRepeatRun& run);
 
 std::string AcquireFrameStatus(int frame);

@@ -21,10 +21,29 @@ void WriteCurrentHtml(CodeGenerator& g) {
   DrawCodeMarks(*s, g.WriteHtml(*s, DocumentFilePath(CurrentDocument)));
 }
 
+namespace {
+
+// Only the window's entry points hold or mark the code, all on the user-interface thread; an
+// analysis on a worker thread (the command line's batch) never gets past CodeOutputActive().
+struct CodeDeferral {
+  int Holds = 0;
+  bool Stale = false;
+  std::uint64_t Generations = 0;
+};
+
+CodeDeferral& Deferral() {
+  static CodeDeferral deferral;
+  return deferral;
+}
+
+}  // namespace
+
 void GenerateCode() {
   CodeGenerator& g = TheCodeGenerator();
   const Segmenter* s = CurrentSegmenter();
   if (s == nullptr || !HasCompleteAnalysis(*s)) return;
+  Deferral().Stale = false;
+  ++Deferral().Generations;
   g.SyncSegments(s->SegmentCount);
   if (g.SvgMode) {
     WriteCurrentSvg(g);
@@ -46,7 +65,34 @@ bool StreamCodeFile(CodeGenerator& g, const std::string& f) {
 }
 
 void RegenerateCode() {
-  if (CodeOutputActive()) GenerateCode();
+  if (!CodeOutputActive()) return;
+  if (Deferral().Holds > 0) {
+    Deferral().Stale = true;
+    return;
+  }
+  GenerateCode();
+}
+
+std::uint64_t CodeGenerationCount() { return Deferral().Generations; }
+
+CodeHold::CodeHold() { ++Deferral().Holds; }
+
+CodeHold::~CodeHold() {
+  if (--Deferral().Holds > 0) return;
+  if (GenerateStaleCode()) RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+}
+
+void MarkCodeStale() {
+  if (CodeOutputActive()) Deferral().Stale = true;
+}
+
+bool GenerateStaleCode() {
+  if (!Deferral().Stale || Deferral().Holds > 0) return false;
+  Deferral().Stale = false;
+  if (!CodeOutputActive()) return false;
+  const std::uint64_t before = Deferral().Generations;
+  GenerateCode();
+  return Deferral().Generations != before;
 }
 
 // The code goes out byte for byte (binary mode: its CR LF breaks stay as they are), followed

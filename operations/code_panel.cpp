@@ -29,8 +29,6 @@ Segmenter* ActingSegmenter() {
   return HasSegmentSettings(g, s->CurrentSegment) ? s : nullptr;
 }
 
-void RefreshThePanel() { RefreshPanel(PanelKind::HtmlSvgCode); }
-
 void CopyToClipboard(const std::string& text) {
   if (Shell().WriteClipboardText) Shell().WriteClipboardText(text);
 }
@@ -61,6 +59,9 @@ void OpenCodePanel() {
   CodeGenerator& g = TheCodeGenerator();
   g.CodeOutputActive = 1;
   g.ResetFileName(DocumentFilePath(CurrentDocument));
+  // The box shows the code of the selection as it is, not whatever was generated last, for
+  // another selection or another image.
+  GenerateCode();
 }
 
 void CloseCodePanel() { TheCodeGenerator().CodeOutputActive = 0; }
@@ -71,7 +72,9 @@ void CodePanelToggleSaveToFile() {
   g.SaveToFile = g.SaveToFile ? 0 : 1;
   if (!g.SaveToFile) return;
   g.CodeOutputActive = 1;
-  SaveCode(g.OutputFileName, g.Code);
+  // Generated afresh, which saves it: the file holds the code of the selection and of the
+  // code type as they are now.
+  GenerateCode();
 }
 
 void CodePanelEditFileName(const std::string& text) {
@@ -85,27 +88,28 @@ void CodePanelResetFileName() {
 }
 
 void CodePanelStripPathLevel() {
-  if (ActingSegmenter() == nullptr) return;
+  Segmenter* s = ActingSegmenter();
+  if (s == nullptr) return;
   std::int32_t& strip = TheCodeGenerator().PathStrip;
-  // The next generation lowers it to the directories the path has; until then it only counts.
+  // The generation lowers it to the directories the path has.
   if (strip < std::numeric_limits<std::int32_t>::max()) ++strip;
-  RefreshThePanel();
+  Publish(*s, PublishCodeSettings);
 }
 
 void CodePanelRestorePathLevel() {
-  if (ActingSegmenter() == nullptr) return;
+  Segmenter* s = ActingSegmenter();
+  if (s == nullptr) return;
   std::int32_t& strip = TheCodeGenerator().PathStrip;
   if (strip > 0) --strip;
-  RefreshThePanel();
+  Publish(*s, PublishCodeSettings);
 }
 
 void CodePanelSetAreaType(std::int32_t type) {
   Segmenter* s = ActingSegmenter();
   if (s == nullptr || type < AreaCircle || type > AreaAutoChoice) return;
   TheCodeGenerator().AreaType[s->CurrentSegment] = type;
-  // Rendering wipes the marks of the last HTML generation, which showed the old shape.
-  ShowDisplay(*s);
-  RefreshThePanel();
+  // The render wipes the marks of the old shape before the code draws the new one.
+  Publish(*s, PublishCodeSettings);
 }
 
 void CodePanelFewerPolyPoints() {
@@ -115,8 +119,7 @@ void CodePanelFewerPolyPoints() {
   if (passes >= MaxPolyReduction) return;
   ++passes;
   OfferToHorizonEstimate(*s, s->CurrentSegment, passes);
-  ShowDisplay(*s);
-  RefreshThePanel();
+  Publish(*s, PublishCodeSettings);
 }
 
 void CodePanelMorePolyPoints() {
@@ -125,8 +128,7 @@ void CodePanelMorePolyPoints() {
   std::uint32_t& passes = TheCodeGenerator().PolyReduction[s->CurrentSegment];
   if (passes == 0) return;
   --passes;
-  ShowDisplay(*s);
-  RefreshThePanel();
+  Publish(*s, PublishCodeSettings);
 }
 
 void CodePanelEditSegmentText(SegmentTextKind kind, const std::string& text) {
@@ -134,24 +136,27 @@ void CodePanelEditSegmentText(SegmentTextKind kind, const std::string& text) {
   if (s == nullptr) return;
   CodeGenerator& g = TheCodeGenerator();
   SegmentText(g, kind, s->CurrentSegment) = FirstLineOf(text, code_panel::SegmentTextLength);
+  // Which saves it too, once, while "Save code to file" is on.
   GenerateCode();
-  if (g.SaveToFile) SaveCode(g.OutputFileName, g.Code);
 }
 
 void CodePanelSetCodeType(bool svg) {
-  if (ActingSegmenter() == nullptr) return;
+  Segmenter* s = ActingSegmenter();
+  if (s == nullptr) return;
   CodeGenerator& g = TheCodeGenerator();
   g.SvgMode = svg ? 1 : 0;
   g.SetExtension();
-  RefreshThePanel();
+  // At once, not at the next change of the selection: a file saved meanwhile would hold the
+  // other type's code under this type's extension.
+  Publish(*s, PublishCodeSettings);
 }
 
 void CodePanelToggleSvgLinks() {
-  if (ActingSegmenter() == nullptr) return;
+  Segmenter* s = ActingSegmenter();
+  if (s == nullptr) return;
   CodeGenerator& g = TheCodeGenerator();
   g.SvgLinks = g.SvgLinks ? 0 : 1;
-  GenerateCode();
-  RefreshThePanel();
+  Publish(*s, PublishCodeSettings);
 }
 
 std::string FirstLineOf(const std::string& text, std::size_t limit) {

@@ -43,34 +43,34 @@ inline constexpr std::size_t SegmentTextLength = 50;
 // ---- Opening and closing ----
 
 // The panel has just been created: code output on, the file name derived from the image
-// again. The window then refreshes.
+// again, the code generated for the selection as it is. The window then refreshes.
 void OpenCodePanel();
 // The panel is going away: nothing regenerates code any more.
 void CloseCodePanel();
 
 // ---- The controls ----
 
-// "Save code to file": SaveToFile toggles; switched on, the current code is saved at once.
+// "Save code to file": SaveToFile toggles; switched on, the code is generated and saved at once.
 void CodePanelToggleSaveToFile();
 // The file name edit changed: OutputFileName = its first line, at most 100 characters.
 void CodePanelEditFileName(const std::string& text);
 // "Reset File Name": the file name derived from the image again.
 void CodePanelResetFileName();
-// Image Source Path "-" drops one more leading directory, "+" gives one back.
+// Image Source Path "-" drops one more leading directory, "+" gives one back. These and the
+// area type and Poly Points controls re-render and generate the code at once.
 void CodePanelStripPathLevel();
 void CodePanelRestorePathLevel();
-// The "Area Type" radios: AreaType[CurrentSegment] = type (AreaTypeKind), then re-render.
+// The "Area Type" radios: AreaType[CurrentSegment] = type (AreaTypeKind).
 void CodePanelSetAreaType(std::int32_t type);
 // Poly Points "-" adds a reduction pass (up to MaxPolyReduction), "+" takes one off (down
-// to 0); either re-renders. At the end of the range nothing happens.
+// to 0). At the end of the range nothing happens.
 void CodePanelFewerPolyPoints();
 void CodePanelMorePolyPoints();
 // The link, target and alt edits: the current segment's entry = the first line of the text,
-// at most 50 characters; the code is generated, and saved once more when SaveToFile is on.
+// at most 50 characters; the code is generated (and so saved, when SaveToFile is on).
 enum class SegmentTextKind { Link, Target, AltText };
 void CodePanelEditSegmentText(SegmentTextKind kind, const std::string& text);
-// The "Type of code" radios: SvgMode and the file name's extension follow at once; the code
-// itself changes at the next generation.
+// The "Type of code" radios: SvgMode, the file name's extension and the code follow at once.
 void CodePanelSetCodeType(bool svg);
 // "Links in SVG": SvgLinks toggles and the code is generated again at once (and saved when
 // SaveToFile is on), so the box shows the anchors the check asks for.

@@ -1,8 +1,12 @@
 #include "operations/connect_commands.h"
 
 #include "analysis/connect.h"
+#include "document/memory_check.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
+#include "operations/code_output.h"
+#include "operations/history.h"
+#include "operations/memory_guard.h"
 #include "operations/mouse_modes.h"
 #include "operations/pipeline.h"
 #include "operations/publish.h"
@@ -30,11 +34,18 @@ AnalysisOptions JoinOptions() {
 }  // namespace
 
 void Connect() {
-  if (Segmenter* s = CurrentSegmenter()) Connect(*s, AppSettings().ConnectMode);
+  Segmenter* s = CurrentSegmenter();
+  if (!s) return;
+  const ConnectModeKind mode = AppSettings().ConnectMode;
+  const RecordedStep step(s, ConnectEditStep(mode));
+  Connect(*s, mode);
 }
 
 void Connect(Segmenter& s, ConnectModeKind mode) {
   if (s.SegmentCount == 0) return;
+  RequireMemory(s, ConnectBytesPerPixel, "connect its segments");
+  // The joining rewrites the labels before the analysis runs again.
+  const SegmentationRebuild rebuild(s);
   EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
   const AnalysisOptions options = JoinOptions();
@@ -60,7 +71,12 @@ void MergeSegments(Segmenter& s, const std::vector<std::uint32_t>& list, bool ab
   EnsureLabels(s);
   const std::uint32_t p0 = FirstPixel(s, list.front());
   if (p0 >= s.PixelCount) return;
+  RequireMemory(s, MergeBytesPerPixel(absorbEnclosed), "merge its segments");
+  const SegmentationRebuild rebuild(s);
   if (!RelabelOntoFirst(s, list)) return;
+  // The analysis of the merged segments and the selection of the merged one are one change:
+  // one generation of the code.
+  const CodeHold hold;
   const AnalysisOptions options = JoinOptions();
   if (absorbEnclosed) {
     TraceAndRelate(s, options);

@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/code_panel_state.h"
+#include "operations/history.h"
 #include "operations/image_setup.h"
 #include "operations/pipeline.h"
 #include "operations/session.h"
@@ -75,10 +76,13 @@ bool OpenDocumentFile(CTilvaxDoc& doc, const std::string& path) {
   TheCodeGenerator().OutputFileName = path;
   // Read again: opening the tool panels may have segmented or changed the settings.
   SegmentSmallImage(doc, CurrentAnalysisOptions());
+  // What opening did (the Segment panel segments as it opens) is where the history starts.
+  ForgetHistory(doc);
   return true;
 }
 
 bool PasteIntoDocument(CTilvaxDoc& doc) {
+  const RecordedStep step(&doc.Seg, EditStep::Paste);
   if (!LoadImage(doc, ImageSourceKind::Clipboard)) return false;
   AttachImage(doc.Seg, CurrentAnalysisOptions());
   SegmentSmallImage(doc, CurrentAnalysisOptions());
@@ -87,6 +91,7 @@ bool PasteIntoDocument(CTilvaxDoc& doc) {
 
 bool ReloadDocument(CTilvaxDoc& doc) {
   if (doc.BitmapBlock.empty()) return false;
+  const RecordedStep step(&doc.Seg, EditStep::Reload);
   if (RestoreUntransformed(doc)) {
     // The display rows still hold the transformed picture.
     FillDisplayFromImage(doc.Seg);
@@ -94,6 +99,7 @@ bool ReloadDocument(CTilvaxDoc& doc) {
   }
   // Without a transform to undo the image stays, but it is measured afresh all the same.
   ResetUnits(doc.Seg);
+  ShowNewImageReadouts(doc.Seg);
   Retrace(doc, CurrentAnalysisOptions());
   return true;
 }

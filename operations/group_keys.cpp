@@ -1,6 +1,8 @@
 #include "operations/group_keys.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "analysis/group_classifier.h"
 #include "analysis/selection.h"
@@ -25,6 +27,13 @@ void LogItems(const char* format, std::uint32_t items) {
 }
 
 std::string Groups(std::uint32_t n) { return std::to_string(n) + (n == 1 ? " group" : " groups"); }
+
+// The file named in full: the group file's name alone does not say which folder it is in.
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
+}
 
 bool ValidSegment(const Segmenter& s, std::uint32_t segment) {
   return segment < s.SegmentCount && segment < s.Features.size();
@@ -71,16 +80,16 @@ bool SaveGroups(const std::string& path) {
   const GroupFileWrite w = WriteGroupFile(path, ExampleGroups());
   if (!w.Opened) {
     Log("Problem opening the file\n");
-    ShowStatus("Could not create " + path + ": " + w.Problem);
+    ShowStatus("Could not create " + FullPath(path) + ": " + w.Problem);
     return false;
   }
   if (!w.Written) {
     Log("Problem writing the file\n");
-    ShowStatus("Could not write " + path + ": " + w.Problem + "; the previous file is unchanged");
+    ShowStatus("Could not write " + FullPath(path) + ": " + w.Problem + "; the previous file is unchanged");
     return false;
   }
   LogItems("Wrote %d items\n", w.Items);
-  ShowStatus("Wrote " + Groups(ExampleGroups().GroupCount) + " to " + path);
+  ShowStatus("Wrote " + Groups(ExampleGroups().GroupCount) + " to " + FullPath(path));
   return true;
 }
 
@@ -88,8 +97,8 @@ bool LoadGroups(const std::string& path) {
   const GroupFileRead r = ReadGroupFile(path);
   if (!r.Opened || !r.Contents.Valid) {
     Log("File could not be opened\n");
-    ShowStatus(!r.Opened ? "Could not open " + path
-                         : path + " is not a group file: " + r.Contents.Problem + "; the groups are unchanged");
+    ShowStatus(!r.Opened ? "Could not open " + FullPath(path)
+                         : FullPath(path) + " is not a group file: " + r.Contents.Problem + "; the groups are unchanged");
     return false;
   }
   ExampleGroupTable& table = ExampleGroups();
@@ -100,7 +109,7 @@ bool LoadGroups(const std::string& path) {
   table.GroupCount = r.Contents.GroupCount;
   SetGroupClassifier(ClassifySegment);
   LogItems("Read %d items\n", r.Items);
-  ShowStatus("Read " + Groups(table.GroupCount) + " from " + path);
+  ShowStatus("Read " + Groups(table.GroupCount) + " from " + FullPath(path));
   return true;
 }
 

@@ -3,10 +3,21 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/inspect_panel.h"
+#include "operations/memory_guard.h"
 #include "operations/pipeline.h"
+#include "operations/set_unit_panel.h"
 #include "segment/channels.h"
 
 void AttachImage(Segmenter& s, const AnalysisOptions& options) {
+  PrepareImage(s, options);
+  OpenToolPanels();
+  ShowNewImageReadouts(s);
+}
+
+void PrepareImage(Segmenter& s, const AnalysisOptions& options) {
+  // Planes half built for the new image are no planes.
+  const SegmentationRebuild rebuild(s);
   ResetForNewImage(s);
   StampNewSegmentation(s);
   // The projection comes first so that, for Threshold and Binarize, the range the trackbar
@@ -19,12 +30,17 @@ void AttachImage(Segmenter& s, const AnalysisOptions& options) {
   else
     ComputeProjection(s);
   BuildChannels(s, options);
-  OpenToolPanels();
 }
 
 void Retrace(CTilvaxDoc& doc, const AnalysisOptions& options) {
   ResetForRetrace(doc.Seg);
   RunSegmentation(doc, options);
+}
+
+void ShowNewImageReadouts(const Segmenter& s) {
+  if (CurrentSegmenter() != &s) return;
+  ShowNewImage();
+  RefreshSetUnitForNewImage();
 }
 
 void ResetUnits(Segmenter& s) {

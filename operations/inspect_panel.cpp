@@ -148,6 +148,23 @@ void RefreshInspect() {
   ShowDistances();
 }
 
+void ShowNewImage() {
+  Segmenter* s = ShownSegmenter();
+  if (!s) return;
+  InspectTexts& texts = State().Texts;
+  texts.Total = std::to_string(s->SegmentCount);
+  texts.Selected = std::to_string(0);
+  texts.AreaSum = SignificantText(0, ValueDigits);
+  texts.AreaUnit.clear();
+  texts.FeatureLines.clear();
+  texts.FeatureUnits.clear();
+  texts.X.clear();
+  texts.Y.clear();
+  State().Position = {};
+  // Which shows them all.
+  ShowDistances();
+}
+
 void InspectPanelOpened() {
   const InspectState kept = State();
   State() = InspectState{};

@@ -68,5 +68,8 @@ void ShowPosition(std::int64_t x, std::int64_t y);
 void ShowPositionAgain();
 // With segments: the list, Total, Selected, Group Nr, Area Sum and the distances, in order.
 void RefreshInspect();
+// A new image, not segmented yet and measured in pixels: the counts and the area sum of no
+// segments, no feature list and no position, the distances in the image's scale, no unit.
+void ShowNewImage();
 // A panel that has just opened: empty, then, with a document, RefreshInspect.
 void InspectPanelOpened();

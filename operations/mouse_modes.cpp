@@ -6,8 +6,10 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/code_output.h"
 #include "operations/connect_commands.h"
 #include "operations/group_keys.h"
+#include "operations/history.h"
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
 #include "operations/pick_groups.h"
@@ -54,15 +56,12 @@ bool ChangeAlongStroke(Segmenter& s, const ViewState& v, const MousePoint& m, Ch
   return changed;
 }
 
-void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
+void PaintSelection(const ViewState& v, Segmenter& s, const MousePoint& m) {
   // A click on a segment already in the wanted state still makes it the current one, which
   // the code panel's per-segment controls and the display's current outline must follow.
-  bool changed = false;
   const bool picked = (v.LeftHeld || v.RightHeld) && s.CurrentSegment != m.Segment;
-  if (picked) {
-    s.CurrentSegment = m.Segment;
-    changed = true;
-  }
+  if (picked) s.CurrentSegment = m.Segment;
+  bool changed = false;
   if (v.LeftDown) changed = SelectSegment(s, m.Segment) || changed;
   if (v.LeftHeld && m.Moved) changed = ChangeAlongStroke(s, v, m, SelectSegment) || changed;
   if (v.RightDown) changed = DeselectSegment(s, m.Segment) || changed;
@@ -70,13 +69,26 @@ void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
   ShowSelectedCount();
   ShowAreaSum();
   if (picked) ShowFeatureList();
-  if (!changed) return;
-  RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
-  ShowDisplay(s);
+  if (changed) MarkCodeStale();
+  if (changed || picked) ShowDisplay(s);
+  // A stroke's code is generated once, when its button is let go, not on every movement;
+  // the panel then shows that code and the settings of the segment picked last.
+  if (v.LeftUp || v.RightUp) {
+    GenerateStaleCode();
+    RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
+  }
+}
+
+// One stroke, from a press to the release of the last button held, is one step to undo.
+void SelectMode(const ViewState& v, Segmenter& s, const MousePoint& m) {
+  if (v.LeftDown || v.RightDown) BeginStep(s, EditStep::SelectStroke);
+  PaintSelection(v, s, m);
+  if ((v.LeftUp || v.RightUp) && !v.LeftHeld && !v.RightHeld) EndStep(s);
 }
 
 void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   if (v.MiddleDown) {
+    const RecordedStep step(&s, EditStep::Crop);
     CropInView(v, s, v.SourceRect);
     return;
   }
@@ -93,8 +105,10 @@ void ZoomMode(ViewState& v, Segmenter& s, const MousePoint& m) {
   RepaintViews(s.OwnerDocument);
 }
 
-// The right button pans a magnified view; the left one turns the image after the pointer.
+// The right button pans a magnified view; the left one turns the image after the pointer, and
+// the drag from its press to its release is one step to undo.
 void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
+  if (v.LeftDown) BeginStep(s, EditStep::Rotate);
   if (v.RightHeld && v.Magnification > 1) {
     const double d = v.Magnification - v.DisplayScale;
     v.ZoomCentreX = int(std::trunc(cx * d));
@@ -102,6 +116,7 @@ void RotateMode(ViewState& v, Segmenter& s, int cx, int cy) {
     RepaintViews(s.OwnerDocument);
   }
   if (v.LeftHeld) RotateInView(v, s, DragAngle(cx, cy, v.DisplayWidth, v.DisplayHeight));
+  if (v.LeftUp) EndStep(s);
 }
 
 void MergeMode(ViewState& v, Segmenter& s, const MousePoint& m) {
@@ -152,6 +167,7 @@ void EndMergeStroke(ViewState& v, Segmenter& s, bool leftButton) {
   const std::vector<std::uint32_t> stroke = std::move(v.MergeStroke);
   v.MergeStroke.clear();
   v.MergeStrokeOpen = false;
+  const RecordedStep step(&s, EditStep::Merge);
   MergeSegments(s, stroke, leftButton);
 }
 
@@ -188,7 +204,7 @@ void HandleMouse(ViewState& v, Segmenter& s, int cx, int cy) {
     case MouseModeKind::Zoom: ZoomMode(v, s, m); break;
     case MouseModeKind::Merge: MergeMode(v, s, m); break;
     case MouseModeKind::PickGroups:
-      if (v.LeftDown) PickColourGroup(s, m.Segment);
+      if (v.LeftDown) PickNewColourGroup(s, m.Segment);
       break;
     case MouseModeKind::Rotate: RotateMode(v, s, cx, cy); break;
     default: break;
@@ -222,6 +238,7 @@ void HandleKey(int key) {
   }
   Segmenter* s = CurrentSegmenter();
   if (!s) return;
+  const RecordedStep step(s, EditStep::NormaliseColours);
   NormaliseColours(*s);
   // The planes still hold the old colours; a segmentation that reuses them would not see
   // the normalisation.

@@ -56,6 +56,30 @@ void StartPickGroups() {
   ShowStatus("Picking colour groups: 0 picked");
 }
 
+// The group that already has the segment's mean colour, or the count when none has.
+std::size_t GroupOfColour(const ColourGroupList& list, const SegmentFeatures& f) {
+  for (std::size_t g = 0; g < list.Groups.size(); ++g) {
+    bool same = true;
+    for (int k = FeatureBlueMean; k <= FeatureRedMean; ++k) same = same && list.Groups[g][std::size_t(k)] == f[std::size_t(k)];
+    if (same) return g;
+  }
+  return list.Groups.size();
+}
+
+bool PickNewColourGroup(Segmenter& s, std::uint32_t segment) {
+  if (!PickingGroups() || segment >= s.SegmentCount || segment >= s.Features.size()) return false;
+  // Two groups of one colour would make the Group method put every segment into the first
+  // of them, silently.
+  const ColourGroupList& list = ColourGroups();
+  const std::size_t same = GroupOfColour(list, s.Features[segment]);
+  if (same < list.Groups.size()) {
+    ShowStatus("This colour is colour group " + std::to_string(same + 1) + " already: " +
+               std::to_string(list.Groups.size()) + " picked");
+    return false;
+  }
+  return PickColourGroup(s, segment);
+}
+
 bool PickColourGroup(Segmenter& s, std::uint32_t segment) {
   ColourGroupList& list = ColourGroups();
   if (!PickingGroups() || segment >= s.SegmentCount || segment >= s.Features.size() ||

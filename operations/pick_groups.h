@@ -16,6 +16,10 @@ inline constexpr const char* PickGroupsMessage =
 void StartPickGroups();
 // False when not picking, when the segment is no segment, or when 20 groups exist.
 bool PickColourGroup(Segmenter& s, std::uint32_t segment);
+// A click in the view: PickColourGroup, but a colour some group has already is refused, and
+// the status bar says which group has it. (The command line's --colour-group takes its
+// points as given.)
+bool PickNewColourGroup(Segmenter& s, std::uint32_t segment);
 // Does nothing unless picking.
 void EndPickGroups();
 bool PickingGroups();

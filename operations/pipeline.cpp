@@ -8,6 +8,7 @@
 #include "display/render.h"
 #include "document/tilvax_doc.h"
 #include "model/shell.h"
+#include "operations/memory_guard.h"
 #include "operations/publish.h"
 #include "operations/selection_operations.h"
 #include "operations/session.h"
@@ -177,7 +178,8 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose
   }
   SelectByCriteria(s, options);
   Step();
-  Publish(s, PublishSegments, options);
+  s.Analysed = {options.SegmentMethod, options.TraceLabels, options.ThresholdFraction};
+  if (purpose != AnalysisPurpose::Restore) Publish(s, PublishSegments, options);
   if (outputs) {
     ReleaseAfter(After::Display, purpose, s);
     LabelsFromPixelGroups(s);
@@ -233,6 +235,8 @@ namespace {
 // A segmentation: the method's classes (or those given in LabelMap), then tracing and the rest.
 void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purpose, bool classesGiven) {
   Segmenter& s = doc.Seg;
+  RequireSegmentationMemory(s, given.SegmentMethod, purpose == AnalysisPurpose::OutputsOnly);
+  const SegmentationRebuild rebuild(s);
   if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
   // Without colour groups Group has nothing to assign, so it stops before any tracing.
   if (!classesGiven && given.SegmentMethod == MethodGroup && given.ColourGroupMeans.empty()) return;
@@ -261,6 +265,7 @@ void SegmentGivenClasses(CTilvaxDoc& doc, const AnalysisOptions& options, Analys
 }
 
 void Analyse(Segmenter& s, const AnalysisOptions& given, AnalysisPurpose purpose) {
+  const SegmentationRebuild rebuild(s);
   const AnalysisReport report;
   const AnalysisOptions options = TracingOptions(given);
   Trace(s, options);

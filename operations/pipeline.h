@@ -27,7 +27,10 @@ enum class AnalysisPurpose {
   // the label map, the pixel groups and the boundary lists go as soon as no later step reads
   // them (the label map is rebuilt from the pixel groups for the topology), and the nearest
   // neighbours, which only joining and growing read, are left out.
-  OutputsOnly
+  OutputsOnly,
+  // The undo history puts a segmentation back from its labels: as Interactive, but the history
+  // publishes once, after it has put the selection, the current segment and the unit back too.
+  Restore
 };
 
 // Segments doc's image with options.SegmentMethod and analyses the result for the purpose.

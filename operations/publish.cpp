@@ -27,7 +27,9 @@ void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
   // The HTML marks are drawn over the rendering, so the code comes after it.
   ShowDisplay(s, options.Render, options.WriteReport);
   if (!options.PanelsFollow) return;
-  if (codeChanged && CodeOutputActive()) RegenerateCode();
+  const bool dragStep = (what & PublishDragStep) != 0;
+  if (codeChanged && dragStep) MarkCodeStale();
+  if (codeChanged && !dragStep) RegenerateCode();
   // Each change shows only the Inspect read-outs it can have changed.
   if (what & PublishSegments) {
     RefreshInspect();
@@ -38,6 +40,8 @@ void Publish(Segmenter& s, unsigned what, const AnalysisOptions& options) {
     }
     if (what & PublishCurrentSegment) ShowFeatureList();
   }
-  if (what & (PublishSegments | PublishSelection | PublishCodeSettings | PublishCurrentSegment))
+  // The Select panel's histogram counts the segments and draws the thresholds.
+  if (what & (PublishSegments | PublishSelection)) RefreshPanelIfOpen(PanelKind::Select);
+  if (!dragStep && (what & (PublishSegments | PublishSelection | PublishCodeSettings | PublishCurrentSegment)))
     RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }

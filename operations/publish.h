@@ -13,7 +13,10 @@ enum PublishWhat : unsigned {
   PublishSegments = 1,       // a new segmentation or a changed one (merge, connect)
   PublishSelection = 2,      // the selection flags
   PublishCodeSettings = 4,   // a code panel setting (area type, Poly Points, path strip)
-  PublishCurrentSegment = 8  // the current segment moved
+  PublishCurrentSegment = 8,  // the current segment moved
+  // One step of a drag (a Select stroke, the trackbar moving a selection threshold): the code
+  // and the code panel wait for its end, which generates once (GenerateStaleCode).
+  PublishDragStep = 16
 };
 
 // With the render styles and the report switch of `options`; the code and the panels are the

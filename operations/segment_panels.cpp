@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/shell.h"
 #include "operations/edit_text.h"
+#include "operations/history.h"
 #include "operations/pipeline.h"
 #include "operations/session.h"
 #include "operations/trackbar.h"
@@ -29,6 +30,7 @@ void ReinitialiseSliderPanel() {
 }  // namespace
 
 void ChooseSegmentMethod(int method) {
+  const RecordedStep step(CurrentSegmenter(), EditStep::Segmentation);
   Settings& set = AppSettings();
   set.SegmentMethod = method;
   switch (method) {
@@ -55,6 +57,7 @@ int ParseWatershedPasses(const std::string& text) {
 }
 
 void WatershedPassesEdited(const std::string& text) {
+  const RecordedStep step(CurrentSegmenter(), EditStep::Segmentation);
   AppSettings().WatershedPasses = std::uint8_t(ParseWatershedPasses(text));
   SegmentCurrentDocument();
 }
@@ -65,6 +68,7 @@ void SegmentPanelInitialised() {
 }
 
 void ChooseSliderMode(int mode) {
+  const RecordedStep step(CurrentSegmenter(), EditStep::Segmentation);
   Settings& set = AppSettings();
   set.SliderMode = mode;
   switch (mode) {
@@ -100,12 +104,19 @@ void SetPixelsMode(bool on) {
     PaintSegmentValues(*s);
 }
 
+// A drag of the thumb, from its first movement to its release, is one step to undo: a new
+// segmentation, or a criterion's threshold while the trackbar is routed to one.
 void TrackbarDragged(int position) {
+  if (Segmenter* s = CurrentSegmenter())
+    BeginStep(*s, AppSettings().SliderSetsSelection ? EditStep::Criteria : EditStep::Segmentation);
   AppSettings().DragPreview = true;
   ApplyTrackbar(position);
 }
 
 void TrackbarReleased(int position) {
+  if (Segmenter* s = CurrentSegmenter())
+    BeginStep(*s, AppSettings().SliderSetsSelection ? EditStep::Criteria : EditStep::Segmentation);
   AppSettings().DragPreview = false;
   ApplyTrackbar(position);
+  if (Segmenter* s = CurrentSegmenter()) EndStep(*s);
 }

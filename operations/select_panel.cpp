@@ -8,6 +8,7 @@
 #include "model/segmenter.h"
 #include "model/settings.h"
 #include "operations/edit_text.h"
+#include "operations/history.h"
 #include "operations/selection_operations.h"
 
 namespace {
@@ -26,17 +27,20 @@ std::uint32_t ParseThresholdText(std::string_view text) {
 }
 
 void SelectPanelToggle(int criterion) {
+  const RecordedStep step(CurrentSegmenter(), EditStep::Criteria);
   SelectCriterion& c = Criterion(criterion);
   c.Enabled = !c.Enabled;
   RefreshSelection();
 }
 
 void SelectPanelSetOver(int criterion, bool over) {
+  const RecordedStep step(CurrentSegmenter(), EditStep::Criteria);
   Criterion(criterion).Over = over;
   RefreshSelection();
 }
 
 void SelectPanelEditThreshold(int criterion, std::string_view text) {
+  const RecordedStep step(CurrentSegmenter(), EditStep::Criteria);
   const std::uint32_t value = ParseThresholdText(text);
   Criterion(criterion).Threshold = float(value);
   // A cleared box reads as 0 while the user is still typing; wait for a real number.
@@ -46,15 +50,21 @@ void SelectPanelEditThreshold(int criterion, std::string_view text) {
 void SelectPanelSet(int sliderCode) { StartSliderSelection(sliderCode); }
 
 void SelectPanelAll() {
-  if (Segmenter* s = CurrentSegmenter()) SelectAll(*s);
+  Segmenter* s = CurrentSegmenter();
+  const RecordedStep step(s, EditStep::SelectAll);
+  if (s) SelectAll(*s);
 }
 
 void SelectPanelNone() {
-  if (Segmenter* s = CurrentSegmenter()) SelectNone(*s);
+  Segmenter* s = CurrentSegmenter();
+  const RecordedStep step(s, EditStep::SelectNone);
+  if (s) SelectNone(*s);
 }
 
 void SelectPanelRevert() {
-  if (Segmenter* s = CurrentSegmenter()) InvertSelection(*s);
+  Segmenter* s = CurrentSegmenter();
+  const RecordedStep step(s, EditStep::RevertSelection);
+  if (s) InvertSelection(*s);
 }
 
 bool SelectPanelRowControlsEnabled(int criterion) { return Criterion(criterion).Enabled; }

@@ -6,6 +6,7 @@
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "model/shell.h"
+#include "operations/code_output.h"
 #include "operations/publish.h"
 #include "operations/session.h"
 #include "segment/methods.h"
@@ -58,7 +59,8 @@ void SetThresholdFromSlider(float x) {
     const float threshold = RoutedThreshold(*s, code, x);
     if (!std::isnan(threshold)) settings.SelectCriteria[std::size_t(SliderCodeCriterion(code))].Threshold = threshold;
     SelectByCriteria(*s);
-    Publish(*s, PublishSelection);
+    // The code follows once, at the release.
+    Publish(*s, PublishSelection | PublishDragStep);
     return;
   }
   // The position that arrives on release ends routing and sets no threshold.
@@ -69,4 +71,6 @@ void SetThresholdFromSlider(float x) {
                                settings.RejectedInsideStyle == InsideStyle::Stratify ||
                                settings.SelectedContourStyle == ContourStyle::White;
   if (dragSubstituted && s) ShowDisplay(*s);
+  // After the render: the HTML marks go over it.
+  if (GenerateStaleCode()) RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }

@@ -107,6 +107,12 @@ void RefreshSetUnit() {
   if (AppSettings().OutputFile) WriteStatisticsReport(*s);
 }
 
+void RefreshSetUnitForNewImage() {
+  if (!IsPanelOpen(PanelKind::SetUnit)) return;
+  for (UnitField field : {UnitField::SegmentArea, UnitField::SegmentWidth, UnitField::SegmentLength}) Field(field).clear();
+  RefreshSetUnit();
+}
+
 void SetUnitPanelOpened() {
   ResetSetUnitTexts();
   RefreshSetUnit();

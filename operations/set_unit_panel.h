@@ -61,6 +61,9 @@ const SetUnitTexts& SetUnitReadouts();
 // segment; otherwise they keep their text), the Inspect read-outs, then, with Output File on,
 // the statistics report. Without a document the panel shows nothing and nothing changes.
 void RefreshSetUnit();
+// A new image, or the image back as it was opened: the refresh, without the sizes of a
+// segment of the image before.
+void RefreshSetUnitForNewImage();
 // A panel that has just opened: empty texts, then the refresh.
 void SetUnitPanelOpened();
 // The user changed the text of an edit: the text is kept as typed and s follows at once.

@@ -18,8 +18,9 @@ void ReportFailed() {
 
 }  // namespace
 
-ReportOutcome WriteReportFile(Segmenter& s, const std::string& path) {
-  if (s.SelectedCount == 0 || ReportedSegmentCount(s) == 0) return ReportOutcome::NothingSelected;
+ReportOutcome WriteReportFile(Segmenter& s, const std::string& path, EmptyReport empty) {
+  const bool none = s.SelectedCount == 0 || ReportedSegmentCount(s) == 0;
+  if (none && empty == EmptyReport::NoFile) return ReportOutcome::NothingSelected;
   if (ReportedSegmentCount(s) > 1) ComputeSelectionStatistics(s);
   // A failed write keeps the previous report. A noise image's report is megabytes: it goes
   // out a block at a time.

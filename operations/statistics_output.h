@@ -13,10 +13,15 @@
 #include "model/segmenter.h"
 
 enum class ReportOutcome { NothingSelected, Written, Failed };
+// What a report of no segments is: no file (the window's report, rewritten at every render,
+// appears once something is selected), or the header line alone (a file the user named, which
+// must not keep another run's report).
+enum class EmptyReport { NoFile, HeaderLine };
 
-// The report of s's selected segments into `path`. Nothing is created while none is
-// selected. Failed when the file could not be opened or not be written completely.
-ReportOutcome WriteReportFile(Segmenter& s, const std::string& path);
+// The report of s's selected segments into `path`. With none selected nothing is created, or
+// the header line is written alone. Failed when the file could not be opened or not be
+// written completely.
+ReportOutcome WriteReportFile(Segmenter& s, const std::string& path, EmptyReport empty = EmptyReport::NoFile);
 // The document's report beside its image; a failure is shown and ends Output File.
 void WriteStatisticsReport(Segmenter& s);
 // The Inspect panel's "Output File" checkbox. Switching it on writes the current document's

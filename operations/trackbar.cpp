@@ -1,7 +1,9 @@
 #include "operations/trackbar.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "analysis/number_text.h"
 #include "analysis/selection.h"
 #include "analysis/topology.h"
 #include "document/tilvax_doc.h"
@@ -15,6 +17,25 @@
 #include "segment/channels.h"
 #include "segment/comb_sort.h"
 #include "segment/trace.h"
+
+std::string TrackbarValueText(int position) {
+  const Settings& set = AppSettings();
+  if (set.SliderSetsSelection) {
+    const int criterion = SliderCodeCriterion(set.SliderCriterion);
+    if (criterion < 0 || std::size_t(criterion) >= set.SelectCriteria.size()) return {};
+    return SignificantText(double(set.SelectCriteria[std::size_t(criterion)].Threshold), 4);
+  }
+  switch (set.SliderMode) {
+    case SliderPreBlurring: return "\u03c3 " + SignificantText(double(set.BlurSigma), 3);
+    case SliderThreshold: {
+      char text[16];
+      std::snprintf(text, sizeof text, "%.2f", double(position) / 100.0);
+      return text;
+    }
+    case SliderGrow: return "level " + std::to_string(position);
+    default: return {};
+  }
+}
 
 GrowDragState& GrowDrag() {
   static GrowDragState state;

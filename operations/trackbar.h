@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Segmenter;
@@ -34,3 +35,9 @@ void ApplyTrackbar(int position);
 void GrowStep(int position);
 // The pre-blur sigma at trackbar fraction x: (PixelCount - 1)^(x/4) - 1.
 float PreBlurSigma(std::uint32_t pixelCount, float x);
+// What the trackbar at `position` stands for, as its panel shows it beside it: the threshold
+// fraction ("0.37"), the pre-blur sigma ("σ 1.23") once applied, the Grow level ("level 37"),
+// or, routed to a selection criterion, that criterion's threshold.
+std::string TrackbarValueText(int position);
+// The longest texts of each kind TrackbarValueText gives, for sizing its field.
+inline constexpr const char* TrackbarValueSamples[] = {"level 100", "-8.888e+88", "\u03c3 88.8", "0.00"};

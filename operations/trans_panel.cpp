@@ -7,6 +7,7 @@
 #include "model/shell.h"
 #include "operations/code_panel.h"
 #include "operations/edit_text.h"
+#include "operations/history.h"
 #include "operations/transform_commands.h"
 
 namespace {
@@ -44,6 +45,7 @@ void TransPanelToggleInverse() { AppSettings().TransInverse = !AppSettings().Tra
 void TransPanelAccept() {
   Segmenter* s = CurrentSegmenter();
   if (!s || s->PackedImage.empty()) return;
+  const RecordedStep step(s, EditStep::Perspective);
   if (AppSettings().TransInverse)
     UnwarpPerspective(*s, TransValues());
   else

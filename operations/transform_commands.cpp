@@ -6,6 +6,7 @@
 #include "document/tilvax_doc.h"
 #include "model/shell.h"
 #include "operations/image_setup.h"
+#include "operations/memory_guard.h"
 #include "operations/publish.h"
 #include "operations/session.h"
 
@@ -15,6 +16,8 @@ namespace {
 // untransformed copy stays for Reload. Rotation and perspective keep the size, and keeping the
 // arrays spares a rotation drag a fresh allocation of every plane on each mouse movement.
 void FinishTransform(Segmenter& s, bool sizeChanged) {
+  // The pixels have changed: whatever fails from here leaves the new picture unsegmented.
+  const SegmentationRebuild rebuild(s);
   if (sizeChanged) {
     std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
     ReleaseArrays(s);

@@ -36,29 +36,29 @@ TEST(CliInfo, PrintsTheSizeAndTheThresholdRangeOfAPhotograph) {
   EXPECT_GT(hi, 150.0f) << "the cat's light fur";
 }
 
-TEST(CliInfo, ARefusedFileExitsWithTwoAndTheMessageText) {
+// A terminal gets one line, never the message box's text.
+TEST(CliInfo, ARefusedFileExitsWithTwoAndOneLineNamingTheFileAndTheReason) {
   BmpLayout notBmp;
   notBmp.BmType = false;
-  CliRun run = RunCli("info '" + WriteTempFile("cli_not.bmp", MakeBmpFile(notBmp)) + "'");
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_EQ(run.Err, UnsupportedFormatText);
-  EXPECT_EQ(run.Out, "");
-
-  BmpLayout eightBit;
-  eightBit.BitCount = 8;
-  run = RunCli("info '" + WriteTempFile("cli_8.bmp", MakeBmpFile(eightBit)) + "'");
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_EQ(run.Err, ColourDepthText);
-
+  BmpLayout deep;
+  deep.BitCount = 64;
   BmpLayout huge;
   huge.Width = huge.Height = 100000, huge.StoredRows = 1;
-  run = RunCli("info '" + WriteTempFile("cli_huge.bmp", MakeBmpFile(huge)) + "'");
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_NE(run.Err.find("too large"), std::string::npos) << run.Err;
-
-  run = RunCli("info '" + testing::TempDir() + "tilvax_cli_missing.bmp'");
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_NE(run.Err.find("cannot read"), std::string::npos) << run.Err;
+  const struct { const char* Name; std::string Path, Reason; } cases[] = {
+      {"not an image", WriteTempFile("cli_not.bmp", MakeBmpFile(notBmp)),
+       "it is not a BMP, PNG, JPEG, TIFF, WebP, GIF or HEIF file"},
+      {"64 bits", WriteTempFile("cli_64.bmp", MakeBmpFile(deep)), "its colour depth is not one Tilvax reads"},
+      {"too large", WriteTempFile("cli_huge.bmp", MakeBmpFile(huge)),
+       "the bitmap of 100000 x 100000 pixels is too large to open"},
+      {"missing", testing::TempDir() + "tilvax_cli_missing.bmp", "there is no such file"},
+      {"a folder", TempFolder(), "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli("info " + ShellQuoted(c.Path));
+    EXPECT_EQ(run.Status, 2) << c.Name;
+    EXPECT_EQ(run.Err, "tilvax-cli: " + c.Path + ": cannot read this image: " + c.Reason + "\n") << c.Name;
+    EXPECT_EQ(run.Out, "") << c.Name;
+  }
 }
 
 TEST(CliVersion, PrintsTheNameAndVersionAndExits) {

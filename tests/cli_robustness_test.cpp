@@ -32,6 +32,9 @@ TEST_F(CliRobustness, LostStandardOutputExitsWithTwo) {
   EXPECT_EQ(ExitStatus(cli + "segment '" + Image + "' >/dev/full 2>/dev/null"), 2);
   EXPECT_EQ(ExitStatus(cli + "info '" + Image + "' >&- 2>/dev/null"), 2) << "closed standard output";
   EXPECT_EQ(ExitStatus(cli + "info '" + Image + "' >/dev/null"), 0);
+  EXPECT_EQ(ExitStatus(cli + "--version >/dev/full 2>/dev/null"), 2);
+  EXPECT_EQ(ExitStatus(cli + "--version >&- 2>/dev/null"), 2) << "closed standard output";
+  EXPECT_EQ(ExitStatus(cli + "--version >/dev/null"), 0);
   const std::string err = TempPath("cli_robust_err.txt");
   ExitStatus(cli + "info '" + Image + "' >/dev/full 2>'" + err + "'");
   EXPECT_NE(ReadWholeFile(err).find("could not be written"), std::string::npos) << ReadWholeFile(err);

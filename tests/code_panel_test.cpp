@@ -122,14 +122,19 @@ struct Pentagon : CodeFixture {
 
 TEST_F(CodePanel, PolyPointsStopAtFifteenAndZero) {
   Pentagon fx;
+  Recorder.OpenPanels = {PanelKind::HtmlSvgCode};
+  OpenCodePanel();
   RunCodePanelRefresh();
   Recorder.Refreshes.clear();
   const int repaintsBefore = Recorder.Repaints;
+  const std::uint64_t generationsBefore = CodeGenerationCount();
   for (int press = 0; press < 16; ++press) CodePanelFewerPolyPoints();
   EXPECT_EQ(Gen().PolyReduction[1], MaxPolyReduction);
   EXPECT_EQ(Gen().PolyReduction[0], 0u) << "only the current segment changes";
   EXPECT_EQ(Recorder.Refreshes.size(), 15u) << "the sixteenth press does nothing";
-  EXPECT_EQ(Recorder.Repaints - repaintsBefore, 15) << "each press that counts renders again";
+  EXPECT_EQ(CodeGenerationCount() - generationsBefore, 15u) << "each press that counts generates the code once";
+  // A render and the repaint after the code's marks.
+  EXPECT_EQ(Recorder.Repaints - repaintsBefore, 30) << "each press that counts renders again";
 
   for (int press = 0; press < 15; ++press) CodePanelMorePolyPoints();
   EXPECT_EQ(Gen().PolyReduction[1], 0u);
@@ -163,26 +168,69 @@ TEST_F(CodePanel, AFourCorneredOutlineGoesToTheHorizonEstimateOnlyWhileTransIsOp
   }
 }
 
-TEST_F(CodePanel, CodeTypeSwitchesTheExtensionAtOnceAndLeavesTheCodeForTheNextGeneration) {
+// The file a switch of the code type saves holds the code of the new type under its extension.
+TEST_F(CodePanel, CodeTypeSwitchesTheExtensionAndTheCodeAtOnce) {
   Pentagon fx;
   OpenCodePanel();
   EXPECT_EQ(Gen().CodeOutputActive, 1);
   EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.svg");
-  GenerateCode();
   const std::string svg = Gen().Code;
-  ASSERT_EQ(svg.rfind("<svg", 0), 0u);
+  ASSERT_EQ(svg.rfind("<svg", 0), 0u) << "opening generates the code";
 
+  const std::string file = TempPath("code_panel_type.svg");
+  CodePanelEditFileName(file);
+  CodePanelToggleSaveToFile();
+  EXPECT_EQ(ReadWholeFile(file), svg + "\t");
   CodePanelSetCodeType(false);
   EXPECT_EQ(Gen().SvgMode, 0);
-  EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.htm");
-  EXPECT_EQ(Gen().Code, svg) << "no generation yet";
+  const std::string htm = TempPath("code_panel_type.htm");
+  EXPECT_EQ(Gen().OutputFileName, htm);
+  EXPECT_EQ(Gen().Code.rfind("<IMG", 0), 0u) << "HTML at once";
+  EXPECT_EQ(ReadWholeFile(htm), Gen().Code + "\t");
   EXPECT_TRUE(RunCodePanelRefresh().Controls.ImagePathEnabled);
 
+  CodePanelToggleSaveToFile();
   CodePanelSetCodeType(true);
-  EXPECT_EQ(Gen().OutputFileName, "/web/img/pic.svg") << "htm to svg at once";
+  EXPECT_EQ(Gen().OutputFileName, file) << "htm to svg at once";
+  EXPECT_EQ(Gen().Code, svg);
   EXPECT_FALSE(RunCodePanelRefresh().Controls.ImagePathEnabled);
+  std::remove(file.c_str());
+  std::remove(htm.c_str());
   CloseCodePanel();
   EXPECT_FALSE(CodeOutputActive());
+}
+
+// A change of several steps, or a drag of many, generates the code once, at its end.
+TEST_F(CodePanel, HeldAndDraggedChangesGenerateOnceAtTheirEnd) {
+  Pentagon fx;
+  Recorder.OpenPanels = {PanelKind::HtmlSvgCode};
+  OpenCodePanel();
+  const std::uint64_t start = CodeGenerationCount();
+  {
+    const CodeHold outer;
+    {
+      const CodeHold inner;
+      RegenerateCode();
+      RegenerateCode();
+    }
+    EXPECT_EQ(CodeGenerationCount(), start) << "the outer hold still lasts";
+    Recorder.Refreshes.clear();
+  }
+  EXPECT_EQ(CodeGenerationCount(), start + 1);
+  EXPECT_EQ(Recorder.Refreshes.size(), 1u) << "the panel shows the code of the held change";
+  {
+    const CodeHold nothingChanged;
+  }
+  EXPECT_EQ(CodeGenerationCount(), start + 1);
+
+  MarkCodeStale();
+  MarkCodeStale();
+  EXPECT_TRUE(GenerateStaleCode());
+  EXPECT_FALSE(GenerateStaleCode()) << "one drag, one generation";
+  EXPECT_EQ(CodeGenerationCount(), start + 2);
+  CloseCodePanel();
+  MarkCodeStale();
+  EXPECT_FALSE(GenerateStaleCode()) << "no code while the panel is closed";
 }
 
 TEST_F(CodePanel, EveryKeystrokeInTheLinkEditRegeneratesAndRewritesTheFile) {

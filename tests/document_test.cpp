@@ -118,10 +118,11 @@ std::vector<RefusalCase> RefusalCases() {
   return {
       {"not BM but otherwise valid", file([](BmpLayout& s) { s.BmType = false; }), UnsupportedFormatCaption,
        UnsupportedFormatText, true},
-      {"8 bits", file([](BmpLayout& s) { s.BitCount = 8, s.ColoursUsed = 256; }), ColourDepthCaption, ColourDepthText, true},
-      {"16 bits", file([](BmpLayout& s) { s.BitCount = 16; }), ColourDepthCaption, ColourDepthText, true},
-      {"32 bits with bit fields", file([](BmpLayout& s) { s.BitCount = 32, s.Compression = 3; }), ColourDepthCaption,
-       ColourDepthText, true},
+      // 1- to 32-bit files are decoded (bmp_variants_test.cpp); other depths are refused as before.
+      {"64 bits", file([](BmpLayout& s) { s.BitCount = 64; }), ColourDepthCaption, ColourDepthText, true},
+      {"0 bits", file([](BmpLayout& s) { s.BitCount = 0; }), ColourDepthCaption, ColourDepthText, true},
+      {"32 bits with bit fields of scattered bits", file([](BmpLayout& s) { s.BitCount = 32, s.Compression = 3; }),
+       unreadable, "not runs of bits", false},
       {"run-length compression", file([](BmpLayout& s) { s.Compression = 1; }), unreadable, "compressed", false},
       {"JPEG compression", file([](BmpLayout& s) { s.Compression = 4; }), unreadable, "compressed", false},
       {"width 0", file([](BmpLayout& s) { s.Width = 0; }), unreadable, "invalid size", false},
@@ -144,7 +145,9 @@ std::vector<RefusalCase> RefusalCases() {
        unreadable, "damaged", false},
       {"header size past the end", file([](BmpLayout& s) { s.HeaderSize = 0x7FFFFFFF; }), unreadable, "damaged",
        false},
-      {"OS/2 header", file([](BmpLayout& s) { s.HeaderSize = 12; }), unreadable, "12-byte header", false},
+      {"16-byte OS/2 header", file([](BmpLayout& s) { s.HeaderSize = 16; }), unreadable, "16-byte header", false},
+      {"12-byte OS/2 header of 0 bits", file([](BmpLayout& s) { s.HeaderSize = 12; }), ColourDepthCaption,
+       ColourDepthText, true},
       {"ends inside the info header", [] {
          auto f = MakeBmpFile(BmpLayout{});
          f.resize(14 + 20);
@@ -332,11 +335,14 @@ TEST_F(DocumentTest, OpeningAFileNamesTheCodeFileAfterIt) {
   EXPECT_EQ(TheCodeGenerator().OutputFileName, path);
 }
 
+// Every pixel of any image may be a segment of its own, and the check allows for that.
 TEST(MemoryCheck, RefusesOnlyImagesWhoseAnalysisOutgrowsTheMemory) {
-  constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+  constexpr std::uint64_t GiB = 1024ull * 1024 * 1024, MiB = 1024ull * 1024;
   EXPECT_FALSE(CheckAnalysisMemory(1920, 1080, 4 * GiB)) << "a camera frame";
-  EXPECT_FALSE(CheckAnalysisMemory(8000, 6000, 9 * GiB / 2)) << "a 48-megapixel photograph";
-  EXPECT_TRUE(CheckAnalysisMemory(8000, 6000, 3 * GiB)) << "a 48-megapixel photograph";
+  EXPECT_FALSE(CheckAnalysisMemory(8000, 6000, 16 * GiB)) << "a 48-megapixel photograph";
+  EXPECT_TRUE(CheckAnalysisMemory(8000, 6000, 8 * GiB)) << "a 48-megapixel photograph";
+  EXPECT_TRUE(CheckAnalysisMemory(2000, 2000, 600 * MiB)) << "4 megapixels of noise, which peak at 868 MB";
+  EXPECT_FALSE(CheckAnalysisMemory(2000, 2000, 2 * GiB)) << "4 megapixels of noise";
   EXPECT_FALSE(CheckAnalysisMemory(30000, 30000, 0)) << "no limit known";
   const auto refusal = CheckAnalysisMemory(30000, 30000, 16 * GiB);
   ASSERT_TRUE(refusal);

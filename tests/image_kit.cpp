@@ -9,8 +9,8 @@
 #include "analysis/topology.h"
 #include "model/settings.h"
 #include "operations/image_setup.h"
-#include "segment/trace.h"
 #include "operations/session.h"
+#include "segment/trace.h"
 
 std::ostream& operator<<(std::ostream& out, const Bgr& c) {
   return out << "(B " << int(c.B) << ", G " << int(c.G) << ", R " << int(c.R) << ")";
@@ -86,8 +86,6 @@ std::vector<std::uint32_t> ThresholdClasses(const GreyImage& image, float fracti
 
 // ---- Rows, bitmap blocks and BMP files
 
-namespace {
-
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (std::size_t k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (8 * k));
 }
@@ -95,6 +93,8 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
   b[at] = std::uint8_t(v), b[at + 1] = std::uint8_t(v >> 8);
 }
+
+namespace {
 
 std::uint32_t Get32(const std::string& b, std::size_t at) {
   std::uint32_t v = 0;

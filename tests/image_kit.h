@@ -54,6 +54,9 @@ std::vector<std::uint32_t> ThresholdClasses(const GreyImage& image, float fracti
 // ---- Rows, bitmap blocks and BMP files ------------------------------------------------------
 
 std::size_t BmpRowStride(std::uint32_t width);
+// Little-endian fields of a file header, written at byte `at` of b (which holds them).
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v);
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v);
 // The padded rows of a width x height picture, padding bytes 0: a display buffer's content.
 std::vector<std::uint8_t> BmpRows(std::uint32_t width, std::uint32_t height, const ColourOf& colour);
 

@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
+#include "model/segment_features.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -38,12 +41,25 @@ TEST(ReportCommand, APhotosReportParsesAsTabSeparatedRowsOfFloats) {
   std::remove(report.c_str());
 }
 
-TEST(ReportCommand, NothingSelectedWritesNoReport) {
+// An honest report of no segments: the header line of the shown features alone, written over
+// whatever an earlier run left there, as the code files are written with no segments in them.
+TEST(ReportCommand, NothingSelectedWritesTheHeaderLineAlone) {
   const std::string report = TempPath("no_selection_report.txt");
+  const struct {
+    const char* Shown;
+    std::vector<int> Features;
+  } cases[] = {{"", {6, 7, 8}}, {" --shown=20,0", {0, 20}}};
+  for (const auto& c : cases) {
+    std::ofstream(report) << "#\t\tArea              \t\n7\t\t1.000000e+00\t\n";  // another run's report
+    const CliRun run =
+        RunCli("segment '" + TestDataPath("coffee.bmp") + "' --fraction 0.45 --report '" + report + "'" + c.Shown);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(SelectedCount(run.Out), 0u) << run.Out;
+    std::string header = "#\t\t";
+    for (const int k : c.Features) (header += FeatureNames[k]) += '\t';
+    EXPECT_EQ(ReadWholeFile(report), header + "\n") << c.Shown;
+  }
   std::remove(report.c_str());
-  const CliRun run = RunCli("segment '" + TestDataPath("coffee.bmp") + "' --fraction 0.45 --report '" + report + "'");
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_FALSE(std::filesystem::exists(report));
 }
 
 TEST(ReportCommand, BadFeatureListsAndFailedWritesAreRefused) {

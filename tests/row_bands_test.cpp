@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,35 @@ TEST(RowBands, CallsFromBandsAndFromOtherThreadsRunTheirOwnBands) {
     });
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct FailingBands {
+  std::uint32_t Failing;
+  std::vector<std::atomic<int>> Done = std::vector<std::atomic<int>>(4);
+};
+
+// A band that runs out of memory on a helper thread ends the call with that failure on the
+// calling thread, as the same band would run alone, once every other band has finished; the
+// pool serves the next call as before.
+TEST(RowBands, AFailureInAnyBandReachesTheCallerAfterTheOtherBands) {
+  for (const std::uint32_t failing : {0u, 1u, 3u}) {
+    FailingBands bands{failing};
+    const auto band = [](void* context, std::uint32_t b) {
+      auto& c = *static_cast<FailingBands*>(context);
+      if (b == c.Failing) throw std::bad_alloc();
+      ++c.Done[b];
+    };
+    EXPECT_THROW(RunBandsInPool(4, band, &bands), std::bad_alloc) << "band " << failing;
+    for (std::uint32_t b = 0; b < 4; ++b) {
+      if (b == failing) continue;
+      EXPECT_EQ(bands.Done[b].load(), 1) << "band " << b << " with band " << failing << " failing";
+    }
+  }
+  EXPECT_EQ(VisitsOf(1000, 4, 64), std::vector<int>(1000, 1));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -148,6 +150,87 @@ TEST(SafeWrite, TheCliLeavesADeviceAndReportsTheFailureOfEveryOutput) {
     ASSERT_EQ(lstat(device.c_str(), &st), 0) << option << ": the link was removed";
     ASSERT_EQ(stat(device.c_str(), &st), 0) << option;
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << option;
+  }
+}
+
+// Every name the file system takes can be written: the temporary name beside it stays short
+// whatever the length of the target's, also where the cut falls inside a character.
+TEST(SafeWrite, NamesUpToTheLongestLegalOneAreWritten) {
+  ScratchDir dir("safe_write_long");
+  const std::string twoByteLetter = "\xC3\xA9";  // U+00E9
+  std::vector<std::string> names;
+  for (const std::size_t length : {1u, 200u, 243u, 244u, 250u, 254u, 255u}) names.push_back(std::string(length, 'n'));
+  std::string accents;
+  while (accents.size() + 2 <= 255) accents += twoByteLetter;
+  names.push_back("a" + accents);  // 255 bytes, a multi-byte character at every odd offset
+  for (const std::string& name : names) {
+    ASSERT_LE(name.size(), 255u);
+    EXPECT_EQ(WriteFileSafely(dir / name, name.substr(0, 3)), WriteOutcome::Written) << name.size() << " bytes";
+    EXPECT_EQ(ReadWholeFile(dir / name), name.substr(0, 3)) << name.size() << " bytes";
+    EXPECT_EQ(WriteFileSafely(dir / name, "again"), WriteOutcome::Written) << "over an existing file";
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{name}) << "a temporary file was left";
+    std::remove((dir / name).c_str());
+  }
+}
+
+// A link given as an output keeps being a link: what it names is written (and created, when
+// its folder exists), through any chain of links; a link that leads nowhere writable, or
+// round in a circle, is refused and stays as it was.
+TEST(SafeWrite, ALinkIsFollowedToTheFileItNamesAndNeverReplaced) {
+  ScratchDir dir("safe_write_links");
+  mkdir((dir / "sub").c_str(), 0755);
+  const struct {
+    const char* Link;
+    const char* Points;    // where the link points, relative to its own folder
+    const char* Written;   // the file that must receive the bytes, or "" for a refusal
+  } cases[] = {
+      {"dangling.txt", "new.txt", "new.txt"},
+      {"into-sub.txt", "sub/deeper.txt", "sub/deeper.txt"},
+      {"absolute.txt", "ABS/sub/abs.txt", "sub/abs.txt"},
+      {"chain.txt", "dangling.txt", "new.txt"},
+      {"sub/up.txt", "../up-target.txt", "up-target.txt"},
+      {"no-folder.txt", "missing/file.txt", ""},
+      {"loop-a.txt", "loop-b.txt", ""},
+      {"loop-b.txt", "loop-a.txt", ""},
+  };
+  for (const auto& c : cases) {
+    std::string points = c.Points;
+    if (points.starts_with("ABS/")) points = dir.Path + points.substr(3);
+    ASSERT_EQ(symlink(points.c_str(), (dir / c.Link).c_str()), 0) << c.Link;
+  }
+  for (const auto& c : cases) {
+    const std::string content = std::string("through ") + c.Link;
+    const WriteOutcome outcome = WriteFileSafely(dir / c.Link, content);
+    if (*c.Written) {
+      EXPECT_EQ(outcome, WriteOutcome::Written) << c.Link;
+      EXPECT_EQ(ReadWholeFile(dir / c.Written), content) << c.Link;
+    } else {
+      EXPECT_EQ(outcome, WriteOutcome::NotOpened) << c.Link;
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / c.Link).c_str(), &st), 0) << c.Link << " was removed";
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.Link << " was replaced";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing")) << "a folder was made";
+  for (const std::string& name : dir.Names()) EXPECT_EQ(name.find(".tvx"), std::string::npos) << name << " was left";
+}
+
+// A name for one of this process's own descriptors that is closed leads nowhere: it is
+// refused, and the link to it is not turned into a file (as /dev/stdout once was, with the
+// standard output closed).
+TEST(SafeWrite, ALinkToAClosedStreamIsRefusedAndStays) {
+  ScratchDir dir("safe_write_closed_stream");
+  const std::string image = dir / "in.bmp", link = dir / "stdout-link";
+  ASSERT_TRUE(WriteBmp24(image, Rows.data(), 10, 10));
+  ASSERT_EQ(symlink("/proc/self/fd/1", link.c_str()), 0);
+  for (const char* option : {"--features", "--render", "--svg"}) {
+    const std::string command = std::string("'") + TILVAX_CLI + "' segment '" + image + "' " + option + " '" + link +
+                                "' >&- 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << option;
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0) << option << ": the link was removed";
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << option << ": the link was replaced by a file";
   }
 }
 

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           librsvg2-bin libpng-dev libgl-dev python3 pkg-config libturbojpeg0-dev
           desktop-file-utils groff-base
+          libvips-dev  # PNG, JPEG, TIFF, WebP and more for File > Open and tilvax-cli
           clang libclang-rt-dev)  # clang and its runtimes build the libFuzzer targets
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <new>
 
+#include "ui/command_guard_qt.h"
+#include "ui/tilvax_view_qt.h"
 #include "document/current_document.h"
 #include "ui/tilvax_view_qt.h"
 
@@ -30,7 +33,15 @@ void CAcquireRepeat::Start(CTilvaxView* view) {
 
 CAcquireRepeat::CAcquireRepeat(CTilvaxView* view) : QObject(view), view_(view) {
   timer_.setInterval(0);
-  connect(&timer_, &QTimer::timeout, this, &CAcquireRepeat::NextFrame);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    // Memory running out under a frame ends the run: the next frame would fare no better.
+    try {
+      NextFrame();
+    } catch (const std::bad_alloc& failure) {
+      Stop();
+      ReportFailedCommand(failure);
+    }
+  });
 }
 
 void CAcquireRepeat::NextFrame() {
@@ -46,6 +57,8 @@ void CAcquireRepeat::NextFrame() {
 
 void CAcquireRepeat::Stop() {
   timer_.stop();
+  // Stopped by the user: the frames so far are the run's step to undo.
+  if (view_ && !run_.Finished) StopAcquireRepeat(*view_->Document(), run_);
   run_.Finished = true;
   qApp->removeEventFilter(this);
   if (Current == this) Current = nullptr;

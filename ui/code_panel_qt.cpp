@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "operations/code_output.h"
+#include "ui/command_guard_qt.h"
+#include "ui/panel_controls_qt.h"
 #include "operations/code_panel_state.h"
 #include "ui/panel_controls_qt.h"
 
@@ -69,15 +71,15 @@ void CCodePanel::BuildFileRow(QGridLayout* grid) {
   grid->addWidget(saveToFile_, 0, 0);
   grid->addWidget(fileName_, 0, 1, 1, 3);
   grid->addWidget(reset, 0, 4);
-  connect(saveToFile_, &QCheckBox::clicked, this, [this] {
+  connect(saveToFile_, &QCheckBox::clicked, this, Command([this] {
     CodePanelToggleSaveToFile();
     ShowGeneratorSwitches();
-  });
-  connect(fileName_, &QLineEdit::textChanged, this, [](const QString& text) { CodePanelEditFileName(text.toStdString()); });
-  connect(reset, &QPushButton::clicked, this, [this] {
+  }));
+  connect(fileName_, &QLineEdit::textChanged, this, Command([](const QString& text) { CodePanelEditFileName(text.toStdString()); }));
+  connect(reset, &QPushButton::clicked, this, Command([this] {
     CodePanelResetFileName();
     ShowText(fileName_, TheCodeGenerator().OutputFileName);
-  });
+  }));
 }
 
 void CCodePanel::BuildPathRow(QGridLayout* grid) {
@@ -91,8 +93,8 @@ void CCodePanel::BuildPathRow(QGridLayout* grid) {
   grid->addWidget(stripPath_, 1, 3);
   grid->addWidget(restorePath_, 1, 4);
   // Both ask for the refresh themselves.
-  connect(stripPath_, &QPushButton::clicked, this, [] { CodePanelStripPathLevel(); });
-  connect(restorePath_, &QPushButton::clicked, this, [] { CodePanelRestorePathLevel(); });
+  connect(stripPath_, &QPushButton::clicked, this, Command([] { CodePanelStripPathLevel(); }));
+  connect(restorePath_, &QPushButton::clicked, this, Command([] { CodePanelRestorePathLevel(); }));
 }
 
 void CCodePanel::BuildSegmentSettings(QGridLayout* grid) {
@@ -102,7 +104,7 @@ void CCodePanel::BuildSegmentSettings(QGridLayout* grid) {
                          {{"Circle", AreaCircle}, {"Rectangle", AreaRectangle}, {"Polygon", AreaPolygon}, {"Auto Choice", AreaAutoChoice}});
   grid->addWidget(areaBox, 2, 0, 3, 1);
   // Like every control that refreshes, it asks for the refresh itself.
-  connect(areaTypes_, &QButtonGroup::idClicked, this, [](int type) { CodePanelSetAreaType(type); });
+  connect(areaTypes_, &QButtonGroup::idClicked, this, Command([](int type) { CodePanelSetAreaType(type); }));
 
   auto* points = new QHBoxLayout;
   points->addWidget(new QLabel(QStringLiteral("Poly Points"), this));
@@ -111,8 +113,8 @@ void CCodePanel::BuildSegmentSettings(QGridLayout* grid) {
   points->addWidget(fewerPoints);
   points->addWidget(morePoints);
   grid->addLayout(points, 5, 0);
-  connect(fewerPoints, &QPushButton::clicked, this, [] { CodePanelFewerPolyPoints(); });
-  connect(morePoints, &QPushButton::clicked, this, [] { CodePanelMorePolyPoints(); });
+  connect(fewerPoints, &QPushButton::clicked, this, Command([] { CodePanelFewerPolyPoints(); }));
+  connect(morePoints, &QPushButton::clicked, this, Command([] { CodePanelMorePolyPoints(); }));
 
   const std::pair<const char*, SegmentTextKind> texts[] = {
       {"Link Adress", SegmentTextKind::Link},
@@ -129,10 +131,10 @@ void CCodePanel::BuildSegmentSettings(QGridLayout* grid) {
     grid->addLayout(column, row++, 1, 1, 3);
     // The edit regenerates the code; the box follows at once, without the "Protection"
     // message, which would interrupt every keystroke.
-    connect(edit, &QLineEdit::textChanged, this, [this, k = kind](const QString& text) {
+    connect(edit, &QLineEdit::textChanged, this, Command([this, k = kind](const QString& text) {
       CodePanelEditSegmentText(k, text.toStdString());
       Show(RunCodePanelRefresh(false));
-    });
+    }));
   }
 }
 
@@ -144,14 +146,14 @@ void CCodePanel::BuildCodeType(QGridLayout* grid) {
   svgLinks_ = new QCheckBox(QStringLiteral("Links in SVG"), typeBox);
   typeLayout->addWidget(svgLinks_);
   grid->addWidget(typeBox, 2, 4, 3, 1);
-  connect(codeTypes_, &QButtonGroup::idClicked, this, [this](int svg) {
+  connect(codeTypes_, &QButtonGroup::idClicked, this, Command([this](int svg) {
     CodePanelSetCodeType(svg == 1);
     ShowGeneratorSwitches();
-  });
-  connect(svgLinks_, &QCheckBox::clicked, this, [this] {
+  }));
+  connect(svgLinks_, &QCheckBox::clicked, this, Command([this] {
     CodePanelToggleSvgLinks();
     ShowGeneratorSwitches();
-  });
+  }));
 }
 
 void CCodePanel::closeEvent(QCloseEvent* event) {

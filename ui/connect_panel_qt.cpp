@@ -6,6 +6,7 @@
 
 #include "model/panel_modes.h"
 #include "operations/connect_commands.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 namespace {
@@ -34,7 +35,7 @@ CConnectPanel::CConnectPanel(QWidget* owner) : CPanel(PanelKind::Connect, owner)
     QPushButton* button = MakeButton(b.Text, parent);
     to->addWidget(button);
     const ConnectModeKind mode = b.Mode;
-    connect(button, &QPushButton::clicked, this, [mode] { ConnectPanelButton(mode); });
+    connect(button, &QPushButton::clicked, this, Command([mode] { ConnectPanelButton(mode); }));
   };
   for (const ConnectButton& b : NearestButtons) add(box, boxLayout, b);
   for (const ConnectButton& b : OtherButtons) add(this, layout, b);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "operations/display_options.h"
+#include "ui/command_guard_qt.h"
 
 CDisplayOptionsPanel::CDisplayOptionsPanel(QWidget* owner) : CPanel(PanelKind::DisplayOptions, owner) {
   auto* layout = new QHBoxLayout(this);
@@ -27,7 +28,7 @@ CDisplayOptionsPanel::CDisplayOptionsPanel(QWidget* owner) : CPanel(PanelKind::D
     groups[g]->addButton(radio);
     groupLayout[g]->addWidget(radio);
     buttons_.push_back(radio);
-    connect(radio, &QRadioButton::clicked, this, [option] { PressDisplayOption(option); });
+    connect(radio, &QRadioButton::clicked, this, Command([option] { PressDisplayOption(option); }));
   }
   layout->addWidget(outer[0]);
   layout->addWidget(outer[1]);

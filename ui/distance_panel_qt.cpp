@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "operations/distance_panel.h"
+#include "ui/command_guard_qt.h"
 
 CDistancePanel::CDistancePanel(QWidget* owner) : CPanel(PanelKind::Distance, owner) {
   auto* layout = new QVBoxLayout(this);
@@ -23,10 +24,10 @@ CDistancePanel::CDistancePanel(QWidget* owner) : CPanel(PanelKind::Distance, own
     }
     layout->addWidget(group);
   }
-  connect(radios_, &QButtonGroup::idClicked, this, [this](int radio) {
+  connect(radios_, &QButtonGroup::idClicked, this, Command([this](int radio) {
     ChooseDistanceSetting(DistanceRadio(radio));
     Refresh();
-  });
+  }));
 }
 
 void CDistancePanel::Refresh() {

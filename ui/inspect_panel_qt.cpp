@@ -8,34 +8,39 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "model/segment_features.h"
 #include "model/settings.h"
 #include "operations/inspect_panel.h"
 #include "operations/statistics_output.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 namespace {
 
-// A read-only edit named by its label, so the label finds it.
-QLineEdit* AddReadout(QFormLayout* form, const char* label, QWidget* owner) {
+// A read-only edit named by its label, so the label finds it, as wide as its widest value.
+QLineEdit* AddReadout(QFormLayout* form, const char* label, QWidget* owner, const char* widest) {
   auto* edit = new QLineEdit(owner);
   edit->setReadOnly(true);
   edit->setObjectName(QString::fromUtf8(label));
+  FitLineEditTo(edit, {widest});
   form->addRow(QString::fromUtf8(label), edit);
   return edit;
 }
 
 // A calibrated read-out: the edit with the unit it is in beside it (a label named after the
 // read-out with " unit" appended, empty while the document has no unit name).
-QLineEdit* AddCalibratedReadout(QFormLayout* form, const char* label, QWidget* owner, QLabel*& unit) {
+QLineEdit* AddCalibratedReadout(QFormLayout* form, const char* label, QWidget* owner, QLabel*& unit, const char* widest) {
   auto* row = new QWidget(owner);
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   auto* edit = new QLineEdit(row);
   edit->setReadOnly(true);
   edit->setObjectName(QString::fromUtf8(label));
+  FitLineEditTo(edit, {widest});
   unit = new QLabel(row);
   unit->setObjectName(QString::fromUtf8(label) + QStringLiteral(" unit"));
   rowLayout->addWidget(edit, 1);
@@ -50,9 +55,20 @@ QString UnitToolTip(const QString& label, const QString& value, const std::strin
   return label + QLatin1Char(' ') + value + QLatin1Char(' ') + QString::fromStdString(unit);
 }
 
-void SetText(QLineEdit* edit, const std::string& text) {
-  const QString shown = QString::fromStdString(text);
-  if (edit->text() != shown) edit->setText(shown);
+// The whole value with its unit, or the whole value alone.
+void SetUnitToolTip(QLineEdit* edit, const QString& label, const std::string& unit) {
+  const QString tip = UnitToolTip(label, edit->text(), unit);
+  edit->setToolTip(tip.isEmpty() ? edit->text() : tip);
+}
+
+// The widest line of the feature list: the widest value, the three blanks, the widest label.
+QString WidestFeatureLine(const QFontMetrics& metrics) {
+  QString widest;
+  for (const char* name : FeatureNames) {
+    const QString line = QString::fromUtf8(WidestOf3Digits) + QStringLiteral("   ") + QString::fromUtf8(name);
+    if (metrics.horizontalAdvance(line) > metrics.horizontalAdvance(widest)) widest = line;
+  }
+  return widest;
 }
 
 }  // namespace
@@ -61,36 +77,39 @@ CInspectPanel::CInspectPanel(QWidget* owner) : CPanel(PanelKind::Inspect, owner)
   auto* layout = new QVBoxLayout(this);
   auto* segments = new QGroupBox(QStringLiteral("Segments"), this);
   auto* segmentForm = new QFormLayout(segments);
-  total_ = AddReadout(segmentForm, "Total", segments);
-  selected_ = AddReadout(segmentForm, "Selected", segments);
-  areaSum_ = AddCalibratedReadout(segmentForm, "Area Sum", segments, areaUnit_);
-  groupNr_ = AddReadout(segmentForm, "Group Nr", segments);
+  total_ = AddReadout(segmentForm, "Total", segments, WidestCount);
+  selected_ = AddReadout(segmentForm, "Selected", segments, WidestCount);
+  areaSum_ = AddCalibratedReadout(segmentForm, "Area Sum", segments, areaUnit_, WidestOf3Digits);
+  groupNr_ = AddReadout(segmentForm, "Group Nr", segments, WidestCount);
   layout->addWidget(segments);
 
   features_ = new QListWidget(this);
   features_->setObjectName(QStringLiteral("Features"));
   features_->setSelectionMode(QAbstractItemView::SingleSelection);
+  features_->setMinimumWidth(features_->fontMetrics().horizontalAdvance(WidestFeatureLine(features_->fontMetrics())) +
+                             2 * features_->frameWidth() + features_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                             2 * features_->fontMetrics().averageCharWidth());
   layout->addWidget(features_, 1);
 
   auto* properties = MakeButton("&Select Properties", this);
-  connect(properties, &QPushButton::clicked, this, [] { OpenPanel(PanelKind::Properties); });
+  connect(properties, &QPushButton::clicked, this, Command([] { OpenPanel(PanelKind::Properties); }));
   layout->addWidget(properties);
   outputFile_ = new QCheckBox(QStringLiteral("Output File"), this);
-  connect(outputFile_, &QCheckBox::clicked, this, [this](bool on) {
+  connect(outputFile_, &QCheckBox::clicked, this, Command([this](bool on) {
     SetOutputFile(on);
     Refresh();  // a report that could not be written unticks the box again
-  });
+  }));
   layout->addWidget(outputFile_);
 
   auto* measure = new QGroupBox(QStringLiteral("Measure"), this);
   auto* measureForm = new QFormLayout(measure);
-  point2Point_ = AddCalibratedReadout(measureForm, "Point2Point", measure, lengthUnits_[0]);
-  seg2SegC_ = AddCalibratedReadout(measureForm, "Seg2Seg C.", measure, lengthUnits_[1]);
-  seg2SegMax_ = AddCalibratedReadout(measureForm, "Seg2Seg Max", measure, lengthUnits_[2]);
+  point2Point_ = AddCalibratedReadout(measureForm, "Point2Point", measure, lengthUnits_[0], WidestOf10Digits);
+  seg2SegC_ = AddCalibratedReadout(measureForm, "Seg2Seg C.", measure, lengthUnits_[1], WidestOf10Digits);
+  seg2SegMax_ = AddCalibratedReadout(measureForm, "Seg2Seg Max", measure, lengthUnits_[2], WidestOf10Digits);
   layout->addWidget(measure);
   auto* position = new QFormLayout;
-  x_ = AddCalibratedReadout(position, "x", this, lengthUnits_[3]);
-  y_ = AddCalibratedReadout(position, "y", this, lengthUnits_[4]);
+  x_ = AddCalibratedReadout(position, "x", this, lengthUnits_[3], WidestOf10Digits);
+  y_ = AddCalibratedReadout(position, "y", this, lengthUnits_[4], WidestOf10Digits);
   layout->addLayout(position);
 }
 
@@ -102,7 +121,7 @@ void CInspectPanel::Refresh() {
       {total_, &texts.Total},           {selected_, &texts.Selected}, {areaSum_, &texts.AreaSum},
       {groupNr_, &texts.GroupNr},       {point2Point_, &texts.Point2Point}, {seg2SegC_, &texts.Seg2SegC},
       {seg2SegMax_, &texts.Seg2SegMax}, {x_, &texts.X},               {y_, &texts.Y}};
-  for (const auto& [edit, text] : readouts) SetText(edit, *text);
+  for (const auto& [edit, text] : readouts) ShowReadout(edit, QString::fromStdString(*text));
   QStringList lines;
   for (const std::string& line : texts.FeatureLines) lines.append(QString::fromStdString(line));
   QStringList shown;
@@ -120,12 +139,12 @@ void CInspectPanel::Refresh() {
     features_->item(row)->setToolTip(gap < 0 ? QString() : UnitToolTip(line.mid(gap).trimmed(), line.left(gap), unit));
   }
   areaUnit_->setText(QString::fromStdString(texts.AreaUnit));
-  areaSum_->setToolTip(UnitToolTip(QStringLiteral("Area Sum"), areaSum_->text(), texts.AreaUnit));
+  SetUnitToolTip(areaSum_, QStringLiteral("Area Sum"), texts.AreaUnit);
   const std::pair<QLineEdit*, const char*> lengths[] = {
       {point2Point_, "Point2Point"}, {seg2SegC_, "Seg2Seg C."}, {seg2SegMax_, "Seg2Seg Max"}, {x_, "x"}, {y_, "y"}};
   for (std::size_t k = 0; k < lengthUnits_.size(); ++k) {
     lengthUnits_[k]->setText(QString::fromStdString(texts.LengthUnit));
-    lengths[k].first->setToolTip(UnitToolTip(QString::fromUtf8(lengths[k].second), lengths[k].first->text(), texts.LengthUnit));
+    SetUnitToolTip(lengths[k].first, QString::fromUtf8(lengths[k].second), texts.LengthUnit);
   }
   const QSignalBlocker quiet(outputFile_);
   outputFile_->setChecked(AppSettings().OutputFile);

@@ -4,13 +4,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "document/fake_camera.h"
+#include "document/image_decoder.h"
 #include "operations/acquire.h"
+#include "operations/memory_guard.h"
 #include "ui/tilvax_app_qt.h"
+#include "ui/tilvax_application_qt.h"
 
 namespace {
 
@@ -20,7 +25,8 @@ void Describe(QCommandLineParser& parser) {
       "image map or an SVG drawing."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("image"), QStringLiteral("A 24-bit BMP file to open."),
+  parser.addPositionalArgument(QStringLiteral("image"),
+                               QString::fromStdString("A " + ReadableFormatList("or") + " file to open."),
                                QStringLiteral("[image]"));
 }
 
@@ -49,7 +55,7 @@ int main(int argc, char** argv) {
     Describe(parser);
     parser.process(plain);
   }
-  QApplication platform(argc, argv);
+  TilvaxApplication platform(argc, argv);
   NameTheProgram();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tilvax.png")));
   QCommandLineParser parser;
@@ -58,9 +64,18 @@ int main(int argc, char** argv) {
   // A camera for trying Acquire without one: the BMP files TILVAX_FAKE_CAMERA lists.
   if (const char* fake = std::getenv("TILVAX_FAKE_CAMERA")) {
     std::string bad;
-    if (auto factory = FakeCameraFromFileList(fake, bad)) SetCameraBackendFactory(*factory);
+    if (auto factory = FakeCameraFromFileList(fake, bad))
+      SetCameraBackendFactory(*factory);
+    else
+      std::fprintf(stderr, "tilvax: TILVAX_FAKE_CAMERA: %s\n", bad.c_str());
   }
   CTilvaxApp app;
-  if (!app.StartUp(parser.positionalArguments())) return 1;
+  // Before the event loop runs, nothing else would catch memory running out.
+  try {
+    if (!app.StartUp(parser.positionalArguments())) return 1;
+  } catch (const std::bad_alloc& failure) {
+    ShowOutOfMemory(failure);
+    return 1;
+  }
   return QApplication::exec();
 }

@@ -14,7 +14,9 @@
 #include <QStatusBar>
 
 #include "document/tilvax_doc.h"
+#include "operations/history.h"
 #include "ui/child_frame_qt.h"
+#include "ui/command_guard_qt.h"
 #include "ui/command_ids.h"
 #include "ui/tilvax_app_qt.h"
 #include "ui/tilvax_view_qt.h"
@@ -38,6 +40,7 @@ const std::map<int, const char*>& Prompts() {
       {CmdPaste, "Insert Clipboard contents"},
       {CmdNewWindow, "Open another window for the active document"},
       {CmdArrangeIcons, "Arrange icons at the bottom of the window"},
+      {CmdArrangePanels, "Put the tool panels back where none covers another"},
       {CmdCascade, "Arrange windows so they overlap"},
       {CmdTileHorizontal, "Arrange windows as non-overlapping tiles"},
       {CmdTileVertical, "Arrange windows as non-overlapping tiles"},
@@ -75,6 +78,8 @@ CMainFrame::CMainFrame() : workspace_(new QMdiArea(this)) {
       lastActive_ = window;
       // The panels act on the document the user last activated.
       CurrentDocument = child->Document();
+      // The Select panel's histogram shows that document's segments.
+      if (CTilvaxApp* app = CTilvaxApp::Instance()) app->RefreshPanel(PanelKind::Select);
     }
     UpdateFrame();
   });
@@ -170,7 +175,7 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prom
   auto* action = new QAction(text, this);
   action->setData(id);
   if (!prompt.isEmpty()) action->setStatusTip(prompt);
-  connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+  connect(action, &QAction::triggered, this, Command([this, id] { RouteCommand(id); }));
   return action;
 }
 
@@ -191,6 +196,8 @@ void CMainFrame::BuildMenus() {
   add(CmdExportSegments, "&Export Segments...");
   add(CmdExit, "E&xit");
   add(CmdAbout, "&About Tilvax...");
+  add(CmdUndo, "Undo\tCtrl+Z")->setEnabled(false);
+  add(CmdRedo, "Redo\tCtrl+Shift+Z")->setEnabled(false);
   add(CmdCopy, "Copy \tCtrl+C");
   add(CmdPaste, "Paste\tCtrl+V");
   add(CmdMouse, "Mouse");
@@ -206,6 +213,7 @@ void CMainFrame::BuildMenus() {
   add(CmdTileHorizontal, "Tile &Horizontal");
   add(CmdTileVertical, "Tile &Vertical");
   add(CmdArrangeIcons, "&Arrange Icons");
+  add(CmdArrangePanels, "Arrange &Panels");
   add(CmdHtml, "Html");
   add(CmdPerspective, "Perspective");
   add(CmdToolbar, "&Toolbar")->setEnabled(false);  // there is no toolbar
@@ -234,25 +242,32 @@ void CMainFrame::BuildMenus() {
   docFile_->addAction(actions_[CmdExit]);
   docFile_->addAction(actions_[CmdAbout]);
   docEdit_ = new QMenu(QStringLiteral("Edit"), this);
+  docEdit_->addAction(actions_[CmdUndo]);
+  docEdit_->addAction(actions_[CmdRedo]);
+  docEdit_->addSeparator();
+  connect(docEdit_, &QMenu::aboutToShow, this, &CMainFrame::UpdateUndoActions);
   docEdit_->addAction(actions_[CmdCopy]);
   docEdit_->addAction(actions_[CmdPaste]);
   docWindow_ = new QMenu(QStringLiteral("&Window"), this);
-  for (int id : {CmdNewWindow, CmdCascade, CmdTileHorizontal, CmdTileVertical, CmdArrangeIcons})
+  for (int id : {CmdNewWindow, CmdCascade, CmdTileHorizontal, CmdTileVertical, CmdArrangeIcons, CmdArrangePanels})
     docWindow_->addAction(actions_[id]);
   UpdateRecentFileMenu();
 }
 
 // Keys reach their commands through actions of the main window itself, so they work whichever
-// menu bar is shown. The menu texts "Ctrl+R" and "Ctrl+A" have no accelerator behind them:
-// the view sees those keys as plain R and A.
+// menu bar is shown. Every key a menu entry shows is bound: Ctrl+R reloads and Ctrl+A
+// acquires, while the bare A in an image still adds an example group.
 void CMainFrame::BuildAccelerators() {
   const std::pair<int, QList<QKeySequence>> keys[] = {
       {CmdNew, {QKeySequence(QStringLiteral("Ctrl+N"))}},
       {CmdOpen, {QKeySequence(QStringLiteral("Ctrl+O"))}},
+      {CmdReload, {QKeySequence(QStringLiteral("Ctrl+R"))}},
+      {CmdAquire, {QKeySequence(QStringLiteral("Ctrl+A"))}},
       {CmdSave, {QKeySequence(QStringLiteral("Ctrl+S"))}},
       {CmdCopy, {QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))}},
       {CmdPaste, {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))}},
       {CmdUndo, {QKeySequence(QStringLiteral("Ctrl+Z")), QKeySequence(QStringLiteral("Alt+Backspace"))}},
+      {CmdRedo, {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}},
       {CmdCut, {QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))}},
       {CmdNextPane, {QKeySequence(QStringLiteral("F6"))}},
       {CmdPreviousPane, {QKeySequence(QStringLiteral("Shift+F6"))}},
@@ -278,7 +293,27 @@ void CMainFrame::BuildStatusBar() {
   }
 }
 
+// The Edit menu names the steps of the active document that Undo and Redo would take.
+void CMainFrame::UpdateUndoActions() {
+  const CChildFrame* child = ActiveChild();
+  const CTilvaxDoc* doc = child ? child->Document() : nullptr;
+  actions_[CmdUndo]->setText(QString::fromStdString(UndoCommandText(doc)) + QStringLiteral("\tCtrl+Z"));
+  actions_[CmdUndo]->setEnabled(CanUndo(doc));
+  actions_[CmdRedo]->setText(QString::fromStdString(RedoCommandText(doc)) + QStringLiteral("\tCtrl+Shift+Z"));
+  actions_[CmdRedo]->setEnabled(CanRedo(doc));
+}
+
 void CMainFrame::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+QList<QRect> CMainFrame::KeepClear() const {
+  if (!isVisible()) return {};
+  const QRect frame = frameGeometry();
+  QList<QRect> clear;
+  const int menuBottom = menuBar()->isVisible() ? menuBar()->mapToGlobal(QPoint(0, menuBar()->height())).y() : geometry().top();
+  clear.append(QRect(frame.left(), frame.top(), frame.width(), menuBottom - frame.top()));
+  if (statusBar()->isVisible()) clear.append(QRect(statusBar()->mapToGlobal(QPoint(0, 0)), statusBar()->size()));
+  return clear;
+}
 
 QString CMainFrame::StatusText() const { return statusBar()->currentMessage(); }
 

@@ -41,11 +41,16 @@ class CMainFrame : public QMainWindow {
   // The menu action of a command in the current menu bar, for tests and the status prompt.
   QAction* CommandAction(int id) const;
   void UpdateRecentFileMenu();
+  // The Undo and Redo entries for the active document (run as the Edit menu opens).
+  void UpdateUndoActions();
   bool HasDocumentMenu() const { return documentMenuShown_; }
   // A line over the status bar's message pane until the next one (camera progress, failures).
   void ShowStatus(const QString& text);
   QString StatusText() const;
   BusyIndicator& Busy() { return *busy_; }
+  // What panels must leave uncovered, in screen coordinates: the title and menu bar strip and
+  // the status bar; nothing while the window is not shown.
+  QList<QRect> KeepClear() const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include "model/settings.h"
 #include "operations/mouse_modes.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 CMousePanel::CMousePanel(QWidget* owner) : CPanel(PanelKind::Mouse, owner) {
@@ -14,7 +15,7 @@ CMousePanel::CMousePanel(QWidget* owner) : CPanel(PanelKind::Mouse, owner) {
                      {{"&Info", id(MouseModeKind::Info)}, {"&Zoom", id(MouseModeKind::Zoom)},
                       {"&Rotate", id(MouseModeKind::Rotate)}, {"&Select", id(MouseModeKind::Select)},
                       {"&Merge", id(MouseModeKind::Merge)}, {"&Pick Groups", id(MouseModeKind::PickGroups)}});
-  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseMouseMode(MouseModeKind(mode)); });
+  connect(modes_, &QButtonGroup::idClicked, this, Command([](int mode) { ChooseMouseMode(MouseModeKind(mode)); }));
 }
 
 void CMousePanel::Refresh() { CheckRadio(modes_, int(AppSettings().MouseMode)); }

@@ -6,6 +6,7 @@
 
 #include "analysis/features.h"
 #include "operations/properties_panel.h"
+#include "ui/command_guard_qt.h"
 
 CPropertiesPanel::CPropertiesPanel(QWidget* owner) : CPanel(PanelKind::Properties, owner) {
   setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -17,7 +18,7 @@ CPropertiesPanel::CPropertiesPanel(QWidget* owner) : CPanel(PanelKind::Propertie
   layout->addWidget(list_, 1);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &CPropertiesPanel::Accept);
+  connect(ok, &QPushButton::clicked, this, Command([this] { Accept(); }));
   layout->addWidget(ok, 0, Qt::AlignRight);
 }
 

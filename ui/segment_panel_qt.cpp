@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner) {
@@ -26,8 +27,8 @@ CSegmentPanel::CSegmentPanel(QWidget* owner) : CPanel(PanelKind::Segment, owner)
   passes_->setObjectName(QStringLiteral("WatershedPasses"));
   passes_->setMaximumWidth(40);
   layout->addWidget(passes_, 1, 1);
-  connect(methods_, &QButtonGroup::idClicked, this, [](int method) { ChooseSegmentMethod(method); });
-  connect(passes_, &QLineEdit::textChanged, this, [](const QString& text) { WatershedPassesEdited(text.toStdString()); });
+  connect(methods_, &QButtonGroup::idClicked, this, Command([](int method) { ChooseSegmentMethod(method); }));
+  connect(passes_, &QLineEdit::textChanged, this, Command([](const QString& text) { WatershedPassesEdited(text.toStdString()); }));
 }
 
 void CSegmentPanel::Refresh() {

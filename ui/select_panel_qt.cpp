@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 #include "model/settings.h"
+#include "operations/select_histogram.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
+#include "ui/select_histogram_qt.h"
 
 namespace {
 
@@ -63,23 +66,41 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
       grid->addWidget(row.Enable, line, 0);
       grid->addWidget(row.Over, line, 1);
       grid->addWidget(row.Under, line, 2);
-      connect(row.Enable, &QCheckBox::clicked, this, [this, r, c] {
+      connect(row.Enable, &QCheckBox::clicked, this, Command([this, r, c] {
+        Touch(c);
         SelectPanelToggle(c);
         ShowRow(r);
-      });
-      connect(row.Over, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, true); });
-      connect(row.Under, &QAbstractButton::clicked, this, [c] { SelectPanelSetOver(c, false); });
+        ShowHistogram();
+      }));
+      connect(row.Over, &QAbstractButton::clicked, this, Command([this, c] {
+        Touch(c);
+        SelectPanelSetOver(c, true);
+        ShowHistogram();
+      }));
+      connect(row.Under, &QAbstractButton::clicked, this, Command([this, c] {
+        Touch(c);
+        SelectPanelSetOver(c, false);
+        ShowHistogram();
+      }));
       if (rowInfo.SliderCode >= 0) {
         auto* set = MakeButton("Set", container);
         const int code = rowInfo.SliderCode;
-        connect(set, &QPushButton::clicked, this, [code] { SelectPanelSet(code); });
+        connect(set, &QPushButton::clicked, this, Command([this, c, code] {
+          Touch(c);
+          SelectPanelSet(code);
+          ShowHistogram();
+        }));
         row.Extra = set;
       } else if (rowInfo.EditId != 0) {
         row.Box = new QLineEdit(container);
         row.Box->setMaximumWidth(50);
         if (rowInfo.DigitsOnly)
           row.Box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), row.Box));
-        connect(row.Box, &QLineEdit::textChanged, this, [c](const QString& text) { SelectPanelEditThreshold(c, text.toStdString()); });
+        connect(row.Box, &QLineEdit::textChanged, this, Command([this, c](const QString& text) {
+          Touch(c);
+          SelectPanelEditThreshold(c, text.toStdString());
+          ShowHistogram();
+        }));
         row.Extra = row.Box;
       }
       if (row.Extra) grid->addWidget(row.Extra, line, 3);
@@ -94,7 +115,15 @@ CSelectPanel::CSelectPanel(QWidget* owner) : CPanel(PanelKind::Select, owner) {
     buttons->addWidget(button);
   }
   layout->addLayout(buttons);
+  histogram_ = new CHistogramView(this);
+  layout->addWidget(histogram_);
 }
+
+void CSelectPanel::Touch(int criterion) {
+  if (HasHistogram(criterion)) shownCriterion_ = criterion;
+}
+
+void CSelectPanel::ShowHistogram() { histogram_->Show(SelectPanelHistogram(shownCriterion_)); }
 
 void CSelectPanel::ShowRow(std::size_t r) {
   const int c = SelectPanelRows[r].Criterion;
@@ -112,9 +141,14 @@ void CSelectPanel::Refresh() {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     ShowRow(r);
     if (QLineEdit* box = rows_[r].Box) {
-      // Showing the stored threshold is not an edit of it.
+      // Showing the stored threshold is not an edit of it. A box whose text already stands
+      // for it (the user typing "-1", or "12" on the way to "120") is left as it is.
+      const int c = SelectPanelRows[r].Criterion;
+      const float stored = AppSettings().SelectCriteria[std::size_t(c)].Threshold;
+      if (float(ParseThresholdText(box->text().toStdString())) == stored && !box->text().isEmpty()) continue;
       const QSignalBlocker quiet(box);
-      box->setText(QString::fromStdString(SelectPanelThresholdText(SelectPanelRows[r].Criterion)));
+      box->setText(QString::fromStdString(SelectPanelThresholdText(c)));
     }
   }
+  ShowHistogram();
 }

@@ -7,12 +7,19 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "ui/command_guard_qt.h"
+#include "ui/panel_controls_qt.h"
+
 namespace {
 
+// Rewriting an unchanged text would move the cursor of the edit being typed in; a new value
+// is shown from its start, so a long one loses its end rather than its first digits.
 void SetText(QLineEdit* edit, const std::string& text) {
   const QString shown = QString::fromStdString(text);
-  // Rewriting an unchanged text would move the cursor of the edit being typed in.
-  if (edit->text() != shown) edit->setText(shown);
+  if (edit->text() == shown) return;
+  edit->setText(shown);
+  edit->setCursorPosition(0);
+  edit->setToolTip(shown);
 }
 
 }  // namespace
@@ -36,9 +43,10 @@ CSetUnitPanel::CSetUnitPanel(QWidget* owner) : CPanel(PanelKind::SetUnit, owner)
     }
     auto* edit = new QLineEdit(this);
     edit->setObjectName(UnitFieldObjectName(UnitField(k)));
+    FitLineEditTo(edit, {WidestOf4Digits});
     form->addRow(QString::fromUtf8(text.Label), edit);
     connect(edit, &QLineEdit::textEdited, this,
-            [k](const QString& typed) { TypeUnitField(UnitField(k), typed.toStdString()); });
+            Command([k](const QString& typed) { TypeUnitField(UnitField(k), typed.toStdString()); }));
     fields_[k] = edit;
   }
   auto* nameForm = new QFormLayout;
@@ -47,7 +55,7 @@ CSetUnitPanel::CSetUnitPanel(QWidget* owner) : CPanel(PanelKind::SetUnit, owner)
   unitName_->setMaxLength(int(UnitNameLength));
   nameForm->addRow(QString::fromUtf8(UnitNameLabel), unitName_);
   layout->addLayout(nameForm);
-  connect(unitName_, &QLineEdit::textEdited, this, [](const QString& typed) { TypeUnitName(typed.toStdString()); });
+  connect(unitName_, &QLineEdit::textEdited, this, Command([](const QString& typed) { TypeUnitName(typed.toStdString()); }));
 }
 
 void CSetUnitPanel::Opened() { SetUnitPanelOpened(); }

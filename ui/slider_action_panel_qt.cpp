@@ -3,13 +3,18 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/settings.h"
 #include "operations/segment_panels.h"
+#include "operations/trackbar.h"
+#include "ui/command_guard_qt.h"
 #include "ui/panel_controls_qt.h"
 
 CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::SliderAction, owner) {
@@ -35,13 +40,30 @@ CSliderActionPanel::CSliderActionPanel(QWidget* owner) : CPanel(PanelKind::Slide
   trackbar_->setObjectName(QStringLiteral("Trackbar"));
   trackbar_->setRange(0, 100);
   trackbar_->setTracking(true);
+  // At least a pixel for each of the 101 positions, or the mouse cannot reach them all.
+  trackbar_->setMinimumWidth(trackbar_->maximum() + 1 + trackbar_->style()->pixelMetric(QStyle::PM_SliderLength) + 8);
   layout->addWidget(trackbar_, 1);
+  value_ = new QLabel(this);
+  value_->setObjectName(QStringLiteral("TrackbarValue"));
+  int widest = 0;
+  for (const char* sample : TrackbarValueSamples)
+    widest = std::max(widest, value_->fontMetrics().horizontalAdvance(QString::fromUtf8(sample)));
+  value_->setMinimumWidth(widest + value_->fontMetrics().averageCharWidth());
+  layout->addWidget(value_);
 
-  connect(modes_, &QButtonGroup::idClicked, this, [](int mode) { ChooseSliderMode(mode); });
-  connect(pixels_, &QCheckBox::clicked, this, [](bool on) { SetPixelsMode(on); });
-  connect(trackbar_, &QSlider::sliderMoved, this, [](int position) { TrackbarDragged(position); });
-  connect(trackbar_, &QSlider::sliderReleased, this, [this] { TrackbarReleased(trackbar_->value()); });
+  connect(modes_, &QButtonGroup::idClicked, this, Command([](int mode) { ChooseSliderMode(mode); }));
+  connect(pixels_, &QCheckBox::clicked, this, Command([](bool on) { SetPixelsMode(on); }));
+  connect(trackbar_, &QSlider::sliderMoved, this, Command([](int position) { TrackbarDragged(position); }));
+  connect(trackbar_, &QSlider::sliderReleased, this, Command([this] {
+    TrackbarReleased(trackbar_->value());
+    ShowValue();
+  }));
+  // After the move's own slot: the value shown is the one applied (a sigma depends on the image).
+  connect(trackbar_, &QSlider::valueChanged, this, [this] { ShowValue(); });
+  ShowValue();
 }
+
+void CSliderActionPanel::ShowValue() { value_->setText(QString::fromStdString(TrackbarValueText(trackbar_->value()))); }
 
 void CSliderActionPanel::Refresh() {
   const Settings& set = AppSettings();
@@ -51,9 +73,11 @@ void CSliderActionPanel::Refresh() {
   // While the trackbar sets a selection threshold, it must not be switched to another job.
   for (QAbstractButton* radio : modes_->buttons()) radio->setEnabled(!set.SliderSetsSelection);
   pixels_->setEnabled(!set.SliderSetsSelection);
+  ShowValue();
 }
 
 void CSliderActionPanel::SetPosition(int position) {
   const QSignalBlocker quiet(trackbar_);
   trackbar_->setValue(position);
+  ShowValue();
 }

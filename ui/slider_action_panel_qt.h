@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QSlider;
 
 class CSliderActionPanel : public CPanel {
@@ -16,9 +17,14 @@ class CSliderActionPanel : public CPanel {
   // Moves the thumb without notifying anything.
   void SetPosition(int position);
   QSlider* Trackbar() const { return trackbar_; }
+  // Beside the trackbar: what its position stands for, while it moves too.
+  QLabel* ValueField() const { return value_; }
 
  private:
+  void ShowValue();
+
   QButtonGroup* modes_;
   QCheckBox* pixels_;
   QSlider* trackbar_;
+  QLabel* value_;
 };

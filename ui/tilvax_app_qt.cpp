@@ -4,29 +4,49 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <new>
 #include <utility>
 
+#include "document/image_decoder.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
+#include "operations/memory_guard.h"
 #include "operations/pick_groups.h"
 #include "operations/segment_panels.h"
 #include "ui/child_frame_qt.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame_qt.h"
+#include "ui/panel_arrangement.h"
 #include "ui/panel_registry.h"
 
 namespace {
 
 CTilvaxApp* TheApp = nullptr;
+
+// A window manager maximises and frames the main window a moment after it is shown; the
+// panels are placed clear of its menu bar only once it stands where it will stay. A second
+// at most, for a window manager that never says.
+void WaitUntilFramed(const QWidget& window) {
+  QElapsedTimer clock;
+  clock.start();
+  const auto framed = [&] {
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->isExposed() && window.frameGeometry() != window.geometry();
+  };
+  while (!framed() && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // The per-user settings key under which the recent-file list is kept.
 const char* const SettingsKey = "Local AppWizard-Generated Applications";
@@ -76,6 +96,13 @@ bool CTilvaxApp::StartUp(const QStringList& fileArguments) {
   // Without a file New would be issued, which does nothing.
   if (!fileArguments.isEmpty() && !OpenDocumentFile(fileArguments.front())) return false;
   mainFrame_->showMaximized();
+  // A status note of the file just opened (its pages) came while the bar was hidden, and so
+  // did not cover the bar's Ready label; shown afresh (the bar ignores the same text), it does.
+  if (const QString note = mainFrame_->StatusText(); !note.isEmpty()) {
+    mainFrame_->ShowStatus(QString());
+    mainFrame_->ShowStatus(note);
+  }
+  WaitUntilFramed(*mainFrame_);
   // Panels the first image opened wait for the main window: shown before it, a window manager
   // puts the maximised main window over them.
   for (const QPointer<CPanel>& panel : std::exchange(waitingPanels_, {}))
@@ -101,8 +128,11 @@ bool CTilvaxApp::OnCommand(int id) {
   switch (id) {
     case CmdNew:  // a document always comes from an image
       return true;
+    case CmdArrangePanels:
+      ArrangePanels();
+      return true;
     case CmdOpen: {
-      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), QString());
+      const QString path = QFileDialog::getOpenFileName(mainFrame_.get(), QString(), QString(), OpenDialogFilter());
       if (!path.isEmpty()) OpenDocumentFile(path);
       return true;
     }
@@ -127,7 +157,16 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   auto* frame = new CChildFrame(std::make_unique<CTilvaxDoc>());
   // The panels act on the document whose image is coming in, from its first segmentation on.
   CurrentDocument = frame->Document();
-  if (!::OpenDocumentFile(*frame->Document(), path.toStdString())) {
+  bool opened = false;
+  try {
+    opened = ::OpenDocumentFile(*frame->Document(), path.toStdString());
+  } catch (const std::bad_alloc& failure) {
+    // Once the image has come in, memory running out (or a segmentation refused for want of
+    // it) leaves it unsegmented in its window; before, nothing was opened.
+    ShowOutOfMemory(failure);
+    opened = !frame->Document()->BitmapBlock.empty();
+  }
+  if (!opened) {
     delete frame;
     mainFrame_->MakeActiveDocumentCurrent();
     return nullptr;
@@ -135,7 +174,19 @@ CChildFrame* CTilvaxApp::OpenDocumentFile(const QString& path) {
   frame->setWindowTitle(QString::fromStdString(frame->Document()->Title));
   mainFrame_->AddDocumentWindow(frame);
   AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+  if (frame->Document()->FilePages > 1) mainFrame_->ShowStatus(PagesNote(path, frame->Document()->FilePages));
   return frame;
+}
+
+QString OpenDialogFilter() {
+  QStringList patterns;
+  for (const std::string& ending : ReadableFileEndings()) patterns << QStringLiteral("*.") + QString::fromStdString(ending);
+  // The dialog matches names without regard to case, so *.jpg also shows PHOTO.JPG.
+  return QStringLiteral("Images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString PagesNote(const QString& path, std::uint32_t pages) {
+  return QStringLiteral("%1 holds %2 pages; the first one is open").arg(QFileInfo(path).fileName()).arg(pages);
 }
 
 void CTilvaxApp::OpenPanel(PanelKind kind) {
@@ -156,14 +207,89 @@ void CTilvaxApp::OpenPanel(PanelKind kind) {
     ShowPanel(panel);
   else
     waitingPanels_.push_back(panel);
-  if (kind == PanelKind::Segment) SegmentPanelInitialised();
+  if (kind != PanelKind::Segment) return;
+  // The panel's first segmentation may be refused for want of memory; the panel and those
+  // opened after it are there all the same, and the image stays unsegmented.
+  try {
+    SegmentPanelInitialised();
+  } catch (const std::bad_alloc& failure) {
+    ShowOutOfMemory(failure);
+  }
 }
 
 // A tool window of its owner (the main window, or Inspect for Properties), so window managers
 // keep it above that owner.
 void CTilvaxApp::ShowPanel(CPanel* panel) {
-  panel->PlaceRelativeTo(panel->parentWidget());
+  panel->PrepareSize();
+  PlacePanel(panel);
   panel->show();
+}
+
+QRect CTilvaxApp::PanelArea() const {
+  QScreen* screen = mainFrame_->screen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+std::vector<CPanel*> CTilvaxApp::PanelsOnScreen(const CPanel* coming) const {
+  std::vector<CPanel*> panels;
+  for (const QPointer<CPanel>& slot : slots_)
+    if (slot && (slot->isVisible() || slot == coming)) panels.push_back(slot);
+  return panels;
+}
+
+QList<QRect> CTilvaxApp::DocumentWindowFrames() const {
+  QList<QRect> frames;
+  for (CChildFrame* child : mainFrame_->DocumentWindows())
+    frames.append(QRect(child->mapToGlobal(QPoint(0, 0)), child->frameSize()));
+  return frames;
+}
+
+void CTilvaxApp::PlacePanel(CPanel* panel) {
+  const QRect area = PanelArea();
+  const QList<QRect> keepClear = mainFrame_->KeepClear();
+  QList<QRect> occupied = keepClear;
+  for (CPanel* other : PanelsOnScreen(nullptr))
+    if (other != panel) occupied.append(other->FrameRect());
+  const QRect preferred = KeepInside(panel->PreferredFrame(panel->parentWidget()), area);
+  // Beside the images if there is room, over them if there is not.
+  for (const QList<QRect>& avoid : {occupied + DocumentWindowFrames(), occupied}) {
+    std::optional<QRect> place = FreePlace(preferred.size(), preferred, area, avoid);
+    if (!place) place = FreePlace(panel->MinimumFrameSize(), preferred, area, avoid);
+    if (place) {
+      panel->PlaceFrame(*place);
+      return;
+    }
+  }
+  // No room beside the others: all of them make room together.
+  const std::vector<CPanel*> panels = PanelsOnScreen(panel);
+  std::vector<QSize> sizes, minimum;
+  for (CPanel* p : panels) {
+    sizes.push_back(p->FrameRect().size());
+    minimum.push_back(p->MinimumFrameSize());
+  }
+  std::vector<QRect> frames;
+  for (const QList<QRect>& avoid : {keepClear + DocumentWindowFrames(), keepClear}) {
+    if (frames.empty()) frames = PackFrames(sizes, area, avoid);
+    if (frames.empty()) frames = PackFrames(minimum, area, avoid);
+  }
+  if (frames.empty()) {
+    panel->PlaceFrame(preferred);  // a screen too small for them all: where the registry says
+    return;
+  }
+  for (std::size_t k = 0; k < panels.size(); ++k) panels[k]->PlaceFrame(frames[k]);
+}
+
+void CTilvaxApp::ArrangePanels() {
+  const std::vector<CPanel*> panels = PanelsOnScreen(nullptr);
+  const QRect area = PanelArea();
+  std::vector<PanelFrameRequest> requests;
+  for (CPanel* p : panels) {
+    p->PrepareSize();
+    requests.push_back({KeepInside(p->PreferredFrame(p->parentWidget()), area), p->MinimumFrameSize()});
+  }
+  std::vector<QRect> frames = ArrangeFrames(requests, area, mainFrame_->KeepClear() + DocumentWindowFrames());
+  if (frames.empty()) frames = ArrangeFrames(requests, area, mainFrame_->KeepClear());
+  for (std::size_t k = 0; k < frames.size(); ++k) panels[k]->PlaceFrame(frames[k]);
 }
 
 void CTilvaxApp::OpenToolPanels() {

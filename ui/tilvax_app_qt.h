@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,9 @@ class CTilvaxApp {
   CPanel* Panel(PanelKind kind) const { return slots_[std::size_t(kind)]; }
   bool IsPanelOpen(PanelKind kind) const { return Panel(kind) != nullptr; }
   void RefreshPanel(PanelKind kind);
+  // Window > Arrange Panels: every shown panel placed again from its registry place, so that
+  // none covers another or the main window's menu and status bars.
+  void ArrangePanels();
   void ShowAbout();
 
   QStringList RecentFiles() const { return recentFiles_; }
@@ -56,6 +60,14 @@ class CTilvaxApp {
 
  private:
   void ShowPanel(CPanel* panel);
+  // A panel about to be shown: its registry place when free, the nearest free place, or, when
+  // there is none, every shown panel arranged afresh.
+  void PlacePanel(CPanel* panel);
+  // The panels that take room on the screen: shown ones, and `coming` about to be.
+  std::vector<CPanel*> PanelsOnScreen(const CPanel* coming) const;
+  QRect PanelArea() const;
+  // The image windows, which panels leave uncovered where they can, in screen coordinates.
+  QList<QRect> DocumentWindowFrames() const;
   void LoadRecentFiles();
   void SaveRecentFiles() const;
 
@@ -64,6 +76,12 @@ class CTilvaxApp {
   std::unique_ptr<CMainFrame> mainFrame_;
   QStringList recentFiles_;
 };
+
+// The Open dialog's filters: "Images (*.bmp *.png ...)" with every ending the program reads,
+// then "All files (*)".
+QString OpenDialogFilter();
+// The status-bar line for a file of several pages, of which only the first is open.
+QString PagesNote(const QString& path, std::uint32_t pages);
 
 // Installs the Qt implementation of every shell hook (message boxes, clipboard, panels,
 // repaints, the trackbar).

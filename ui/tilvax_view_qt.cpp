@@ -11,15 +11,18 @@
 #include <QWheelEvent>
 
 #include "display/render.h"
+#include "document/image_transforms.h"
 #include "document/tilvax_doc.h"
 #include "model/segmenter.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
+#include "operations/history.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
 #include "operations/pick_groups.h"
 #include "operations/session.h"
 #include "ui/acquire_repeat_qt.h"
+#include "ui/command_guard_qt.h"
 #include "ui/command_ids.h"
 #include "ui/export_dialog_qt.h"
 
@@ -121,7 +124,16 @@ QImage CTilvaxView::Picture() {
 
 void CTilvaxView::Mouse(const QPoint& position) {
   EnsureInitialised();
-  HandleMouse(state_, doc_->Seg, position.x(), position.y());
+  // The flags of this one event end with it, also when the operation it started is given up
+  // for want of memory: a release left standing would be taken again at the next move.
+  struct EndOfEvent {
+    ViewState& State;
+    ~EndOfEvent() {
+      State.LeftDown = State.RightDown = State.MiddleDown = false;
+      State.LeftUp = State.RightUp = State.Moved = false;
+    }
+  } end{state_};
+  RunCommand([&] { HandleMouse(state_, doc_->Seg, position.x(), position.y()); });
 }
 
 void CTilvaxView::mousePressEvent(QMouseEvent* event) {
@@ -134,7 +146,6 @@ void CTilvaxView::mousePressEvent(QMouseEvent* event) {
     default: break;
   }
   Mouse(event->position().toPoint());
-  state_.LeftDown = state_.RightDown = state_.MiddleDown = false;
   QWidget::mousePressEvent(event);
 }
 
@@ -145,14 +156,12 @@ void CTilvaxView::mouseReleaseEvent(QMouseEvent* event) {
     default: break;
   }
   Mouse(event->position().toPoint());
-  state_.LeftUp = state_.RightUp = false;
   QWidget::mouseReleaseEvent(event);
 }
 
 void CTilvaxView::mouseMoveEvent(QMouseEvent* event) {
   state_.Moved = true;
   Mouse(event->position().toPoint());
-  state_.Moved = false;
   QWidget::mouseMoveEvent(event);
 }
 
@@ -165,15 +174,22 @@ void CTilvaxView::wheelEvent(QWheelEvent* event) {
     const bool zoomIn = wheelEighths_ > 0;
     wheelEighths_ += zoomIn ? -Notch : Notch;
     EnsureInitialised();
-    ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn);
+    RunCommand([&] { ZoomByWheel(state_, doc_->Seg, at.x(), at.y(), zoomIn); });
   }
   event->accept();
 }
 
+void CTilvaxView::keyPressEvent(QKeyEvent* event) {
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (!event->isAutoRepeat()) plainKeyPressed_ = plain ? event->key() : 0;
+  QWidget::keyPressEvent(event);
+}
+
 void CTilvaxView::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) {
+  if (!event->isAutoRepeat() && event->key() == plainKeyPressed_) {
+    plainKeyPressed_ = 0;
     if (event->key() == Qt::Key_Escape) EndPickGroups();
-    else HandleKey(event->key());
+    else RunCommand([event] { HandleKey(event->key()); });
   }
   QWidget::keyReleaseEvent(event);
 }
@@ -185,6 +201,8 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdReload: Reload(); return true;
     case CmdAquire: Acquire(); return true;
     case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
+    case CmdUndo: StepHistory(true); return true;
+    case CmdRedo: StepHistory(false); return true;
     case CmdExportSegments: RunExportSegmentsDialog(this, doc_); return true;
     default: return false;
   }
@@ -206,6 +224,18 @@ void CTilvaxView::Acquire() {
     case AcquireOutcome::SameSize: Refresh(); break;
     case AcquireOutcome::NoFrame: break;
   }
+}
+
+void CTilvaxView::StepHistory(bool back) {
+  CurrentDocument = doc_;
+  const HistoryOutcome outcome = back ? UndoStep(*doc_) : RedoStep(*doc_);
+  if (outcome == HistoryOutcome::Nothing) return;
+  if (outcome == HistoryOutcome::NewSize)
+    InitView();
+  else
+    Refresh();
+  // A view refuses to rotate a cropped image; whether the image put back is cropped says it.
+  state_.Cropped = IsCropped(doc_->Seg);
 }
 
 void CTilvaxView::Reload() {

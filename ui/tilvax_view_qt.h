@@ -1,7 +1,7 @@
 // The image view of one document: draws the document's display buffer (bottom-up BGR rows)
 // stretched with smooth scaling to the zoomed size, and turns mouse buttons, moves and key
-// releases into the mouse-mode operations. It owns Copy, Paste, Reload, Acquire and
-// Acquire Repeat.
+// releases into the mouse-mode operations. It owns Copy, Paste, Reload, Acquire,
+// Acquire Repeat, Undo and Redo.
 //
 // The first draw or mouse event (and every Paste and Reload) resets the view: the document
 // becomes current, the zoom starts at its initial level, and the window moves to the
@@ -27,8 +27,8 @@ class CTilvaxView : public QWidget {
   void InitView();
   // Recomputes the layout, fits the window to it and schedules a repaint.
   void Refresh();
-  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat, Export Segments); false
-  // for any other.
+  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat, Undo, Redo, Export
+  // Segments); false for any other.
   bool OnCommand(int id);
   // What the view shows, as an image of its client size on the window's background.
   QImage Picture();
@@ -41,6 +41,7 @@ class CTilvaxView : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
@@ -52,8 +53,13 @@ class CTilvaxView : public QWidget {
   void Paste();
   void Reload();
   void Acquire();
+  // Undo (back) or Redo, and the view follows the image put back.
+  void StepHistory(bool back);
 
   CTilvaxDoc* doc_;
   ViewState state_;
   int wheelEighths_ = 0;  // wheel turn not yet a whole notch
+  // The key last pressed without Ctrl, Alt or Meta: only its release is a key command. The
+  // press of an accelerator (Ctrl+A) never reaches the view, its release would.
+  int plainKeyPressed_ = 0;
 };

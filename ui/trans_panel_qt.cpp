@@ -10,15 +10,18 @@
 
 #include "model/settings.h"
 #include "operations/trans_panel.h"
+#include "ui/command_guard_qt.h"
+#include "ui/panel_controls_qt.h"
 
 namespace {
 
 QLineEdit* AddEdit(QFormLayout* form, const char* label, TransField field, QWidget* owner) {
   auto* edit = new QLineEdit(owner);
   edit->setObjectName(QString::fromUtf8(label));
+  FitLineEditTo(edit, {WidestOf4Digits});
   form->addRow(QString::fromUtf8(label), edit);
   QObject::connect(edit, &QLineEdit::textChanged, owner,
-                   [field](const QString& text) { TransPanelEdit(field, text.toStdString()); });
+                   Command([field](const QString& text) { TransPanelEdit(field, text.toStdString()); }));
   return edit;
 }
 
@@ -29,10 +32,10 @@ CTransPanel::CTransPanel(QWidget* owner) : CPanel(PanelKind::Trans, owner) {
   auto* layout = new QVBoxLayout(this);
   inverse_ = new QCheckBox(QString::fromUtf8(TransInverseText), this);
   layout->addWidget(inverse_);
-  connect(inverse_, &QCheckBox::clicked, this, [this] {
+  connect(inverse_, &QCheckBox::clicked, this, Command([this] {
     TransPanelToggleInverse();
     Refresh();
-  });
+  }));
   auto* group = new QGroupBox(QString::fromUtf8(TransHorizonGroupText), this);
   auto* groupForm = new QFormLayout(group);
   x_ = AddEdit(groupForm, "X", TransField::X, this);
@@ -53,7 +56,10 @@ void CTransPanel::Refresh() {
       {x_, TransField::X}, {y_, TransField::Y}, {k_, TransField::K}};
   for (const auto& e : edits) {
     const QSignalBlocker block(e.Edit);
-    e.Edit->setText(QString::fromStdString(TransPanelText(e.Field)));
+    const QString text = QString::fromStdString(TransPanelText(e.Field));
+    if (e.Edit->text() == text) continue;  // the caret of the user typing stays
+    e.Edit->setText(text);
+    e.Edit->setCursorPosition(0);
   }
 }
 

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <functional>
 
 #include "codegen/code_generator.h"
+#include "operations/code_output.h"
 #include "operations/code_panel_state.h"
 #include "operations/mouse_modes.h"
 #include "operations/select_panel.h"
@@ -101,7 +103,8 @@ TEST_F(CodePanelGui, TheCodeBoxShowsTheCodeHighlightsTheSegmentAndFollowsTheLink
   ASSERT_LT(s.SegmentCount, 100u);
   CCodePanel* panel = OpenCodePanelWindow();
   ASSERT_NE(panel, nullptr);
-  EXPECT_TRUE(panel->CodeBox()->toPlainText().isEmpty()) << "nothing generated yet";
+  ASSERT_FALSE(TheCodeGenerator().Code.empty()) << "opening generates the code";
+  EXPECT_EQ(panel->CodeBox()->toPlainText(), AsShown(TheCodeGenerator().Code));
   QTest::mouseClick(Control<QRadioButton>(QStringLiteral("HTML")), Qt::LeftButton);
 
   const std::uint32_t current = s.SegmentCount - 2;
@@ -219,8 +222,8 @@ TEST_F(CodePanelGui, ClickingASegmentInTheViewShowsItsSettingsInEveryMouseModeTh
   EXPECT_EQ(TheCodeGenerator().Links[a], "Ref#" + std::to_string(a)) << "the segment picked before keeps its link";
 }
 
-// While the trackbar sets a selection threshold, every drag step reselects and regenerates;
-// the code box and the clipboard show that code, not the code from before the drag.
+// While the trackbar sets a selection threshold, every drag step reselects; the code follows
+// once, at the release, and the code box and the clipboard always show the code there is.
 TEST_F(CodePanelGui, DraggingTheTrackbarForASelectionThresholdKeepsTheCodeBoxCurrent) {
   CChildFrame* frame = Open(WriteGreyBitmap("code_route.bmp", 80, 40, [](int x, int y) {
     // Bright squares 4, 8 and 12 pixels wide: three areas for the threshold to separate.
@@ -242,6 +245,7 @@ TEST_F(CodePanelGui, DraggingTheTrackbarForASelectionThresholdKeepsTheCodeBoxCur
   ASSERT_NE(slider, nullptr);
   QSlider* bar = slider->Trackbar();
   bar->setSliderDown(true);
+  const std::uint64_t generations = CodeGenerationCount();
   std::uint32_t lastCount = s.SelectedCount;
   bool changed = false;
   for (const int position : {2, 4, 6, 8}) {
@@ -252,12 +256,116 @@ TEST_F(CodePanelGui, DraggingTheTrackbarForASelectionThresholdKeepsTheCodeBoxCur
     EXPECT_EQ(Panel()->CodeBox()->toPlainText().toStdString(), AsShown(TheCodeGenerator().Code).toStdString()) << "position " << position;
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TheCodeGenerator().Code) << "position " << position;
   }
+  EXPECT_EQ(CodeGenerationCount(), generations) << "no code while the thumb is dragged";
   bar->setSliderDown(false);
   QApplication::processEvents();
+  EXPECT_EQ(CodeGenerationCount(), generations + 1) << "once, at the release";
   EXPECT_TRUE(changed) << "the drag must change the selection for the case to mean anything";
   EXPECT_NE(TheCodeGenerator().Code, before);
   EXPECT_FALSE(AppSettings().SliderSetsSelection);
   EXPECT_EQ(Panel()->CodeBox()->toPlainText().toStdString(), AsShown(TheCodeGenerator().Code).toStdString());
+  EXPECT_TRUE(Messages.empty());
+}
+
+// Three squares painted into the selection with one stroke: the code follows once, at the
+// release, and "Save code to file" writes that code; switching the type writes the other
+// type's code under its own extension at once.
+TEST_F(CodePanelGui, AStrokeInSelectModeGivesTheCodeOfItsSegmentsOnceAndTheFileHoldsIt) {
+  CChildFrame* frame = Open(SquaresImage("code_stroke.bmp", 60, 40));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  CTilvaxView* view = frame->View();
+  Segmenter& s = frame->Document()->Seg;
+  ASSERT_NE(OpenCodePanelWindow(), nullptr);
+  ASSERT_EQ(s.SelectedCount, 0u);
+  AppSettings().MouseMode = MouseModeKind::Select;
+
+  const std::uint64_t generations = CodeGenerationCount();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, 15, 15));
+  for (int x = 17; x <= 55; x += 2) QTest::mouseMove(view, Over(view, x, 15));
+  EXPECT_EQ(CodeGenerationCount(), generations) << "nothing while the stroke goes on";
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, 55, 15));
+  QApplication::processEvents();
+  // The background between the squares is crossed too.
+  ASSERT_EQ(s.SelectedCount, 4u);
+  EXPECT_EQ(CodeGenerationCount(), generations + 1) << "one stroke, one generation";
+  const std::string svg = TheCodeGenerator().Code;
+  EXPECT_EQ(Panel()->CodeBox()->toPlainText(), AsShown(svg));
+  std::size_t paths = 0;
+  for (std::size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) ++paths;
+  EXPECT_EQ(paths, 4u);
+
+  QTest::mouseClick(Control<QCheckBox>(QStringLiteral("Save code to file")), Qt::LeftButton);
+  const std::string svgFile = TheCodeGenerator().OutputFileName;
+  ASSERT_TRUE(svgFile.ends_with("code_stroke.svg")) << svgFile;
+  EXPECT_EQ(ReadWholeFile(svgFile), svg + "\t");
+  QTest::mouseClick(Control<QRadioButton>(QStringLiteral("HTML")), Qt::LeftButton);
+  const std::string htmFile = TheCodeGenerator().OutputFileName;
+  ASSERT_TRUE(htmFile.ends_with("code_stroke.htm")) << htmFile;
+  const std::string html = ReadWholeFile(htmFile);
+  EXPECT_EQ(html.rfind("<IMG SRC=", 0), 0u) << html;
+  EXPECT_EQ(html, TheCodeGenerator().Code + "\t");
+  EXPECT_EQ(Panel()->CodeBox()->toPlainText(), AsShown(TheCodeGenerator().Code));
+  std::remove(svgFile.c_str());
+  std::remove(htmFile.c_str());
+}
+
+// Every kind of change that alters what the code shows generates it exactly once while the
+// panel is open, and the box shows the result.
+TEST_F(CodePanelGui, EveryChangeOfSegmentsSelectionOrCodeSettingsGeneratesTheCodeOnce) {
+  CChildFrame* frame = Open(SquaresImage("code_changes.bmp", 60, 40));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  CTilvaxView* view = frame->View();
+  Segmenter& s = frame->Document()->Seg;
+  ASSERT_NE(OpenCodePanelWindow(), nullptr);
+  auto* slider = dynamic_cast<CSliderActionPanel*>(App().Panel(PanelKind::SliderAction));
+  ASSERT_NE(slider, nullptr);
+  const auto stroke = [&](MouseModeKind mode, int fromX, int toX) {
+    AppSettings().MouseMode = mode;
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Over(view, fromX, 15));
+    for (int x = fromX + 2; x <= toX; x += 2) QTest::mouseMove(view, Over(view, x, 15));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Over(view, toX, 15));
+  };
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+  };
+  const Change changes[] = {
+      {"a criterion on the Select panel", [] { SelectPanelToggle(CriterionArea); }},
+      {"None", [] { SelectPanelNone(); }},
+      {"a Select stroke", [&] { stroke(MouseModeKind::Select, 15, 35); }},
+      {"key A adds a group and clears the selection", [&] { QTest::keyClick(view, Qt::Key_A); }},
+      {"a Merge stroke", [&] { stroke(MouseModeKind::Merge, 15, 35); }},
+      {"Connect", [&] { QTest::mouseClick(App().Panel(PanelKind::Connect)->findChildren<QPushButton*>().front(), Qt::LeftButton); }},
+      // On its indicator: the radio is wider than what it shows, and only that takes clicks.
+      {"an area type", [&] {
+         QRadioButton* circle = Control<QRadioButton>(QStringLiteral("Circle"));
+         QTest::mouseClick(circle, Qt::LeftButton, {}, QPoint(8, circle->height() / 2));
+       }},
+      // The second "-": the first is the image path's.
+      {"Poly Points", [&] {
+         QList<QPushButton*> minus;
+         for (QPushButton* b : Panel()->findChildren<QPushButton*>())
+           if (b->text() == QStringLiteral("-")) minus.append(b);
+         ASSERT_EQ(minus.size(), 2);
+         QTest::mouseClick(minus.back(), Qt::LeftButton);
+       }},
+      {"the trackbar dragged and released", [&] {
+         QSlider* bar = slider->Trackbar();
+         bar->setSliderDown(true);
+         for (const int position : {10, 20, 30}) bar->setSliderPosition(position);
+         bar->setSliderDown(false);
+       }},
+  };
+  for (const Change& c : changes) {
+    const std::uint64_t before = CodeGenerationCount();
+    c.Make();
+    QApplication::processEvents();
+    EXPECT_EQ(CodeGenerationCount(), before + 1) << c.Name;
+    EXPECT_EQ(Panel()->CodeBox()->toPlainText(), AsShown(TheCodeGenerator().Code)) << c.Name;
+    EXPECT_GT(s.SegmentCount, 0u) << c.Name;
+  }
   EXPECT_TRUE(Messages.empty());
 }
 

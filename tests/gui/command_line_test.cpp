@@ -37,7 +37,7 @@ TEST(CommandLine, HelpListsTheOptionsAndTheImageArgument) {
     const ProgramRun run = RunProgram({QString::fromUtf8(option)});
     EXPECT_EQ(run.Status, 0) << option;
     EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Usage: "))) << run.Out.toStdString();
-    for (const char* text : {"--help", "--version", "[image]", "A 24-bit BMP file to open."})
+    for (const char* text : {"--help", "--version", "[image]", "A BMP, PNG, JPEG, TIFF, WebP, GIF or HEIF file to open."})
       EXPECT_TRUE(run.Out.contains(QString::fromUtf8(text))) << option << ": " << text;
   }
 }

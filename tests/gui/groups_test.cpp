@@ -119,6 +119,24 @@ TEST_F(GroupsGui, PickingTwoGroupsBringsThePanelsBackAndTheGroupMethodUsesThem) 
       EXPECT_NE(label[seg], label[s.NeighbourList[e]]) << seg;
 }
 
+// Two groups of one colour would make the Group method give one segment: a colour is taken
+// once, and the status bar says why the second click took nothing.
+TEST_F(GroupsGui, PickingAColourASecondTimeIsRefusedAndSaidSo) {
+  CTilvaxView* view = OpenPhoto();
+  ASSERT_NE(view, nullptr);
+  Segmenter& s = view->Document()->Seg;
+  Radio(PanelKind::Mouse, "&Pick Groups")->click();
+  const auto [dark, bright] = DistinctPixels(s);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Over(view, dark.first, dark.second));
+  ASSERT_EQ(ColourGroups().Groups.size(), 1u);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Over(view, dark.first + 1, dark.second), 600);
+  EXPECT_EQ(ColourGroups().Groups.size(), 1u) << "the same segment again";
+  EXPECT_EQ(Frame()->StatusText(), QStringLiteral("This colour is colour group 1 already: 1 picked"));
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Over(view, bright.first, bright.second), 600);
+  EXPECT_EQ(ColourGroups().Groups.size(), 2u);
+  EXPECT_EQ(Frame()->StatusText(), QStringLiteral("Picking colour groups: 2 picked"));
+}
+
 TEST_F(GroupsGui, ClosingMessageEndsPickingToo) {
   ASSERT_NE(OpenPhoto(), nullptr);
   Radio(PanelKind::Mouse, "&Pick Groups")->click();
@@ -153,7 +171,9 @@ TEST_F(GroupsGui, KeysASLCAndOneActOnAPhotograph) {
   ASSERT_EQ(ExampleGroups().GroupCount, 2u);
   QTest::keyClick(view, Qt::Key_S);
   EXPECT_EQ(fs::file_size(dir / "groupdata.dat"), 548u);
-  EXPECT_EQ(Frame()->statusBar()->currentMessage(), QStringLiteral("Wrote 2 groups to groupdata.dat"));
+  // The folder too: the name alone does not say where the file went.
+  const QString written = QString::fromStdString((fs::absolute(dir) / "groupdata.dat").lexically_normal().string());
+  EXPECT_EQ(Frame()->statusBar()->currentMessage(), QStringLiteral("Wrote 2 groups to ") + written);
   QTest::keyClick(view, Qt::Key_C);
   EXPECT_EQ(ExampleGroups().GroupCount, 0u);
   QTest::keyClick(view, Qt::Key_L);

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,56 @@ TEST_F(InspectPanelTest, PropertiesOkAppliesTheChoiceRefreshesTheListAndCloses) 
   EXPECT_EQ(lines[2].substr(lines[2].size() - 18), "Red mean          ");
 }
 
+// The width a line edit really shows text in: its contents less the text margins and the two
+// pixels QLineEdit keeps on each side.
+int VisibleTextWidth(const QLineEdit* edit) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.rect = edit->rect();
+  option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+  return contents.width() - 2 * 2;
+}
+
+// Ten significant digits, calibrated and in exponent form, all fit their fields, and each
+// field's tooltip holds the whole value.
+TEST_F(InspectPanelTest, EveryReadoutIsWideEnoughForItsLongestValue) {
+  CTilvaxView* view = OpenSquares("inspect_widths.bmp");
+  ASSERT_NE(view, nullptr);
+  Segmenter& s = view->Document()->Seg;
+  CPanel* panel = OpenInspect();
+  ASSERT_NE(panel, nullptr);
+  struct Case {
+    const char* Name;
+    float UnitLength;
+    double Distance;
+    float Area;
+  };
+  const Case cases[] = {
+      {"pixels", 1, 141.4213562373095, 11000},
+      {"calibrated", 2, 141.4213562373095, 11000},
+      {"exponents", 1e-3f, -1.2345678901234e15, -1.234e-30f},
+  };
+  for (const Case& c : cases) {
+    s.UnitLength = c.UnitLength;
+    RebuildUnitFactors(s);
+    LastMouseDistances() = {c.Distance, c.Distance * 2, -c.Distance};
+    s.SelectedArea = c.Area;
+    ShowAreaSum();
+    ShowDistances();
+    ShowPosition(1234567891, -123456789);
+    QApplication::processEvents();
+    for (const char* name : {"Total", "Selected", "Area Sum", "Group Nr", "Point2Point", "Seg2Seg C.", "Seg2Seg Max", "x", "y"}) {
+      const QLineEdit* edit = panel->findChild<QLineEdit*>(QString::fromUtf8(name));
+      ASSERT_NE(edit, nullptr) << name;
+      EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), VisibleTextWidth(edit))
+          << c.Name << ": " << name << " \"" << edit->text().toStdString() << "\"";
+      EXPECT_TRUE(edit->toolTip().contains(edit->text())) << c.Name << ": " << name;
+    }
+  }
+  EXPECT_EQ(Readout("Point2Point").toStdString(), SignificantText(-1.2345678901234e15 * double(1e-3f), 10));
+}
+
 TEST_F(InspectPanelTest, OutputFileWritesTheReportBesideTheImageAndAFailureUnticksIt) {
   CTilvaxView* view = OpenSquares("inspect_output.bmp");
   ASSERT_NE(view, nullptr);
@@ -140,18 +192,20 @@ TEST_F(InspectPanelTest, OutputFileWritesTheReportBesideTheImageAndAFailureUntic
   QCheckBox* box = OutputFileBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), "Output File");
-  QTest::mouseClick(box, Qt::LeftButton);
+  // On its box: the check box is as wide as the panel, but only the box and the text take clicks.
+  const QPoint onTheBox(8, box->height() / 2);
+  QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
   EXPECT_TRUE(AppSettings().OutputFile);
   const std::string text = ReadWholeFile(report);
   EXPECT_EQ(text.rfind("#\t\tBlue mean         \tGreen mean        \tRed mean          \t\n", 0), 0u) << text;
   EXPECT_NE(text.find("\n25\t\t"), std::string::npos) << "every segment is listed";
   std::remove(report.c_str());
 
-  QTest::mouseClick(box, Qt::LeftButton);  // off
+  QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);  // off
   const std::string notADirectory = report + ".plain";
   { std::ofstream(notADirectory) << "x"; }
   doc.PathName = notADirectory + "/inspect_output.bmp";
-  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].Caption, "File Open error !");
   EXPECT_FALSE(box->isChecked());

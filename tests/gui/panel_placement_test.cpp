@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
 #include "ui/command_ids.h"
+#include "ui/panel_arrangement.h"
 
 namespace {
 
@@ -46,6 +49,57 @@ TEST(KeepInside, MovesAFrameOnlyAsFarAsTheAreaAsks) {
       {"larger than the area keeps its title bar on it", QRect(300, 300, 1500, 900), QRect(0, 20, 1500, 900)},
   };
   for (const Case& c : cases) EXPECT_EQ(KeepInside(c.Frame, area), c.Expected) << c.Name;
+}
+
+// No two shown panels' frames meet, none covers the main window's menu or status bar, and
+// each is as wide as its caption needs.
+void ExpectNoPanelCoversAnotherOrTheBars(CTilvaxApp& app) {
+  std::vector<CPanel*> shown;
+  for (int k = 0; k < int(PanelKind::Count); ++k)
+    if (CPanel* panel = app.Panel(PanelKind(k)); panel && panel->isVisible()) shown.push_back(panel);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::string caption = shown[i]->windowTitle().toStdString();
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i]->frameGeometry().intersects(shown[j]->frameGeometry()))
+          << caption << " and " << shown[j]->windowTitle().toStdString() << " overlap";
+    for (const QRect& bar : app.MainFrame()->KeepClear())
+      EXPECT_FALSE(shown[i]->frameGeometry().intersects(bar)) << caption << " covers the menu or status bar";
+    EXPECT_GE(shown[i]->width(), shown[i]->CaptionWidth()) << caption << ": the caption is cut";
+  }
+}
+
+TEST(FreePlace, TakesThePreferredPlaceWhenFreeElseTheNearestFreeOne) {
+  const QRect area(0, 0, 100, 100);
+  const QRect left(0, 0, 40, 100), top(40, 0, 60, 30);
+  struct Case { const char* Name; QSize Size; QRect Preferred; QList<QRect> Occupied; std::optional<QRect> Expected; };
+  const Case cases[] = {
+      {"free", QSize(20, 20), QRect(50, 50, 20, 20), {left, top}, QRect(50, 50, 20, 20)},
+      {"pushed off a neighbour to the right", QSize(20, 20), QRect(30, 50, 20, 20), {left, top}, QRect(40, 50, 20, 20)},
+      {"pushed down below the top bar", QSize(20, 20), QRect(60, 10, 20, 20), {left, top}, QRect(60, 30, 20, 20)},
+      {"kept inside the area", QSize(20, 20), QRect(95, 95, 20, 20), {left, top}, QRect(80, 80, 20, 20)},
+      {"too big for what is left", QSize(70, 20), QRect(30, 50, 70, 20), {left, top}, std::nullopt},
+      {"larger than the area", QSize(120, 20), QRect(0, 0, 120, 20), {}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FreePlace(c.Size, c.Preferred, area, c.Occupied), c.Expected) << c.Name;
+}
+
+TEST(PackFrames, PacksTallestFirstFromTheTopRightAndFailsWhenTheyDoNotFit) {
+  const QRect area(0, 10, 100, 90);  // below a bar 10 high
+  const QList<QRect> bar{QRect(0, 0, 100, 10)};
+  // A 40 x 90 column at the right, then the 60 x 50 and 60 x 40 stacked beside it.
+  const std::vector<QRect> packed = PackFrames({QSize(60, 40), QSize(40, 90), QSize(60, 50)}, area, bar);
+  EXPECT_EQ(packed, (std::vector<QRect>{QRect(0, 60, 60, 40), QRect(60, 10, 40, 90), QRect(0, 10, 60, 50)}));
+  EXPECT_TRUE(NoneOverlap(packed));
+  EXPECT_TRUE(PackFrames({QSize(60, 60), QSize(60, 60)}, area, bar).empty()) << "no room for both";
+  // Arranging keeps a free preferred place and packs only when one finds no room.
+  const std::vector<QRect> arranged =
+      ArrangeFrames({{QRect(0, 10, 30, 30), QSize(30, 30)}, {QRect(10, 10, 30, 30), QSize(30, 30)}}, area, bar);
+  EXPECT_EQ(arranged, (std::vector<QRect>{QRect(0, 10, 30, 30), QRect(30, 10, 30, 30)}));
+  const std::vector<QRect> squeezed =
+      ArrangeFrames({{QRect(0, 10, 60, 60), QSize(50, 40)}, {QRect(0, 10, 60, 60), QSize(50, 40)}}, area, bar);
+  ASSERT_EQ(squeezed.size(), 2u) << "at their minimum sizes they fit";
+  EXPECT_TRUE(NoneOverlap(squeezed));
+  for (const QRect& r : squeezed) EXPECT_TRUE(area.contains(r));
 }
 
 class PanelPlacementTest : public GuiTest {};
@@ -94,6 +148,21 @@ TEST_F(PanelPlacementTest, EveryPanelFrameLiesInsideTheAvailableScreen) {
         << panel->frameGeometry().height() << " outside " << available.width() << "x" << available.height();
   }
   EXPECT_GE(open, 7) << "the standard panels, Distance and HTML/SVG Code";
+  // The panels need more room than the offscreen platform's own small screen has; the
+  // screens of common displays, below, must hold them all side by side.
+  if (!std::getenv(ScreenVariable)) return;
+  ExpectNoPanelCoversAnotherOrTheBars(App());
+
+  // Piled up, then put back.
+  for (int k = 0; k < int(PanelKind::Count); ++k)
+    if (CPanel* panel = App().Panel(PanelKind(k))) panel->move(available.topLeft() + QPoint(40, 40));
+  Frame()->RouteCommand(CmdArrangePanels);
+  QApplication::processEvents();
+  ExpectNoPanelCoversAnotherOrTheBars(App());
+  for (int k = 0; k < int(PanelKind::Count); ++k)
+    if (CPanel* panel = App().Panel(PanelKind(k))) {
+      EXPECT_TRUE(available.contains(panel->frameGeometry())) << "arranged: " << panel->windowTitle().toStdString();
+    }
 }
 
 TEST(PanelPlacementOnScreens, EveryPanelFrameLiesOnScreensOfCommonSizes) {

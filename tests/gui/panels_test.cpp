@@ -182,7 +182,10 @@ TEST_F(PanelTest, PanelsShowTheSettingsWhenTheyOpen) {
   EXPECT_TRUE(Control<QRadioButton>(PanelKind::Distance, QStringLiteral("&Intensity"))->isChecked());
   for (const char* contour : {"&White", "&Black", "&Red"})
     EXPECT_FALSE(Control<QRadioButton>(PanelKind::DisplayOptions, QString::fromUtf8(contour))->isChecked()) << contour;
-  QTest::mouseClick(Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Select")), Qt::LeftButton);
+  // On its indicator: the panel is as wide as its caption, the radio as wide as the panel,
+  // and only the indicator and the text take clicks.
+  QRadioButton* select = Control<QRadioButton>(PanelKind::Mouse, QStringLiteral("&Select"));
+  QTest::mouseClick(select, Qt::LeftButton, {}, QPoint(8, select->height() / 2));
   EXPECT_EQ(AppSettings().MouseMode, MouseModeKind::Select);
 }
 

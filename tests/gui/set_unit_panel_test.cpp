@@ -5,15 +5,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <cstdio>
+#include <functional>
 
 #include "analysis/number_text.h"
 #include "analysis/statistics_report.h"
 #include "operations/mouse_modes.h"
+#include "operations/pipeline.h"
 #include "operations/select_panel.h"
 #include "operations/set_unit_panel.h"
 #include "operations/statistics_output.h"
+#include "operations/transform_commands.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/test_support.h"
+#include "ui/command_ids.h"
 #include "ui/set_unit_panel_qt.h"
 
 namespace {
@@ -164,6 +168,56 @@ TEST_F(SetUnitPanelTest, TheUnitNameAppearsBesideTheReadouts) {
   auto* areaSum = Find<QLineEdit>(PanelKind::Inspect, QStringLiteral("Area Sum"));
   EXPECT_EQ(areaSum->toolTip(), QString::fromUtf8("Area Sum 100 mm\u00b2")) << "all 10000 pixels at 0.01 mm² each";
   EXPECT_EQ(view->Document()->Seg.UnitName, "mm");
+}
+
+// Whatever replaces the image, the open panels show it as it is: no segments, and every unit
+// read-out in pixels again.
+TEST_F(SetUnitPanelTest, ARotationACropAndReloadShowTheNewImageInPixels) {
+  CTilvaxView* view = OpenSquares("set_unit_replaced.bmp");
+  ASSERT_NE(view, nullptr);
+  CTilvaxDoc& doc = *view->Document();
+  ASSERT_NE(OpenPanel(PanelKind::Inspect), nullptr);
+  ASSERT_NE(OpenPanel(PanelKind::SetUnit), nullptr);
+  QLineEdit* name = Find<QLineEdit>(PanelKind::SetUnit, QStringLiteral("Unit Name"));
+  auto* areaUnit = Find<QLabel>(PanelKind::Inspect, QStringLiteral("Area Sum unit"));
+  auto* lengthUnit = Find<QLabel>(PanelKind::Inspect, QStringLiteral("Point2Point unit"));
+  ASSERT_TRUE(name && areaUnit && lengthUnit);
+  struct Case {
+    const char* Name;
+    std::function<void()> Replace;
+  };
+  const Case cases[] = {
+      {"a rotation", [&] { RotateImage(doc.Seg, 0.3); }},
+      {"a crop", [&] { CropImage(doc.Seg, ImageRect{0, 0, 60, 50}); }},
+      {"Reload", [&] { Frame()->RouteCommand(CmdReload); }},
+      {"Reload of the image as opened", [&] { Frame()->RouteCommand(CmdReload); }},
+  };
+  for (const Case& c : cases) {
+    SegmentCurrentDocument();  // a transformed image waits for the user to segment it
+    AppSettings().MouseMode = MouseModeKind::Info;
+    Click(view, 15, 15);
+    SelectPanelAll();
+    Type(name, QStringLiteral("mm"));
+    Type(UnitEdit(UnitField::UnitsPerPixel), "2");
+    Enter(name);
+    ASSERT_EQ(areaUnit->text(), QString::fromUtf8("mm\u00b2")) << c.Name;
+    ASSERT_NE(ListLines(), std::vector<std::string>{}) << c.Name;
+    c.Replace();
+    QApplication::processEvents();
+    const Segmenter& s = doc.Seg;
+    EXPECT_EQ(UnitEdit(UnitField::UnitsPerPixel)->text(), "1") << c.Name;
+    EXPECT_EQ(UnitEdit(UnitField::ImageWidth)->text().toStdString(), std::to_string(s.Width)) << c.Name;
+    EXPECT_EQ(name->text(), "") << c.Name;
+    EXPECT_EQ(areaUnit->text(), "") << c.Name;
+    EXPECT_EQ(lengthUnit->text(), "") << c.Name;
+    EXPECT_EQ(Readout("Total").toStdString(), std::to_string(s.SegmentCount)) << c.Name;
+    EXPECT_EQ(Readout("Selected").toStdString(), std::to_string(s.SelectedCount)) << c.Name;
+    if (s.SegmentCount == 0) {
+      EXPECT_EQ(Readout("Area Sum"), "0") << c.Name;
+      EXPECT_EQ(ListLines(), std::vector<std::string>{}) << c.Name;
+      EXPECT_EQ(UnitEdit(UnitField::SegmentArea)->text(), "") << c.Name << ": no segment to measure";
+    }
+  }
 }
 
 TEST_F(SetUnitPanelTest, WithoutADocumentThePanelShowsNothing) {

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUrl>
 
 #include "tests/gui/gui_fixture.h"
@@ -54,9 +56,10 @@ TEST_F(GuiTest, ADocumentWindowBringsItsMenuAndTitle) {
                                          "Aquire &Repeat", "&Close", "&Save\tCtrl+S", "Save &As...", "&Export Segments..."}));
   EXPECT_TRUE(file[9].startsWith("&1 ")) << file[9].toStdString();
   EXPECT_EQ(file.mid(file.size() - 2), (QStringList{"E&xit", "&About Tilvax..."}));
-  EXPECT_EQ(MenuTexts(MenuNamed(bar, "Edit")->actions()), (QStringList{"Copy \tCtrl+C", "Paste\tCtrl+V"}));
+  EXPECT_EQ(MenuTexts(MenuNamed(bar, "Edit")->actions()),
+            (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy \tCtrl+C", "Paste\tCtrl+V"}));
   EXPECT_EQ(MenuTexts(MenuNamed(bar, "&Window")->actions()),
-            (QStringList{"&New Window", "&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"}));
+            (QStringList{"&New Window", "&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons", "Arrange &Panels"}));
   for (int disabled : {CmdNew, CmdSave, CmdSaveAs, CmdNewWindow})
     EXPECT_FALSE(Frame()->CommandAction(disabled)->isEnabled()) << disabled;
   EXPECT_EQ(Frame()->CommandAction(CmdAquire)->statusTip(), "Aquire new image from camera");
@@ -93,13 +96,22 @@ TEST_F(GuiTest, OpeningAnImageOpensTheStandardPanelsAtTheirPlacements) {
     EXPECT_EQ(panel->windowTitle().toStdString(), PanelRegistry(kind).Caption);
   }
   for (PanelKind kind : {PanelKind::Distance, PanelKind::Inspect}) EXPECT_EQ(App().Panel(kind), nullptr);
-  // At its registry position, moved only as far as the screen's edge asks.
-  CPanel* mouse = App().Panel(PanelKind::Mouse);
-  const QRect registry(Frame()->geometry().topLeft() + DialogUnitsToPixels(500, 0), mouse->frameGeometry().size());
-  const QRect available = mouse->screen()->availableGeometry();
-  EXPECT_EQ(mouse->pos(), KeepInside(registry, available).topLeft());
-  EXPECT_EQ(mouse->pos().y(), registry.y());
-  EXPECT_EQ(mouse->frameGeometry().right() == available.right(), registry.right() > available.right());
+  // Alone on the screen, Connect stands at its registry column, moved only as far as the
+  // screen's edge asks, and right below the menu bar, which its registry place would cover.
+  for (int k = 0; k < int(PanelKind::Count); ++k) App().ClosePanel(PanelKind(k));
+  QApplication::processEvents();
+  Frame()->RouteCommand(CmdConnect);
+  CPanel* connect = App().Panel(PanelKind::Connect);
+  ASSERT_NE(connect, nullptr);
+  const QRect registry(Frame()->geometry().topLeft() + DialogUnitsToPixels(575, 0), connect->FrameRect().size());
+  const QRect available = connect->screen()->availableGeometry();
+  // Placed with a frame estimated before the platform frames it: within what the estimate
+  // adds beyond the frame that came.
+  const int slack = connect->style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2;
+  EXPECT_NEAR(connect->pos().x(), KeepInside(registry, available).x(), slack);
+  EXPECT_LE(connect->frameGeometry().right(), available.right());
+  ASSERT_FALSE(Frame()->KeepClear().isEmpty());
+  EXPECT_EQ(connect->pos().y(), Frame()->KeepClear().front().bottom() + 1);
 }
 
 TEST_F(GuiTest, ASecondImageLeavesMovedPanelsWhereTheyAre) {
@@ -117,6 +129,9 @@ TEST_F(GuiTest, ASecondImageLeavesMovedPanelsWhereTheyAre) {
 
 TEST_F(GuiTest, APanelCommandTwiceOpensOnePanelAndAfterClosingAFreshOne) {
   ASSERT_NE(Open(SquaresImage("distance.bmp", 60, 40)), nullptr);
+  // Alone, so that its place depends on nothing else that is open.
+  for (int k = 0; k < int(PanelKind::Count); ++k) App().ClosePanel(PanelKind(k));
+  QApplication::processEvents();
   Frame()->CommandAction(CmdDistance)->trigger();
   CPanel* first = App().Panel(PanelKind::Distance);
   ASSERT_NE(first, nullptr);
@@ -141,6 +156,21 @@ TEST_F(GuiTest, EscapeClosesAPanelForGood) {
   ASSERT_NE(mouse, nullptr);
   QTest::keyClick(mouse, Qt::Key_Escape);
   EXPECT_EQ(App().Panel(PanelKind::Mouse), nullptr);
+}
+
+// Escape ends the Connect panel also right after one of its buttons was used, the focus
+// still on that button (Enter there presses the button again, as on every panel).
+TEST_F(GuiTest, EscapeClosesTheConnectPanelAfterItsButtonWasUsed) {
+  ASSERT_NE(Open(SquaresImage("connect_keys.bmp", 40, 30)), nullptr);
+  Frame()->RouteCommand(CmdConnect);
+  CPanel* panel = App().Panel(PanelKind::Connect);
+  ASSERT_NE(panel, nullptr);
+  QPushButton* full = panel->findChildren<QPushButton*>().front();
+  QTest::mouseClick(full, Qt::LeftButton);
+  full->setFocus();
+  QTest::keyClick(full, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(App().Panel(PanelKind::Connect), nullptr);
 }
 
 TEST_F(GuiTest, DroppingTwoFilesOpensTwoWindows) {
@@ -179,7 +209,7 @@ TEST_F(GuiTest, ARefusedFileShowsItsMessageAndOpensNoWindow) {
   EXPECT_EQ(WindowCount(), 0);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].Caption, "Unsupported format");
-  EXPECT_EQ(Messages[0].Text.rfind("Tilvax only supports 24-bit bmp-files \n", 0), 0u);
+  EXPECT_EQ(Messages[0].Text.rfind("Tilvax reads BMP, PNG, JPEG, TIFF, WebP, GIF and HEIF files \n", 0), 0u);
   EXPECT_EQ(Frame()->windowTitle(), "Tilvax");
   Messages.clear();
   EXPECT_EQ(Open(testing::TempDir() + "no_such_file.bmp"), nullptr);

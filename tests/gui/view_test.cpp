@@ -177,7 +177,9 @@ TEST_F(ViewTest, MergeDragsJoinTheCrossedSegmentsAndALeftReleaseTakesInTheEnclos
   ASSERT_EQ(s.SegmentCount, 151u) << "the dark ground and its 150 squares";
   ASSERT_NE(App().Panel(PanelKind::Mouse), nullptr);
   for (QRadioButton* radio : App().Panel(PanelKind::Mouse)->findChildren<QRadioButton*>())
-    if (radio->text() == QStringLiteral("&Merge")) QTest::mouseClick(radio, Qt::LeftButton);
+    // On its indicator: the radio is as wide as the panel, but only the indicator and the text
+    // take clicks.
+    if (radio->text() == QStringLiteral("&Merge")) QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
   ASSERT_EQ(AppSettings().MouseMode, MouseModeKind::Merge);
   // Right: the ground and the square crossed become one; the other squares stay.
   QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, Over(view, 5, 5));

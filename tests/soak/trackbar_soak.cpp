@@ -1,8 +1,9 @@
 // A long session without a window: 2000 trackbar steps on a 512 x 512 photograph in every
 // slider mode, with every panel counted as open (the code regenerated, the statistics report
-// on) and the Select, Display Options and code panels' controls used between the drags. The
-// resident memory after the steps may exceed its value after the first 100 by a few MB at
-// most: anything more is memory some step keeps.
+// on) and the Select, Display Options and code panels' controls used between the drags; the
+// drags and the criteria are steps of the document's undo history. The resident memory after
+// the steps may exceed its value after the first 100 by a few MB at most: anything more is
+// memory some step keeps.
 //
 // usage: tilvax-soak [STEPS]   exit 0 passed, 1 memory grew, 2 the photograph did not open
 #include <unistd.h>
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
   InstallShell(std::move(hooks));
   ResetSettings();
   AppSettings().OutputFile = true;
+  // The undo history keeps every drag's segmentation by design; held to 1 MB, its steps come
+  // and go (the oldest dropped) and any growth beyond that is memory kept by mistake.
+  AppSettings().UndoBudgetBytes = std::size_t(1) << 20;
   // A copy in a folder of its own: the statistics report is written beside the image.
   char folder[] = "/tmp/tilvax-soak-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 2;
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
   }
   CTilvaxDoc doc;
   if (!OpenDocumentFile(doc, image)) return 2;
+  // The panels' operations act on the current document, which only a front end chooses.
+  const CurrentDocumentScope current(doc);
   ChooseSegmentMethod(MethodThreshold);
   OpenCodePanel();
 

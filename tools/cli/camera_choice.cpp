@@ -9,6 +9,6 @@ std::optional<CameraBackendFactory> ChooseCameraBackend(std::string& error) {
   if (!fake) return CameraBackendFactory(MakeV4l2Camera);
   std::string bad;
   auto factory = FakeCameraFromFileList(fake, bad);
-  if (!factory) error = "tilvax-cli: TILVAX_FAKE_CAMERA: " + bad + " is not a 24-bit BMP file of the first file's size";
+  if (!factory) error = "tilvax-cli: TILVAX_FAKE_CAMERA: " + bad;
   return factory;
 }

@@ -1,4 +1,4 @@
-// tilvax-cli segment IMAGE.bmp [options]
+// tilvax-cli segment IMAGE [options]
 //
 // Opens the image as Open does, segments it with the chosen method and settings (the GUI's
 // start values unless told otherwise) through the full analysis, and prints "segments N",
@@ -49,26 +49,13 @@
 #include "operations/transform_commands.h"
 #include "segment/channels.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/open_image.h"
 #include "tools/cli/segment_options.h"
 
 namespace {
 
 bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTableFile(s, path, false); }
 bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTableFile(s, path, true); }
-
-// Opens the image as the Open command does; a refusal's message box goes to stderr.
-bool OpenImage(CTilvaxDoc& doc, const std::string& path) {
-  std::vector<std::string> messages;
-  ShellHooks hooks;
-  hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
-  InstallShell(std::move(hooks));
-  const bool opened = OpenDocumentFile(doc, path);
-  InstallShell(ShellHooks{});
-  if (opened) return true;
-  if (messages.empty()) messages.push_back("cannot read " + path);
-  for (const std::string& text : messages) std::fprintf(stderr, "segment: %s\n", text.c_str());
-  return false;
-}
 
 // The display buffer as the view shows it, a bottom-up 24-bit BMP.
 bool WriteRender(const Segmenter& s, const std::string& path) {
@@ -321,7 +308,7 @@ int RunSegment(const std::vector<std::string>& args) {
   CTilvaxDoc doc;
   // The group, unit and measuring steps act on the current document, as their panels do.
   const CurrentDocumentScope current(doc);
-  if (!OpenImage(doc, options.ImagePath)) return 2;
+  if (!OpenImageForTerminal(doc, options.ImagePath)) return 2;
   Segmenter& s = doc.Seg;
   if (!ApplyTransforms(s, options.Transforms)) return 2;
   if (!options.WriteImagePath.empty() && !WriteImage(s, options.WriteImagePath)) {
@@ -382,7 +369,8 @@ int RunSegment(const std::vector<std::string>& args) {
   // After the render: the code is written without drawing its marks into the display buffer.
   if (!options.HtmlPath.empty()) report(WriteCode(options, false, options.HtmlPath), options.HtmlPath);
   if (!options.SvgPath.empty()) report(WriteCode(options, true, options.SvgPath), options.SvgPath);
-  if (!options.ReportPath.empty()) report(WriteReportFile(s, options.ReportPath) != ReportOutcome::Failed, options.ReportPath);
+  if (!options.ReportPath.empty())
+    report(WriteReportFile(s, options.ReportPath, EmptyReport::HeaderLine) != ReportOutcome::Failed, options.ReportPath);
   return written && groupsOk ? 0 : 2;
 }
 

@@ -76,7 +76,7 @@ std::string UsageLine(const SegmentOptionRule* first, const SegmentOptionRule* e
 }  // namespace
 
 std::string SegmentUsage() {
-  std::string text = "usage: tilvax-cli segment IMAGE.bmp [options]\n";
+  std::string text = "usage: tilvax-cli segment IMAGE [options]\n";
   const std::vector<SegmentOptionRule>& rules = SegmentOptionRules();
   for (std::size_t k = 0; k < rules.size();) {
     std::size_t end = k + 1;
