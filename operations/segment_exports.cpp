@@ -6,6 +6,7 @@
 #include "analysis/group_classifier.h"
 #include "base/safe_write.h"
 #include "document/current_document.h"
+#include "document/label_image.h"
 #include "document/tilvax_doc.h"
 #include "model/shell.h"
 #include "operations/segment_table_files.h"
@@ -47,6 +48,24 @@ ExportResult ExportGeoJson(const Segmenter& s, const std::string& path, const Ge
   return {true, "Wrote the outlines of " + Segments(s.SegmentCount) + " to " + path};
 }
 
+ExportResult ExportLabelImage(const Segmenter& s, const std::string& path) {
+  const std::optional<LabelImageKind> kind = LabelImageKindFor(path);
+  if (!kind) return {false, "A label image is a .png or a .tif file, not " + path};
+  if (s.SegmentCount == 0 || s.LabelsPending || s.LabelMap.size() != s.PixelCount) return Unanalysed();
+  if (*kind == LabelImageKind::Png16 && s.SegmentCount > Png16SegmentLimit)
+    return {false, "The " + std::to_string(s.SegmentCount) + " segments are numbered up to " +
+                       std::to_string(s.SegmentCount - 1) + ", more than the 65535 a 16-bit PNG holds: name a .tif file "
+                       "for a 32-bit TIFF"};
+  std::string problem;
+  const WriteOutcome outcome =
+      WriteFileSafely(path, [&](std::FILE* out) { return WriteLabelImage(s, *kind, out, problem); });
+  if (outcome != WriteOutcome::Written)
+    return {false, problem.empty() ? WriteFailure(path, outcome, errno)
+                                   : "Could not write " + path + ": " + problem + "; the previous file is unchanged"};
+  const char* form = *kind == LabelImageKind::Png16 ? "16-bit PNG" : "32-bit TIFF";
+  return {true, "Wrote the labels of " + Segments(s.SegmentCount) + " to " + path + " (" + form + ")"};
+}
+
 ExportResult ExportFeatureTable(const Segmenter& s, const std::string& path, bool calibrated) {
   if (s.SegmentCount == 0 || s.Features.size() < s.SegmentCount) return Unanalysed();
   errno = 0;
@@ -56,6 +75,7 @@ ExportResult ExportFeatureTable(const Segmenter& s, const std::string& path, boo
 
 ExportKind ExportKindFor(const std::string& path) {
   if (HasExtension(path, ".geojson") || HasExtension(path, ".json")) return ExportKind::GeoJson;
+  if (LabelImageKindFor(path)) return ExportKind::LabelImage;
   if (HasExtension(path, ".csv")) return ExportKind::FeatureTable;
   return ExportKind::Unknown;
 }
@@ -65,6 +85,7 @@ bool IsCalibrated(const Segmenter& s) { return s.UnitLength != 1.0f || !s.UnitNa
 ExportResult ExportSegments(const Segmenter& s, const std::string& path, const ExampleGroupTable& groups) {
   switch (ExportKindFor(path)) {
     case ExportKind::GeoJson: return ExportGeoJson(s, path, GeoJsonOptionsFor(s, groups, IsCalibrated(s)));
+    case ExportKind::LabelImage: return ExportLabelImage(s, path);
     case ExportKind::FeatureTable: return ExportFeatureTable(s, path, IsCalibrated(s));
     case ExportKind::Unknown: break;
   }

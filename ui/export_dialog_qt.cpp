@@ -16,6 +16,7 @@ struct ExportFilter {
 };
 constexpr ExportFilter Filters[] = {
     {"GeoJSON outlines (*.geojson *.json)", "geojson"},
+    {"Label image (*.png *.tif *.tiff)", "png"},
     {"Feature table (*.csv)", "csv"},
 };
 

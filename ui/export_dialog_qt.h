@@ -1,6 +1,7 @@
 // File > Export Segments...: a save dialog whose filters name the exports other programs read
-// (GeoJSON outlines, the feature table as CSV); the chosen name decides what is written, by
-// the export operation the command line uses too. The status bar then says what was written.
+// (GeoJSON outlines, the label image, the feature table as CSV); the chosen name decides what
+// is written, by the export operation the command line uses too. The status bar then says
+// what was written.
 #pragma once
 
 class CTilvaxDoc;

@@ -44,7 +44,8 @@ TEST_F(ExportSegmentsGui, WritesTheFileItsNameAsksForAndSaysSoInTheStatusBar) {
   const std::string geojson = TempPath("export_out.geojson");
   ExportThroughTheDialog(geojson);
   EXPECT_EQ(dialogTitle_, QStringLiteral("Export Segments"));
-  EXPECT_EQ(filters_, (QStringList{QStringLiteral("GeoJSON outlines (*.geojson *.json)"), QStringLiteral("Feature table (*.csv)")}));
+  EXPECT_EQ(filters_, (QStringList{QStringLiteral("GeoJSON outlines (*.geojson *.json)"),
+                                   QStringLiteral("Label image (*.png *.tif *.tiff)"), QStringLiteral("Feature table (*.csv)")}));
   ASSERT_FALSE(proposed_.isEmpty());
   EXPECT_TRUE(proposed_.front().endsWith(QStringLiteral("tilvax_gui_export.geojson"))) << proposed_.front().toStdString();
   const std::string text = ReadWholeFile(geojson);
@@ -56,6 +57,11 @@ TEST_F(ExportSegmentsGui, WritesTheFileItsNameAsksForAndSaysSoInTheStatusBar) {
   ExportThroughTheDialog(csv);
   EXPECT_EQ(ReadWholeFile(csv).rfind("index,area,row_mean,", 0), 0u);
   EXPECT_EQ(Frame()->StatusText().toStdString(), "Wrote the features of " + n + " segments to " + csv);
+
+  const std::string png = TempPath("export_out.png");
+  ExportThroughTheDialog(png);
+  EXPECT_EQ(ReadWholeFile(png).substr(1, 3), "PNG");
+  EXPECT_EQ(Frame()->StatusText().toStdString(), "Wrote the labels of " + n + " segments to " + png + " (16-bit PNG)");
   EXPECT_TRUE(Messages.empty());
 
   // Cancelled, nothing happens; an ending no export has is refused with a message.
@@ -65,9 +71,9 @@ TEST_F(ExportSegmentsGui, WritesTheFileItsNameAsksForAndSaysSoInTheStatusBar) {
   ExportThroughTheDialog(other);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].Caption, "Export Segments");
-  EXPECT_EQ(Messages[0].Text, "Export Segments writes files ending in .geojson, .json or .csv, not " + other);
+  EXPECT_EQ(Messages[0].Text, "Export Segments writes files ending in .geojson, .json, .png, .tif, .tiff or .csv, not " + other);
   EXPECT_EQ(Frame()->StatusText().toStdString(), Messages[0].Text);
-  for (const std::string& path : {geojson, csv}) std::remove(path.c_str());
+  for (const std::string& path : {geojson, csv, png}) std::remove(path.c_str());
 }
 
 }  // namespace

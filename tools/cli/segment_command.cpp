@@ -4,9 +4,9 @@
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
 // steps have joined segments. Optional files: the feature table (CSV for a ".csv" name), the
-// label map, the topology rows, the rendered display as a BMP, every segment's outline as
-// GeoJSON, the HTML or SVG code, and the statistics report of the selected segments with the
-// features --shown names. A scale (--unit-length
+// label map (raw, or as an image), the topology rows, the rendered display as a BMP, every
+// segment's outline as GeoJSON, the HTML or SVG code, and the statistics report of the
+// selected segments with the features --shown names. A scale (--unit-length
 // or --pixels-per-unit) calibrates the report, and with --calibrated the feature table;
 // --measure prints the three mouse distances of two picks in units.
 // Before segmenting, the transform options turn, crop or change the perspective of the
@@ -361,6 +361,12 @@ int RunSegment(const std::vector<std::string>& args) {
   };
   for (const auto& table : tables)
     if (!table.Path.empty()) report(table.Write(s, table.Path), table.Path);
+  if (!options.LabelsImagePath.empty()) {
+    // Its own reasons: a PNG too narrow for the segment numbers is refused before writing.
+    const ExportResult image = ExportLabelImage(s, options.LabelsImagePath);
+    if (!image.Written) std::fprintf(stderr, "segment: %s\n", image.Text.c_str());
+    written = written && image.Written;
+  }
   if (!options.GeoJsonPath.empty()) {
     const GeoJsonOptions geoJson = GeoJsonOptionsFor(s, ExampleGroups(), options.Calibrated);
     report(ExportGeoJson(s, options.GeoJsonPath, geoJson).Written, options.GeoJsonPath);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codegen/code_generator.h"
+#include "document/label_image.h"
 #include "model/example_groups.h"
 #include "model/panel_modes.h"
 #include "model/segment_features.h"
@@ -275,6 +276,13 @@ const std::vector<SegmentOptionRule>& SegmentOptionRules() {
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.TopologyPath, v); }},
       {.Name = "--render", .Value = "FILE.bmp", .Meaning = "a file name", .SharesLine = true,
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.RenderPath, v); }},
+      {.Name = "--labels-image", .Value = "FILE.png|FILE.tif", .Meaning = "a file name ending in .png, .tif or .tiff",
+       .Help = "the label map as an image, top row first: 16-bit PNG, 32-bit TIFF",
+       .Parse =
+           [](SegmentOptions& o, std::string_view v) {
+             o.LabelsImagePath = v;
+             return LabelImageKindFor(o.LabelsImagePath).has_value();
+           }},
       {.Name = "--geojson", .Value = "FILE", .Meaning = "a file name",
        .Help = "every segment's outline (holes included) and properties as GeoJSON",
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.GeoJsonPath, v); }},

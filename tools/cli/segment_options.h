@@ -65,6 +65,7 @@ struct SegmentOptions {
   int Passes = 1;
   std::vector<CriterionChoice> Criteria;
   std::string FeaturesPath, LabelsPath, TopologyPath, RenderPath, HtmlPath, SvgPath, GeoJsonPath;
+  std::string LabelsImagePath;  // ends in .png, .tif or .tiff
   bool SvgLinks = false;  // the SVG's paths wrapped in links, as the HTML areas are
   std::optional<int> AreaType;
   std::optional<unsigned> PolyReduction;
