@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,16 @@ void FeatureRows(const Segmenter& s, bool calibrated, TableForm form, std::strin
 
 }  // namespace
 
+char* WriteShortestFloat(char* first, float value) {
+  if (value > -100000.0f && value < 100000.0f) {
+    const auto whole = static_cast<std::int32_t>(value);
+    // -0 is written "-0", a sign the integer conversion would drop.
+    if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value)))
+      return std::to_chars(first, first + FeatureValueChars, whole).ptr;
+  }
+  return std::to_chars(first, first + FeatureValueChars, value).ptr;
+}
+
 char* WriteFeatureValue(char* first, const Segmenter& s, std::uint32_t seg, int k, bool calibrated) {
   char* last = first + FeatureValueChars;
   const float value = s.Features[seg][std::size_t(k)];
@@ -51,7 +62,7 @@ char* WriteFeatureValue(char* first, const Segmenter& s, std::uint32_t seg, int 
     return std::to_chars(first, last, double(value) * double(s.FeatureUnitFactors[std::size_t(k)]),
                          std::chars_format::general, 9)
         .ptr;
-  return std::to_chars(first, last, value).ptr;
+  return WriteShortestFloat(first, value);
 }
 
 std::string CsvField(std::string_view text) {

@@ -34,6 +34,11 @@ void FeatureCsvBlocks(const Segmenter& s, bool calibrated, const TextBlocks& put
 // FeatureValueChars characters is needed.
 inline constexpr std::size_t FeatureValueChars = 24;
 char* WriteFeatureValue(char* first, const Segmenter& s, std::uint32_t seg, int k, bool calibrated);
+// std::to_chars(first, first + FeatureValueChars, value): the shortest text that reads back as
+// the same float. Whole numbers below 100000 in size, most of the values of a noise image's
+// small segments, take the integer conversion, several times faster and the same text (plain
+// to_chars picks the fixed form for them: an exponent form is never shorter).
+char* WriteShortestFloat(char* first, float value);
 // One field of a CSV record, quoted when RFC 4180 asks for it (a comma, a quote, CR or LF).
 std::string CsvField(std::string_view text);
 void LabelMapBlocks(const Segmenter& s, const TextBlocks& put);

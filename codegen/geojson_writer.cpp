@@ -1,14 +1,23 @@
 #include "codegen/geojson_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
+#include "base/row_bands.h"
 #include "model/example_groups.h"
 
 namespace {
 
-// Text is handed out once a block holds this much.
-constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+// Segments a band formats in one round: with four bands a round of noise is about 15 MB of
+// text, all that is held before it goes to the file.
+constexpr std::uint32_t BandSegments = 4096;
+// The most text a feature needs besides its coordinates (properties at most 34 values of 24
+// characters under keys of at most 20, the relations and the frame around them), and the
+// most a corner needs: "[x,y]," with 20 digits each.
+constexpr std::size_t FeatureFrameChars = 2048;
+constexpr std::size_t CornerChars = 44;
 
 // A JSON string's content: quotes, backslashes and control characters escaped. Unit names
 // are typed by the user.
@@ -31,6 +40,56 @@ std::string JsonString(std::string_view text) {
   return out + '"';
 }
 
+// Writes at a cursor into room made beforehand; every piece is copied with its known length.
+struct Cursor {
+  char* At;
+
+  void Put(std::string_view piece) {
+    std::memcpy(At, piece.data(), piece.size());
+    At += piece.size();
+  }
+  void Integer(std::int64_t value) { At = std::to_chars(At, At + 20, value).ptr; }
+  // A pixel value goes out as the float it is (the shortest text of the float, so 0.1f is
+  // "0.1"); a calibrated one as a double with nine significant digits. JSON has no infinity
+  // or NaN: null stands for them.
+  void Real(double value, bool nineDigits) {
+    if (!std::isfinite(value)) return Put("null");
+    At = nineDigits ? std::to_chars(At, At + 24, value, std::chars_format::general, 9).ptr
+                    : WriteShortestFloat(At, float(value));
+  }
+  void Corner(const RingPoint& p) {
+    Put("[");
+    Integer(p.X);
+    Put(",");
+    Integer(p.Y);
+    Put("]");
+  }
+};
+
+// Room for `chars` more characters at the end of the band's text.
+Cursor Room(GeoJsonWriter::Band& band, std::size_t chars) {
+  if (band.Text.size() < band.Used + chars) band.Text.resize(std::max(2 * band.Text.size(), band.Used + chars));
+  return {band.Text.data() + band.Used};
+}
+
+void Advance(GeoJsonWriter::Band& band, const Cursor& cursor) { band.Used = std::size_t(cursor.At - band.Text.data()); }
+
+void WriteGeometry(Cursor& out, const SegmentRings& rings) {
+  out.Put("{\"type\":\"Polygon\",\"coordinates\":[");
+  for (std::size_t k = 0; k < rings.RingCount(); ++k) {
+    if (k > 0) out.Put(",");
+    const std::span<const RingPoint> ring = rings.Ring(k);
+    out.Put("[");
+    for (const RingPoint& p : ring) {
+      out.Corner(p);
+      out.Put(",");
+    }
+    out.Corner(ring.front());
+    out.Put("]");
+  }
+  out.Put("]}");
+}
+
 }  // namespace
 
 bool HasGeoJsonInputs(const Segmenter& s) {
@@ -39,120 +98,87 @@ bool HasGeoJsonInputs(const Segmenter& s) {
          s.TouchesBorder.size() >= n && s.Selected.size() >= n && s.InnerContourSegment.size() == s.InnerContourCount;
 }
 
+GeoJsonWriter::GeoJsonWriter() {
+  for (const char* key : FeatureKeys) FeatureLabels_.push_back(",\"" + std::string(key) + "\":");
+}
+
 void GeoJsonWriter::Write(const Segmenter& s, const GeoJsonOptions& options, const TextBlocks& put) {
-  Text_.clear();
   Holes_ = IndexHoleContours(s);
-  WriteHeader(s, options);
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    if (seg > 0) Put(",\n");
-    WriteFeature(s, options, seg);
-    if (Text_.size() >= BlockBytes) {
-      put(Text_);
-      Text_.clear();
-    }
+  std::string header = "{\"type\":\"FeatureCollection\",\"unit\":";
+  header += !options.Calibrated ? "\"pixel\"" : s.UnitName.empty() ? "null" : JsonString(s.UnitName);
+  header += ",\"unit_length\":";
+  char length[32];
+  Cursor number{length};
+  number.Real(options.Calibrated ? double(s.UnitLength) : 1.0, false);
+  header.append(length, number.At);
+  header += ",\"features\":[\n";
+  put(header);
+
+  const auto bands = std::uint32_t(std::max(1, options.Threads));
+  Bands_.resize(bands);
+  struct Round {
+    GeoJsonWriter& Writer;
+    const Segmenter& S;
+    const GeoJsonOptions& Options;
+    std::uint32_t First, Last;
+  };
+  for (std::uint32_t first = 0; first < s.SegmentCount; first += bands * BandSegments) {
+    Round round{*this, s, options, first, std::min<std::uint32_t>(s.SegmentCount, first + bands * BandSegments)};
+    // Each band formats its own run of segments into its own text; the texts go out in order.
+    RunBandsInPool(
+        bands,
+        [](void* context, std::uint32_t b) {
+          const Round& r = *static_cast<const Round*>(context);
+          const std::uint32_t begin = std::min(r.Last, r.First + b * BandSegments);
+          const std::uint32_t end = std::min(r.Last, begin + BandSegments);
+          Band& band = r.Writer.Bands_[b];
+          band.Used = 0;
+          r.Writer.WriteSegments(r.S, r.Options, begin, end, band);
+        },
+        &round);
+    for (const Band& band : Bands_)
+      if (band.Used > 0) put(std::string_view(band.Text.data(), band.Used));
   }
-  Put("\n]}\n");
-  put(Text_);
-  Text_.clear();
+  put("\n]}\n");
 }
 
-void GeoJsonWriter::WriteHeader(const Segmenter& s, const GeoJsonOptions& options) {
-  Put("{\"type\":\"FeatureCollection\",\"unit\":");
-  if (!options.Calibrated)
-    Put("\"pixel\"");
-  else if (s.UnitName.empty())
-    Put("null");
-  else
-    Put(JsonString(s.UnitName));
-  Put(",\"unit_length\":");
-  Real(options.Calibrated ? double(s.UnitLength) : 1.0, false);
-  Put(",\"features\":[\n");
-}
-
-void GeoJsonWriter::WriteFeature(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t seg) {
-  Put("{\"type\":\"Feature\",\"id\":");
-  Integer(seg);
-  Put(",\"geometry\":");
-  Rings_.Build(s, Holes_, seg);
-  WriteGeometry();
-  Put(",\"properties\":");
-  WriteProperties(s, options, seg);
-  Put("}");
-}
-
-void GeoJsonWriter::WriteGeometry() {
-  Put("{\"type\":\"Polygon\",\"coordinates\":[");
-  for (std::size_t k = 0; k < Rings_.RingCount(); ++k) {
-    if (k > 0) Put(",");
-    WriteRing(k);
-  }
-  Put("]}");
-}
-
-void GeoJsonWriter::WriteRing(std::size_t k) {
-  const std::span<const RingPoint> ring = Rings_.Ring(k);
-  Put("[");
-  for (const RingPoint& p : ring) {
-    Put("[");
-    Integer(p.X);
-    Put(",");
-    Integer(p.Y);
-    Put("],");
-  }
-  Put("[");
-  Integer(ring.front().X);
-  Put(",");
-  Integer(ring.front().Y);
-  Put("]]");
-}
-
-void GeoJsonWriter::WriteProperties(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t seg) {
-  Put("{\"index\":");
-  Integer(seg);
-  Put(",\"parent\":");
-  const std::uint32_t parent = s.ParentSegment[seg];
-  if (parent < s.SegmentCount)
-    Integer(parent);
-  else
-    Put("null");
-  Put(s.TouchesBorder[seg] ? ",\"touches_border\":true" : ",\"touches_border\":false");
-  Put(s.Selected[seg] ? ",\"selected\":true" : ",\"selected\":false");
-  Put(",\"group\":");
-  const std::int32_t group = seg < options.NearestGroups.size() ? options.NearestGroups[seg] : NoGroup;
-  if (group >= 0)
-    Integer(group);
-  else
-    Put("null");
-  const SegmentFeatures& f = s.Features[seg];
-  for (int k = 0; k < FeatureCount; ++k) {
-    Put(",\"");
-    Put(FeatureKeys[k]);
-    Put("\":");
-    const bool calibrated = options.Calibrated && std::size_t(k) < s.FeatureUnitFactors.size();
-    const float value = f[std::size_t(k)];
-    if (calibrated)
-      Real(double(value) * double(s.FeatureUnitFactors[std::size_t(k)]), true);
+void GeoJsonWriter::WriteSegments(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t first,
+                                  std::uint32_t last, Band& band) const {
+  for (std::uint32_t seg = first; seg < last; ++seg) {
+    band.Rings.Build(s, Holes_, seg);
+    std::size_t corners = 0;
+    for (std::size_t k = 0; k < band.Rings.RingCount(); ++k) corners += band.Rings.Ring(k).size() + 1;
+    Cursor out = Room(band, FeatureFrameChars + CornerChars * corners);
+    if (seg > 0) out.Put(",\n");
+    out.Put("{\"type\":\"Feature\",\"id\":");
+    out.Integer(seg);
+    out.Put(",\"geometry\":");
+    WriteGeometry(out, band.Rings);
+    out.Put(",\"properties\":{\"index\":");
+    out.Integer(seg);
+    out.Put(",\"parent\":");
+    const std::uint32_t parent = s.ParentSegment[seg];
+    if (parent < s.SegmentCount)
+      out.Integer(parent);
     else
-      Real(value, false);
+      out.Put("null");
+    out.Put(s.TouchesBorder[seg] ? ",\"touches_border\":true" : ",\"touches_border\":false");
+    out.Put(s.Selected[seg] ? ",\"selected\":true" : ",\"selected\":false");
+    out.Put(",\"group\":");
+    const std::int32_t group = seg < options.NearestGroups.size() ? options.NearestGroups[seg] : NoGroup;
+    if (group >= 0)
+      out.Integer(group);
+    else
+      out.Put("null");
+    const SegmentFeatures& f = s.Features[seg];
+    for (std::size_t k = 0; k < std::size_t(FeatureCount); ++k) {
+      out.Put(FeatureLabels_[k]);
+      if (options.Calibrated && k < s.FeatureUnitFactors.size())
+        out.Real(double(f[k]) * double(s.FeatureUnitFactors[k]), true);
+      else
+        out.Real(f[k], false);
+    }
+    out.Put("}}");
+    Advance(band, out);
   }
-  Put("}");
-}
-
-void GeoJsonWriter::Integer(std::int64_t value) {
-  char digits[24];
-  Text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-// A pixel value goes out as the float it is (shortest text of the float, so 0.1f is "0.1");
-// a calibrated one as a double with nine significant digits.
-void GeoJsonWriter::Real(double value, bool nineDigits) {
-  if (!std::isfinite(value)) {
-    Put("null");
-    return;
-  }
-  char digits[32];
-  const std::to_chars_result r = nineDigits
-                                     ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9)
-                                     : std::to_chars(digits, digits + sizeof digits, float(value));
-  Text_.append(digits, r.ptr);
 }

@@ -36,6 +36,8 @@ struct GeoJsonOptions {
   // [SegmentCount]: each segment's nearest example group, NoGroup for none; empty when there
   // are no example groups to classify by, which writes null for every segment.
   std::vector<std::int32_t> NearestGroups;
+  // Bands of segments formatted at once (on the band pool); any number writes the same bytes.
+  int Threads = 1;
 };
 
 // What the writer reads is there: features, contours, hole owners, parents, border marks and
@@ -44,21 +46,25 @@ bool HasGeoJsonInputs(const Segmenter& s);
 
 class GeoJsonWriter {
  public:
+  GeoJsonWriter();
   // The whole collection, handed to `put` in blocks that end between features. s must have
   // the inputs above.
   void Write(const Segmenter& s, const GeoJsonOptions& options, const TextBlocks& put);
 
- private:
-  void WriteHeader(const Segmenter& s, const GeoJsonOptions& options);
-  void WriteFeature(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t seg);
-  void WriteGeometry();
-  void WriteRing(std::size_t k);
-  void WriteProperties(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t seg);
-  void Integer(std::int64_t value);
-  void Real(double value, bool nineDigits);
-  void Put(std::string_view piece) { Text_ += piece; }
+  // One band's text and scratch; the storage is kept from round to round.
+  struct Band {
+    std::vector<char> Text;
+    std::size_t Used = 0;
+    SegmentRings Rings;
+  };
 
-  std::string Text_;
+ private:
+  // Segments [first, last) of s into band b, each feature after ",\n" but the very first.
+  void WriteSegments(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t first, std::uint32_t last,
+                     Band& band) const;
+
   HoleContours Holes_;
-  SegmentRings Rings_;
+  std::vector<Band> Bands_;
+  // `,"area":` and the like, the text before each feature's value.
+  std::vector<std::string> FeatureLabels_;
 };

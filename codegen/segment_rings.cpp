@@ -40,16 +40,34 @@ std::span<const RingPoint> SegmentRings::Ring(std::size_t k) const {
   return {Points_.data() + loop.Begin, std::size_t{loop.End} - loop.Begin};
 }
 
-// Most contours visit no corner twice: one sort of a copy finds out, and only the others are
-// walked with a stack. On the walk a vertex seen before closes the loop that left it: the
-// vertices pushed since are that loop, simple because each repeat is cut off as it comes.
+// Whether some vertex occurs twice: pairwise for the short contours that are most of a noise
+// image's (faster there than a sort), by sorting a copy for the others, which leaves the
+// sorted copy in Sorted_.
+bool SegmentRings::HasRepeatedVertex(const ContourSpan& contour) {
+  const std::uint32_t* v = contour.Vertices;
+  if (contour.Count <= 16) {
+    for (std::uint32_t i = 1; i < contour.Count; ++i)
+      for (std::uint32_t j = 0; j < i; ++j)
+        if (v[i] == v[j]) return true;
+    return false;
+  }
+  Sorted_.assign(v, v + contour.Count);
+  std::sort(Sorted_.begin(), Sorted_.end());
+  return std::adjacent_find(Sorted_.begin(), Sorted_.end()) != Sorted_.end();
+}
+
+// Most contours visit no corner twice and are one loop; only the others are walked with a
+// stack. On the walk a vertex seen before closes the loop that left it: the vertices pushed
+// since are that loop, simple because each repeat is cut off as it comes.
 void SegmentRings::AddContour(const ContourSpan& contour, std::int64_t height) {
   if (contour.Count == 0) return;
-  Sorted_.assign(contour.Vertices, contour.Vertices + contour.Count);
-  std::sort(Sorted_.begin(), Sorted_.end());
-  if (std::adjacent_find(Sorted_.begin(), Sorted_.end()) == Sorted_.end()) {
+  if (!HasRepeatedVertex(contour)) {
     AddLoop(contour.Vertices, contour.Count, contour.Width, height);
     return;
+  }
+  if (contour.Count <= 16) {  // the pairwise test sorted nothing
+    Sorted_.assign(contour.Vertices, contour.Vertices + contour.Count);
+    std::sort(Sorted_.begin(), Sorted_.end());
   }
   Repeated_.clear();
   for (std::size_t k = 1; k < Sorted_.size(); ++k)
@@ -87,13 +105,25 @@ void SegmentRings::AddContour(const ContourSpan& contour, std::int64_t height) {
 void SegmentRings::AddLoop(const std::uint32_t* vertices, std::size_t count, std::uint32_t width, std::int64_t height) {
   // Two vertices there and back: a crack with the segment on both sides, no area.
   if (count < 3) return;
-  const ContourSpan loop{vertices, std::uint32_t(count), width};
+  // Each vertex is one crack from the one before (a loop cut from a walk keeps its steps), so
+  // only the first needs a division.
+  Walk_.resize(count);
+  Walk_[0] = ContourSpan{vertices, std::uint32_t(count), width}.At(0);
+  const std::int64_t rowLength = std::int64_t{width} + 1;
+  for (std::size_t j = 1; j < count; ++j) {
+    const std::int64_t step = std::int64_t{vertices[j]} - std::int64_t{vertices[j - 1]};
+    Walk_[j] = Walk_[j - 1];
+    if (step == 1 || step == -1)
+      Walk_[j].X += step;
+    else
+      Walk_[j].R += step == rowLength ? 1 : -1;
+  }
   const auto begin = std::uint32_t(Points_.size());
   std::int64_t twiceArea = 0;
   for (std::size_t i = count; i-- > 0;) {
-    const ContourPoint before = loop.At(std::uint32_t(i + 1 == count ? 0 : i + 1));
-    const ContourPoint here = loop.At(std::uint32_t(i));
-    const ContourPoint after = loop.At(std::uint32_t(i == 0 ? count - 1 : i - 1));
+    const ContourPoint before = Walk_[i + 1 == count ? 0 : i + 1];
+    const ContourPoint here = Walk_[i];
+    const ContourPoint after = Walk_[i == 0 ? count - 1 : i - 1];
     const bool straight = (here.X - before.X) * (after.R - here.R) == (here.R - before.R) * (after.X - here.X);
     if (straight) continue;
     const RingPoint p{here.X, height - here.R};

@@ -57,6 +57,7 @@ class SegmentRings {
     std::uint32_t Begin, End;  // Points_[Begin .. End)
     bool Exterior;
   };
+  bool HasRepeatedVertex(const ContourSpan& contour);
   void AddContour(const ContourSpan& contour, std::int64_t height);
   void AddLoop(const std::uint32_t* vertices, std::size_t count, std::uint32_t width, std::int64_t height);
 
@@ -67,4 +68,5 @@ class SegmentRings {
   // Scratch of the split: the sorted vertices, the repeated ones, the walk's stack.
   std::vector<std::uint32_t> Sorted_, Repeated_, Stack_;
   std::vector<std::int64_t> StackPosition_;
+  std::vector<ContourPoint> Walk_;  // the loop's vertices as points
 };

@@ -8,6 +8,7 @@
 #include "document/current_document.h"
 #include "document/label_image.h"
 #include "document/tilvax_doc.h"
+#include "model/settings.h"
 #include "model/shell.h"
 #include "operations/segment_table_files.h"
 
@@ -26,9 +27,10 @@ ExportResult Unanalysed() { return {false, "There are no analysed segments to ex
 
 }  // namespace
 
-GeoJsonOptions GeoJsonOptionsFor(const Segmenter& s, const ExampleGroupTable& groups, bool calibrated) {
+GeoJsonOptions GeoJsonOptionsFor(const Segmenter& s, const ExampleGroupTable& groups, bool calibrated, int threads) {
   GeoJsonOptions options;
   options.Calibrated = calibrated;
+  options.Threads = threads;
   if (groups.GroupCount < 2 || s.Features.size() < s.SegmentCount) return options;
   // The classifier notes its last answer in the table; the program's own table keeps its note.
   ExampleGroupTable table = groups;
@@ -82,9 +84,9 @@ ExportKind ExportKindFor(const std::string& path) {
 
 bool IsCalibrated(const Segmenter& s) { return s.UnitLength != 1.0f || !s.UnitName.empty(); }
 
-ExportResult ExportSegments(const Segmenter& s, const std::string& path, const ExampleGroupTable& groups) {
+ExportResult ExportSegments(const Segmenter& s, const std::string& path, const ExampleGroupTable& groups, int threads) {
   switch (ExportKindFor(path)) {
-    case ExportKind::GeoJson: return ExportGeoJson(s, path, GeoJsonOptionsFor(s, groups, IsCalibrated(s)));
+    case ExportKind::GeoJson: return ExportGeoJson(s, path, GeoJsonOptionsFor(s, groups, IsCalibrated(s), threads));
     case ExportKind::LabelImage: return ExportLabelImage(s, path);
     case ExportKind::FeatureTable: return ExportFeatureTable(s, path, IsCalibrated(s));
     case ExportKind::Unknown: break;
@@ -94,7 +96,7 @@ ExportResult ExportSegments(const Segmenter& s, const std::string& path, const E
 
 void ExportCurrentDocument(const std::string& path) {
   const Segmenter* s = CurrentSegmenter();
-  const ExportResult result = s != nullptr ? ExportSegments(*s, path, ExampleGroups()) : Unanalysed();
+  const ExportResult result = s != nullptr ? ExportSegments(*s, path, ExampleGroups(), WorkerThreads()) : Unanalysed();
   ShowStatus(result.Text);
   if (!result.Written) ShowMessage(result.Text, "Export Segments");
 }

@@ -17,8 +17,8 @@ struct ExportResult {
 };
 
 // The GeoJSON options of s: its segments' nearest example groups (none with fewer than two
-// groups, which classify nothing) and the units.
-GeoJsonOptions GeoJsonOptionsFor(const Segmenter& s, const ExampleGroupTable& groups, bool calibrated);
+// groups, which classify nothing), the units, and the threads that format it.
+GeoJsonOptions GeoJsonOptionsFor(const Segmenter& s, const ExampleGroupTable& groups, bool calibrated, int threads = 1);
 
 ExportResult ExportGeoJson(const Segmenter& s, const std::string& path, const GeoJsonOptions& options);
 // The label image, a 16-bit PNG or a 32-bit TIFF as the name ends; a PNG is refused when the
@@ -37,7 +37,7 @@ inline constexpr const char* ExportEndingsText = ".geojson, .json, .png, .tif, .
 // or a unit name), as its report is.
 bool IsCalibrated(const Segmenter& s);
 // The export the file name asks for, of s's finished analysis.
-ExportResult ExportSegments(const Segmenter& s, const std::string& path, const ExampleGroupTable& groups);
+ExportResult ExportSegments(const Segmenter& s, const std::string& path, const ExampleGroupTable& groups, int threads);
 // File > Export Segments...: the current document's segments to `path`; the status bar says
 // what was written, and a message box why nothing was.
 void ExportCurrentDocument(const std::string& path);

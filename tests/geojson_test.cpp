@@ -179,6 +179,24 @@ TEST(GeoJson, GroupIsTheNearestOfTwoOrMoreExampleGroups) {
   EXPECT_EQ(features[2]["properties"]["group"].Integer, 1);
 }
 
+// Bands of segments formatted on several threads give the text of one: a 160 x 160
+// checkerboard's 25,600 one-pixel segments span several rounds of bands.
+TEST(GeoJson, AnyNumberOfThreadsWritesTheSameText) {
+  std::vector<std::string> rows(160, std::string(160, 'a'));
+  for (std::size_t y = 0; y < 160; ++y)
+    for (std::size_t x = 0; x < 160; ++x) rows[y][x] = (x + y) % 2 ? 'b' : 'a';
+  Segmenter s = Analysed(rows);
+  ASSERT_EQ(s.SegmentCount, 25600u);
+  s.Selected.assign(s.SegmentCount, 0);
+  const std::string one = GeoJsonText(s);
+  for (const int threads : {2, 3, 4, 7}) {
+    GeoJsonOptions options;
+    options.Threads = threads;
+    EXPECT_TRUE(GeoJsonText(s, options) == one) << threads << " threads";
+  }
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 25602);
+}
+
 // Every segment of uniform noise (about 270,000), read back from the file one feature at a
 // time by the JSON reader.
 TEST(GeoJson, EveryPolygonOfUniformNoiseCoversItsPixels) {

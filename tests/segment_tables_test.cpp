@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -126,6 +128,24 @@ TEST(SegmentTables, FeatureCsvHasTheTablesValuesUnderSnakeCaseNames) {
       EXPECT_EQ(Split(records[r].substr(0, records[r].size() - 1), ','), Split(lines[r], '\t')) << "record " << r;
     }
   }
+}
+
+// The integer shortcut beside its plain twin: every whole number it takes, the edges of its
+// range and values it leaves to to_chars.
+TEST(SegmentTables, ShortestFloatTextIsToCharsText) {
+  const auto same = [](float value) {
+    char fast[FeatureValueChars], plain[FeatureValueChars];
+    const std::string_view a(fast, std::size_t(WriteShortestFloat(fast, value) - fast));
+    const std::string_view b(plain, std::size_t(std::to_chars(plain, plain + FeatureValueChars, value).ptr - plain));
+    EXPECT_EQ(a, b) << "value " << value;
+    return a == b;
+  };
+  for (int k = -100000; k <= 100000; ++k)
+    if (!same(float(k))) break;
+  for (const float v : {-0.0f, 0.5f, -99999.5f, 99999.99f, 100000.0f, 1e6f, 123456789.0f, -1e20f, 1e-30f, 0.1f,
+                        std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::denorm_min()})
+    same(v);
 }
 
 TEST(SegmentTables, FeatureNamesForProgramsAreUniqueSnakeCase) {

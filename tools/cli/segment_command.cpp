@@ -368,7 +368,7 @@ int RunSegment(const std::vector<std::string>& args) {
     written = written && image.Written;
   }
   if (!options.GeoJsonPath.empty()) {
-    const GeoJsonOptions geoJson = GeoJsonOptionsFor(s, ExampleGroups(), options.Calibrated);
+    const GeoJsonOptions geoJson = GeoJsonOptionsFor(s, ExampleGroups(), options.Calibrated, WorkerThreads());
     report(ExportGeoJson(s, options.GeoJsonPath, geoJson).Written, options.GeoJsonPath);
   }
   ReleaseWhatOnlyTheTablesRead(doc);
