@@ -3,7 +3,7 @@
 // not, each on a line of its own.
 //
 //   {"type":"FeatureCollection","unit":"pixel","unit_length":1,"features":[
-//   {"type":"Feature","id":0,"geometry":{"type":"Polygon","coordinates":[[[0,3],[0,0],...]]},
+//   {"type":"Feature","id":0,"geometry":{"type":"Polygon","coordinates":[[[0,0],[5,0],...]]},
 //    "properties":{"index":0,"parent":null,"touches_border":true,"selected":false,
 //    "group":null,"area":13,"row_mean":1,...}},
 //   ...
@@ -59,7 +59,7 @@ class GeoJsonWriter {
   };
 
  private:
-  // Segments [first, last) of s into band b, each feature after ",\n" but the very first.
+  // Segments [first, last) of s into the band, each feature after ",\n" but the very first.
   void WriteSegments(const Segmenter& s, const GeoJsonOptions& options, std::uint32_t first, std::uint32_t last,
                      Band& band) const;
 
