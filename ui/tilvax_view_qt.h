@@ -1,7 +1,7 @@
 // The image view of one document: draws the document's display buffer (bottom-up BGR rows)
 // stretched with smooth scaling to the zoomed size, and turns mouse buttons, moves and key
-// releases into the mouse-mode operations. It owns Copy, Paste, Reload, Acquire and
-// Acquire Repeat.
+// releases into the mouse-mode operations. It owns Copy, Paste, Reload, Acquire, Acquire
+// Repeat and Export View.
 //
 // The first draw or mouse event (and every Paste and Reload) resets the view: the document
 // becomes current, the zoom starts at its initial level, and the window moves to the
@@ -27,7 +27,8 @@ class CTilvaxView : public QWidget {
   void InitView();
   // Recomputes the layout, fits the window to it and schedules a repaint.
   void Refresh();
-  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat); false for any other.
+  // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat, Export View); false
+  // for any other.
   bool OnCommand(int id);
   // What the view shows, as an image of its client size on the window's background.
   QImage Picture();
@@ -51,6 +52,7 @@ class CTilvaxView : public QWidget {
   void Paste();
   void Reload();
   void Acquire();
+  void ExportView();
 
   CTilvaxDoc* doc_;
   ViewState state_;
