@@ -20,7 +20,7 @@ constexpr double PixelsPerMillimetre = 72.0 / 25.4;
 constexpr int JpegQuality = 90;
 // With every row filter tried, zlib's fastest level makes a 1920x1080 picture a third smaller
 // than libvips's default (level 6, no filter) and in less time, 160 ms against 180; level 3
-// gains 1 % more in 210 ms, level 6 12 % in 400 ms (bench/encode_bench.cpp).
+// gains 1 % more in 210 ms, level 6 13 % in 400 ms (bench/encode_bench.cpp).
 constexpr int PngCompression = 1;
 
 bool EndsWith(std::string_view path, std::string_view ending) {
