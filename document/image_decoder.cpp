@@ -7,27 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "document/vips_image_ref.h"
+
 namespace {
-
-// One reference to a libvips image, dropped when it goes.
-class ImageRef {
- public:
-  ImageRef() = default;
-  explicit ImageRef(VipsImage* image) : image_(image) {}
-  ~ImageRef() { Reset(nullptr); }
-  ImageRef(const ImageRef&) = delete;
-  ImageRef& operator=(const ImageRef&) = delete;
-
-  VipsImage* Get() const { return image_; }
-  // Takes the result of one step in place of its input.
-  void Reset(VipsImage* next) {
-    if (image_ != nullptr) g_object_unref(image_);
-    image_ = next;
-  }
-
- private:
-  VipsImage* image_ = nullptr;
-};
 
 void DropLibraryMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -97,7 +79,7 @@ bool IsGrey(VipsImage* image) {
 bool IsSixteenBit(VipsImage* image) { return vips_image_get_format(image) == VIPS_FORMAT_USHORT; }
 
 // Step 2: sRGB (or grey) samples of 8 or 16 bits, alpha still separate.
-bool ConvertColours(ImageRef& image) {
+bool ConvertColours(VipsImageRef& image) {
   VipsImage* next = nullptr;
   // A profile describes the colours best; one that does not fit the pixels is passed over.
   if (!IsGrey(image.Get()) && vips_image_get_typeof(image.Get(), VIPS_META_ICC_NAME) != 0) {
@@ -240,7 +222,7 @@ DecodedImage DecodeImageFile(const std::string& path, std::uint64_t memory) {
   if (format == nullptr) return {std::nullopt, BitmapRefusal{UnsupportedFormatText, UnsupportedFormatCaption}, 1};
 
   // Step 1: nothing but the header has been read when this returns.
-  ImageRef image;
+  VipsImageRef image;
   {
     VipsImage* loaded = nullptr;
     if (vips_call(format->Loader, path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",

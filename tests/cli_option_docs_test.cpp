@@ -77,7 +77,7 @@ TEST(CliUsage, HelpAndStartValuesStandInTheirColumns) {
       // A forced break, and a synopsis one short of the help column.
       "                         as --method first segments with threshold to pick them\n"
       "  --add-group            the segments the --select options since the last --add-group\n",
-      "  --write-image FILE.bmp the transformed image\n",
+      "  --estimate-horizon X,Y print \"horizon X Y K\" for the segment under that pixel\n",
   };
   for (const char* line : lines) EXPECT_NE(usage.find(line), std::string::npos) << line << "\nin\n" << usage;
 }
@@ -126,7 +126,7 @@ TEST(CliManPage, TagsEveryOptionWithTheUsagesSynopsisAndNamesEveryWord) {
   // What the old page had left out.
   for (const char* text : {"--report FILE", "--shown LIST|all", "--colour-group X,Y", "--add-group", "--save-groups FILE",
                            "--load-groups FILE", "--select-group G", "--rotate DEGREES", "--crop X,Y,W,H",
-                           "--write-image FILE.bmp", "--estimate-horizon X,Y", "--unit-length S", "--calibrated"})
+                           "--write-image FILE.bmp|.png|.tif|.jpg", "--estimate-horizon X,Y", "--unit-length S", "--calibrated"})
     EXPECT_NE(page.find(text), std::string::npos) << text;
   EXPECT_NE(page.find("Tilvax " TILVAX_VERSION), std::string::npos);
   EXPECT_EQ(page.find('@'), std::string::npos) << "a mark was left in the page";

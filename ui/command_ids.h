@@ -14,7 +14,7 @@ enum CommandId : int {
   CmdSegment = 32772, CmdSelect = 32775, CmdConnect = 32777, CmdMouse = 32779,
   CmdInspect = 32780, CmdDistance = 32781, CmdUnit = 32782, CmdAquire = 32783,
   CmdAquireRepeat = 32784, CmdHtml = 32787, CmdReload = 32788, CmdPerspective = 32789,
-  CmdDisplay = 32794,
+  CmdDisplay = 32794, CmdExportView = 32795,
   CmdArrangePanels = 32800,  // Window > Arrange Panels: every open panel back to a free place
   CmdExportSegments = 32810,  // File > Export Segments...: outlines and features for other programs
 };

@@ -47,6 +47,7 @@ const std::map<int, const char*>& Prompts() {
       {CmdToolbar, "Show or hide the toolbar"},
       {CmdStatusBar, "Show or hide the status bar"},
       {CmdAquire, "Aquire new image from camera"},
+      {CmdExportView, "Save the segmentation as shown as a PNG or BMP image"},
   };
   return prompts;
 }
@@ -193,7 +194,8 @@ void CMainFrame::BuildMenus() {
   add(CmdClose, "&Close");
   add(CmdSave, "&Save\tCtrl+S")->setEnabled(false);
   add(CmdSaveAs, "Save &As...")->setEnabled(false);
-  add(CmdExportSegments, "&Export Segments...");
+  add(CmdExportView, "&Export View...");
+  add(CmdExportSegments, "Export Se&gments...");
   add(CmdExit, "E&xit");
   add(CmdAbout, "&About Tilvax...");
   add(CmdUndo, "Undo\tCtrl+Z")->setEnabled(false);
@@ -235,7 +237,8 @@ void CMainFrame::BuildMenus() {
   plainHelp_->addAction(actions_[CmdAbout]);
 
   docFile_ = new QMenu(QStringLiteral("&File"), this);
-  for (int id : {CmdNew, CmdOpen, CmdReload, CmdAquire, CmdAquireRepeat, CmdClose, CmdSave, CmdSaveAs, CmdExportSegments})
+  for (int id : {CmdNew, CmdOpen, CmdReload, CmdAquire, CmdAquireRepeat, CmdClose, CmdSave, CmdSaveAs, CmdExportView,
+                 CmdExportSegments})
     docFile_->addAction(actions_[id]);
   docFile_->addSeparator();
   docRecentEnd_ = docFile_->addSeparator();

@@ -1,6 +1,8 @@
 #include "ui/tilvax_view_qt.h"
 
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -16,6 +18,7 @@
 #include "model/segmenter.h"
 #include "operations/acquire.h"
 #include "operations/document_commands.h"
+#include "operations/export_view.h"
 #include "operations/history.h"
 #include "operations/image_setup.h"
 #include "operations/mouse_modes.h"
@@ -31,6 +34,26 @@ namespace {
 QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->size() : QSize(1024, 768);
+}
+
+// The Export View dialog: a PNG (or, by its filter or the name's ending, a BMP) beside the
+// image, under a name that never offers to overwrite the image itself. Empty when cancelled.
+QString ChooseExportFile(QWidget* parent, const std::string& imagePath) {
+  const QString png = QStringLiteral("PNG image (*.png)"), bmp = QStringLiteral("BMP image (*.bmp)");
+  QFileDialog dialog(parent, QStringLiteral("Export View"));
+  dialog.setObjectName(QStringLiteral("ExportViewDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({png, bmp});
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, bmp](const QString& filter) {
+    dialog.setDefaultSuffix(filter == bmp ? QStringLiteral("bmp") : QStringLiteral("png"));
+  });
+  const QFileInfo image(QString::fromStdString(imagePath));
+  const QString name = (imagePath.empty() ? QStringLiteral("view") : image.completeBaseName() + QStringLiteral("-view")) +
+                       QStringLiteral(".png");
+  dialog.selectFile(imagePath.empty() ? name : image.dir().filePath(name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 }  // namespace
@@ -203,6 +226,7 @@ bool CTilvaxView::OnCommand(int id) {
     case CmdAquireRepeat: CAcquireRepeat::Start(this); return true;
     case CmdUndo: StepHistory(true); return true;
     case CmdRedo: StepHistory(false); return true;
+    case CmdExportView: ExportView(); return true;
     case CmdExportSegments: RunExportSegmentsDialog(this, doc_); return true;
     default: return false;
   }
@@ -243,4 +267,9 @@ void CTilvaxView::Reload() {
   if (!ReloadDocument(*doc_)) return;
   InitView();
   Refresh();
+}
+
+void CTilvaxView::ExportView() {
+  const QString path = ChooseExportFile(this, doc_->PathName);
+  if (!path.isEmpty()) ::ExportView(*doc_, path.toStdString());
 }

@@ -1,7 +1,7 @@
 // The image view of one document: draws the document's display buffer (bottom-up BGR rows)
 // stretched with smooth scaling to the zoomed size, and turns mouse buttons, moves and key
 // releases into the mouse-mode operations. It owns Copy, Paste, Reload, Acquire,
-// Acquire Repeat, Undo and Redo.
+// Acquire Repeat, Undo, Redo and Export View.
 //
 // The first draw or mouse event (and every Paste and Reload) resets the view: the document
 // becomes current, the zoom starts at its initial level, and the window moves to the
@@ -28,7 +28,7 @@ class CTilvaxView : public QWidget {
   // Recomputes the layout, fits the window to it and schedules a repaint.
   void Refresh();
   // The view's commands (Copy, Paste, Reload, Acquire, Acquire Repeat, Undo, Redo, Export
-  // Segments); false for any other.
+  // View, Export Segments); false for any other.
   bool OnCommand(int id);
   // What the view shows, as an image of its client size on the window's background.
   QImage Picture();
@@ -55,6 +55,7 @@ class CTilvaxView : public QWidget {
   void Acquire();
   // Undo (back) or Redo, and the view follows the image put back.
   void StepHistory(bool back);
+  void ExportView();
 
   CTilvaxDoc* doc_;
   ViewState state_;

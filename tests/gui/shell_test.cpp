@@ -52,9 +52,10 @@ TEST_F(GuiTest, ADocumentWindowBringsItsMenuAndTitle) {
   EXPECT_EQ(MenuTexts(bar->actions()), (QStringList{"&File", "Edit", "Mouse", "&Segment", "&Connect", "Se&lect", "&Inspect",
                                                     "&Display", "Dis&tance", "Unit", "&Window", "Html", "Perspective"}));
   const QStringList file = MenuTexts(MenuNamed(bar, "&File")->actions());
-  EXPECT_EQ(file.mid(0, 9), (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Reload...\tCtrl+R", "A&quire\tCtrl+A",
-                                         "Aquire &Repeat", "&Close", "&Save\tCtrl+S", "Save &As...", "&Export Segments..."}));
-  EXPECT_TRUE(file[9].startsWith("&1 ")) << file[9].toStdString();
+  EXPECT_EQ(file.mid(0, 10), (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Reload...\tCtrl+R", "A&quire\tCtrl+A",
+                                         "Aquire &Repeat", "&Close", "&Save\tCtrl+S", "Save &As...", "&Export View...",
+                                         "Export Se&gments..."}));
+  EXPECT_TRUE(file[10].startsWith("&1 ")) << file[10].toStdString();
   EXPECT_EQ(file.mid(file.size() - 2), (QStringList{"E&xit", "&About Tilvax..."}));
   EXPECT_EQ(MenuTexts(MenuNamed(bar, "Edit")->actions()),
             (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy \tCtrl+C", "Paste\tCtrl+V"}));

@@ -1,6 +1,7 @@
-// tilvax-cli grab OUT.bmp [--device N] [--frames K]: opens the camera as Acquire does, grabs
-// K frames (1 unless told) from the N-th device found (0 unless told) and writes the last as
-// a 24-bit BMP. Exit 2 with the reason when there is no camera, no frame or no file.
+// tilvax-cli grab OUT.bmp|.png|.tif|.jpg [--device N] [--frames K]: opens the camera as
+// Acquire does, grabs K frames (1 unless told) from the N-th device found (0 unless told) and
+// writes the last in the format of OUT's name: PNG, TIFF, JPEG, or else a 24-bit BMP. Exit 2
+// with the reason when there is no camera, no frame or no file.
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "document/bmp_reader.h"
-#include "document/bmp_writer.h"
 #include "document/camera_capture.h"
+#include "document/image_encoder.h"
 #include "tools/cli/camera_choice.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/option_text.h"
@@ -17,7 +18,7 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: tilvax-cli grab OUT.bmp [--device N] [--frames K]\n", stderr);
+  std::fputs("usage: tilvax-cli grab OUT.bmp|.png|.tif|.jpg [--device N] [--frames K]\n", stderr);
   return 1;
 }
 
@@ -64,7 +65,7 @@ int RunGrab(const std::vector<std::string>& args) {
   camera.ShutdownCamera();
   BitmapLayout layout;
   if (CheckInfoHeader(block) || LocatePixelRows(block, layout)) return Refuse("tilvax-cli: the frame is not a bitmap");
-  if (!WriteBmp24(out, block.data() + layout.PixelOffset, layout.Width, layout.Height))
+  if (!WriteColourImage(out, block.data() + layout.PixelOffset, layout.Width, layout.Height))
     return Refuse("tilvax-cli: cannot write " + out);
   return 0;
 }

@@ -22,8 +22,8 @@ int Usage() {
              "  info IMAGE           image size and decision range\n"
              "  segment IMAGE        segment, measure, select, write code; run it alone for its options\n"
              "  devices              the capture devices found\n"
-             "  grab OUT.bmp [--device N] [--frames K]\n"
-             "                       write the last of K camera frames as a 24-bit BMP\n"
+             "  grab OUT.bmp|.png|.tif|.jpg [--device N] [--frames K]\n"
+             "                       write the last of K camera frames as a BMP, PNG, TIFF or JPEG\n"
              "  --version            the program's name and version\n",
              stderr);
   std::fprintf(stderr, "IMAGE is a %s file\nsee also: man tilvax-cli\n", ReadableFormatList("or").c_str());

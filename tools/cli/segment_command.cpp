@@ -4,13 +4,14 @@
 // start values unless told otherwise) through the full analysis, and prints "segments N",
 // "inner-contours M", "selected K" and "selected-area A", after any --connect and --merge
 // steps have joined segments. Optional files: the feature table (CSV for a ".csv" name), the
-// label map (raw, or as an image), the topology rows, the rendered display as a BMP, every
-// segment's outline as GeoJSON, the HTML or SVG code, and the statistics report of the
-// selected segments with the features --shown names. A scale (--unit-length
-// or --pixels-per-unit) calibrates the report, and with --calibrated the feature table;
-// --measure prints the three mouse distances of two picks in units.
+// label map (raw, or as an image), the topology rows, the rendered display as an image (PNG,
+// TIFF, JPEG or BMP by the name's ending), every segment's outline as GeoJSON, the HTML or SVG
+// code, and the statistics report of the selected segments with the features --shown names.
+// A scale (--unit-length or --pixels-per-unit) calibrates the report, and with --calibrated
+// the feature table; --measure prints the three mouse distances of two picks in units.
 // Before segmenting, the transform options turn, crop or change the perspective of the
-// image in the order given; --write-image keeps the transformed image.
+// image in the order given; --write-image keeps the transformed image, in any of the
+// formats --render writes.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,7 +24,7 @@
 #include "base/release_storage.h"
 #include "base/safe_write.h"
 #include "codegen/code_generator.h"
-#include "document/bmp_writer.h"
+#include "document/image_encoder.h"
 #include "document/tilvax_doc.h"
 #include "model/example_groups.h"
 #include "model/segmenter.h"
@@ -57,9 +58,9 @@ namespace {
 bool WritePixelFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTableFile(s, path, false); }
 bool WriteCalibratedFeatureTable(const Segmenter& s, const std::string& path) { return WriteFeatureTableFile(s, path, true); }
 
-// The display buffer as the view shows it, a bottom-up 24-bit BMP.
+// The display buffer as the view shows it, in the format of the file's name.
 bool WriteRender(const Segmenter& s, const std::string& path) {
-  return s.DisplayBuffer && WriteBmp24(path, s.DisplayBuffer, s.Width, s.Height);
+  return s.DisplayBuffer && WriteColourImage(path, s.DisplayBuffer, s.Width, s.Height);
 }
 
 void ApplyCriteria(const std::vector<CriterionChoice>& criteria) {
@@ -123,13 +124,13 @@ bool RunGroupSteps(Segmenter& s, const SegmentOptions& o) {
   return ok;
 }
 
-// The image's own colours (no segmentation drawn), a bottom-up 24-bit BMP.
+// The image's own colours (no segmentation drawn), in the format of the file's name.
 bool WriteImage(const Segmenter& s, const std::string& path) {
   const std::size_t rowBytes = 3 * std::size_t(s.Width), stride = rowBytes + (s.Width & 3);
   std::vector<std::uint8_t> rows(stride * s.Height, 0);
   for (std::size_t y = 0; y < s.Height; ++y)
     std::copy_n(s.PackedImage.begin() + std::ptrdiff_t(rowBytes * y), rowBytes, rows.begin() + std::ptrdiff_t(stride * y));
-  return WriteBmp24(path, rows.data(), s.Width, s.Height);
+  return WriteColourImage(path, rows.data(), s.Width, s.Height);
 }
 
 // The transform options in their order, by the view's rules: a rotation after a crop is

@@ -36,6 +36,10 @@ const Vocabulary<ConnectModeKind> ConnectModes{
 const Vocabulary<int> AreaTypes{
     "area-types", {{"circle", AreaCircle}, {"rectangle", AreaRectangle}, {"polygon", AreaPolygon}, {"auto", AreaAutoChoice}}};
 
+// The image files --render and --write-image write: the name's ending picks the format
+// (document/image_encoder.h), any ending but these a BMP.
+const char* const ImageFileForms = "FILE.bmp|.png|.tif|.jpg";
+
 // The limits of option values that no other part of the program names.
 constexpr int BlurSigmaLimit = 1000000;        // --blur
 constexpr float CriterionValueLimit = 1e30f;   // a --select VALUE, either way
@@ -274,7 +278,7 @@ const std::vector<SegmentOptionRule>& SegmentOptionRules() {
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.LabelsPath, v); }},
       {.Name = "--topology", .Value = "FILE", .Meaning = "a file name", .SharesLine = true,
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.TopologyPath, v); }},
-      {.Name = "--render", .Value = "FILE.bmp", .Meaning = "a file name", .SharesLine = true,
+      {.Name = "--render", .Value = ImageFileForms, .Meaning = "a file name", .SharesLine = true,
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.RenderPath, v); }},
       {.Name = "--labels-image", .Value = "FILE.png|FILE.tif", .Meaning = "a file name ending in .png, .tif or .tiff",
        .Help = "the label map as an image, top row first: 16-bit PNG, 32-bit TIFF",
@@ -351,7 +355,7 @@ const std::vector<SegmentOptionRule>& SegmentOptionRules() {
        .Parse = [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Warp, 3, v); }},
       {.Name = "--unwarp", .Value = "X,Y,K", .Meaning = "X,Y,K", .SharesLine = true,
        .Parse = [](SegmentOptions& o, std::string_view v) { return AddTransform(o, TransformStep::Unwarp, 3, v); }},
-      {.Name = "--write-image", .Value = "FILE.bmp", .Meaning = "a file name", .Help = "the transformed image",
+      {.Name = "--write-image", .Value = ImageFileForms, .Meaning = "a file name", .Help = "the transformed image",
        .Parse = [](SegmentOptions& o, std::string_view v) { return SetPath(o.WriteImagePath, v); }},
       {.Name = "--estimate-horizon", .Value = "X,Y", .Meaning = "X,Y of a pixel",
        .Help = "print \"horizon X Y K\" for the segment under that pixel",
