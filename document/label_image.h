@@ -2,12 +2,11 @@
 // pixel whose value is the pixel's segment number, rows top first as every viewer shows the
 // picture (LabelMap, and the raw --labels file, keep the bitmap's bottom-up rows).
 //   PNG   16-bit grey, for segmentations whose numbers all fit (at most 65536 segments);
-//   TIFF  32-bit unsigned integer samples, one band, deflate-compressed, for any count.
-// Both are written through libvips (document/image_decoder.h starts it).
+//   TIFF  32-bit unsigned grey samples, for any count.
+// Encoded by the image encoder (document/image_encoder.h), losslessly.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -20,7 +19,7 @@ std::optional<LabelImageKind> LabelImageKindFor(const std::string& path);
 // The most segments a 16-bit sample numbers: 0 .. 65535.
 inline constexpr std::uint64_t Png16SegmentLimit = 65536;
 
-// Encodes s's finished label map (not pending, PixelCount entries) as `kind` into `out`.
-// False, with `problem` saying why, when libvips did not start or failed; a PNG of more than
-// Png16SegmentLimit segments is never asked for (the caller refuses it with its own message).
-bool WriteLabelImage(const Segmenter& s, LabelImageKind kind, std::FILE* out, std::string& problem);
+// The file's bytes for s's finished label map (not pending, PixelCount entries); none when
+// the encoder fails. A PNG of more than Png16SegmentLimit segments is never asked for (the
+// caller refuses it with its own message).
+std::optional<std::string> EncodeLabelImage(const Segmenter& s, LabelImageKind kind);

@@ -58,12 +58,10 @@ ExportResult ExportLabelImage(const Segmenter& s, const std::string& path) {
     return {false, "The " + std::to_string(s.SegmentCount) + " segments are numbered up to " +
                        std::to_string(s.SegmentCount - 1) + ", more than the 65535 a 16-bit PNG holds: name a .tif file "
                        "for a 32-bit TIFF"};
-  std::string problem;
-  const WriteOutcome outcome =
-      WriteFileSafely(path, [&](std::FILE* out) { return WriteLabelImage(s, *kind, out, problem); });
-  if (outcome != WriteOutcome::Written)
-    return {false, problem.empty() ? WriteFailure(path, outcome, errno)
-                                   : "Could not write " + path + ": " + problem + "; the previous file is unchanged"};
+  const std::optional<std::string> bytes = EncodeLabelImage(s, *kind);
+  if (!bytes) return {false, "Could not write " + path + ": the image library could not encode it"};
+  const WriteOutcome outcome = WriteFileSafely(path, *bytes);
+  if (outcome != WriteOutcome::Written) return {false, WriteFailure(path, outcome, errno)};
   const char* form = *kind == LabelImageKind::Png16 ? "16-bit PNG" : "32-bit TIFF";
   return {true, "Wrote the labels of " + Segments(s.SegmentCount) + " to " + path + " (" + form + ")"};
 }
