@@ -10,8 +10,8 @@
 
 namespace {
 
-// Segments a band formats in one round: with four bands a round of noise is about 15 MB of
-// text, all that is held before it goes to the file.
+// Segments a band formats in one round: with three bands formatting a round of noise is about
+// 11 MB of text, and two rounds (one being written, one being made) are all that is held.
 constexpr std::uint32_t BandSegments = 4096;
 // The most text a feature needs besides its coordinates (properties at most 34 values of 24
 // characters under keys of at most 20, the relations and the frame around them), and the
@@ -114,30 +114,43 @@ void GeoJsonWriter::Write(const Segmenter& s, const GeoJsonOptions& options, con
   header += ",\"features\":[\n";
   put(header);
 
-  const auto bands = std::uint32_t(std::max(1, options.Threads));
-  Bands_.resize(bands);
+  // Rounds of segments: while the bands format round r, the calling thread (band 0) hands
+  // round r - 1 to `put`, so the file is written while the text is made. One thread does the
+  // same steps one after the other.
+  const bool pool = options.Threads > 1;
+  const auto formatters = std::uint32_t(pool ? options.Threads - 1 : 1);
+  for (std::vector<Band>& set : Bands_) set.resize(formatters);
+  const std::uint32_t perRound = formatters * BandSegments;
+  const std::uint32_t rounds = s.SegmentCount / perRound + (s.SegmentCount % perRound != 0 ? 1 : 0);
   struct Round {
     GeoJsonWriter& Writer;
     const Segmenter& S;
     const GeoJsonOptions& Options;
-    std::uint32_t First, Last;
+    const TextBlocks& Put;
+    std::uint32_t Number, Rounds, PerRound;
   };
-  for (std::uint32_t first = 0; first < s.SegmentCount; first += bands * BandSegments) {
-    Round round{*this, s, options, first, std::min<std::uint32_t>(s.SegmentCount, first + bands * BandSegments)};
-    // Each band formats its own run of segments into its own text; the texts go out in order.
-    RunBandsInPool(
-        bands,
-        [](void* context, std::uint32_t b) {
-          const Round& r = *static_cast<const Round*>(context);
-          const std::uint32_t begin = std::min(r.Last, r.First + b * BandSegments);
-          const std::uint32_t end = std::min(r.Last, begin + BandSegments);
-          Band& band = r.Writer.Bands_[b];
-          band.Used = 0;
-          r.Writer.WriteSegments(r.S, r.Options, begin, end, band);
-        },
-        &round);
-    for (const Band& band : Bands_)
-      if (band.Used > 0) put(std::string_view(band.Text.data(), band.Used));
+  const auto step = [](void* context, std::uint32_t b) {
+    const Round& r = *static_cast<const Round*>(context);
+    if (b == 0) {
+      if (r.Number > 0)
+        for (const Band& band : r.Writer.Bands_[(r.Number - 1) % 2])
+          if (band.Used > 0) r.Put(std::string_view(band.Text.data(), band.Used));
+      return;
+    }
+    if (r.Number >= r.Rounds) return;
+    Band& band = r.Writer.Bands_[r.Number % 2][b - 1];
+    const std::uint32_t begin = std::min(r.S.SegmentCount, r.Number * r.PerRound + (b - 1) * BandSegments);
+    band.Used = 0;
+    r.Writer.WriteSegments(r.S, r.Options, begin, std::min(r.S.SegmentCount, begin + BandSegments), band);
+  };
+  for (std::uint32_t r = 0; r <= rounds; ++r) {
+    Round round{*this, s, options, put, r, rounds, perRound};
+    if (pool) {
+      RunBandsInPool(formatters + 1, step, &round);
+    } else {
+      step(&round, 0);
+      step(&round, 1);
+    }
   }
   put("\n]}\n");
 }

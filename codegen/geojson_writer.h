@@ -23,6 +23,7 @@
 // values: the double product with nine significant digits, as in the feature table).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ struct GeoJsonOptions {
   // [SegmentCount]: each segment's nearest example group, NoGroup for none; empty when there
   // are no example groups to classify by, which writes null for every segment.
   std::vector<std::int32_t> NearestGroups;
-  // Bands of segments formatted at once (on the band pool); any number writes the same bytes.
+  // Threads that make the text: above 1, one writes while the others format bands of
+  // segments (on the band pool); any number writes the same bytes.
   int Threads = 1;
 };
 
@@ -64,7 +66,8 @@ class GeoJsonWriter {
                      Band& band) const;
 
   HoleContours Holes_;
-  std::vector<Band> Bands_;
+  // The bands of two rounds: one being formatted while the other is written.
+  std::array<std::vector<Band>, 2> Bands_;
   // `,"area":` and the like, the text before each feature's value.
   std::vector<std::string> FeatureLabels_;
 };

@@ -101,9 +101,9 @@ struct Segmenter {
   } Analysed;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
-  // ChildCount, InnerContourSegment and SegmentArea do not describe the traced segments. Only operations finish
-  // them (the pipeline, the mouse read-outs, joining, the trackbar); every stage that reads
-  // them expects them complete (ExpectLabels).
+  // ChildCount, InnerContourSegment and SegmentArea do not describe the traced segments. Only
+  // operations finish them (the pipeline, the mouse read-outs, joining, the trackbar); every
+  // stage that reads them expects them complete (ExpectLabels).
   bool LabelsPending = false;
 };
 

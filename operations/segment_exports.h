@@ -13,7 +13,7 @@
 
 struct ExportResult {
   bool Written = false;
-  std::string Text;  // "Wrote 602 segments to out.geojson", or the reason for nothing
+  std::string Text;  // "Wrote the outlines of 602 segments to out.geojson", or why nothing was
 };
 
 // The GeoJSON options of s: its segments' nearest example groups (none with fewer than two
