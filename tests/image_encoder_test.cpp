@@ -4,10 +4,8 @@
 #include "document/image_encoder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <vips/vips.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "document/decoded_block.h"
 #include "document/image_decoder.h"
 #include "tests/image_kit.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -63,23 +62,6 @@ std::vector<Sample> ReadChannel(const std::string& path, VipsBandFormat format) 
   g_object_unref(image);
   return samples;
 }
-
-// Writes beyond `bytes` fail with EFBIG, as on a full disk, until the guard ends.
-struct FileSizeLimit {
-  rlimit Old{};
-  void (*OldHandler)(int) = nullptr;
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Old);
-    OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &Old);
-    std::signal(SIGXFSZ, OldHandler);
-  }
-};
 
 TEST(ImageEncoder, TheFileNamePicksTheFormatInAnyCase) {
   const struct {

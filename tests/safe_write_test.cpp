@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <sys/wait.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "document/bmp_writer.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -42,23 +42,6 @@ struct ScratchDir {
 };
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Writes beyond `bytes` fail with EFBIG, as on a full disk, until the guard ends.
-struct FileSizeLimit {
-  rlimit Old{};
-  void (*OldHandler)(int) = nullptr;
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Old);
-    OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &Old);
-    std::signal(SIGXFSZ, OldHandler);
-  }
-};
 
 const std::vector<std::uint8_t> Rows(3 * 200 * 200, 0x40);
 
