@@ -5,6 +5,7 @@
 #include "model/settings.h"
 #include "operations/session.h"
 #include "segment/trace.h"
+#include "tests/hanging_loops.h"
 #include "tests/image_kit.h"
 #include "tests/trace_reference.h"
 
@@ -140,24 +141,9 @@ TEST_F(EdgeDif, ChainJoiningTwoLoopsDoesNotMakeASegmentItsOwnParent) {
 }
 
 TEST_F(EdgeDif, StructureHangingByItsLowestCornerIsOneHoleContour) {
-  // Two one-pixel loops, round (1,2) and round (3,1), joined by a chain that turns at vertex
-  // (1,1): up to (1,2), and along y = 1 to (3,1). The chain meets nothing else, so (1,1) is
-  // the structure's lowest vertex and the background's contour round it passes (1,1) twice:
-  // up the chain, round the upper loop, down, then along the chain, round the right loop and
-  // back. The grid is given directly, as the differences would crack it; 6x4, a = 7.
-  const std::uint32_t w = 6, h = 4, a = w + 1;
-  Segmenter s = ClassImage(w, h, std::vector<std::uint32_t>(w * h, 0));
-  AppSettings().SegmentMethod = MethodThreshold;
-  BuildCrackGrid(s, CurrentAnalysisOptions());  // the frame
-  const auto crack = [&](std::uint32_t x, std::uint32_t y, unsigned d) {
-    const std::uint32_t v = x + a * y, u = d == 1 ? v + 1 : v + a;
-    s.CrackGrid[v] = std::uint8_t(s.CrackGrid[v] | d);
-    s.CrackGrid[u] = std::uint8_t(s.CrackGrid[u] | (d == 1 ? 4 : 8));
-  };
-  crack(1, 1, 2), crack(1, 1, 1), crack(2, 1, 1);                  // the chain
-  crack(1, 2, 1), crack(2, 2, 2), crack(1, 3, 1), crack(1, 2, 2);  // round pixel (1,2)
-  crack(3, 1, 1), crack(4, 1, 2), crack(3, 2, 1), crack(3, 1, 2);  // round pixel (3,1)
-  TraceCrackGrid(s);
+  // The chain meets nothing else, so (1,1) is the structure's lowest vertex.
+  const std::uint32_t w = HangingLoopsWidth, h = HangingLoopsHeight;
+  Segmenter s = TraceHangingLoops();
   MarkBorderSegments(s);
   ASSERT_EQ(s.SegmentCount, 3u) << "the background and the two loops' pixels";
   ASSERT_EQ(s.InnerContourCount, 2u);

@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "operations/session.h"
 #include "segment/trace.h"
+#include "tests/hanging_loops.h"
 #include "tests/image_kit.h"
 #include "tests/ring_checks.h"
 
@@ -124,19 +125,8 @@ TEST(SegmentRings, RandomPicturesKeepTheRules) {
 // along another to the loop round (3,1) and back. The chains enclose nothing and go; the two
 // loops are holes.
 TEST(SegmentRings, ChainsWalkedBothWaysLeaveNoRing) {
-  const std::uint32_t w = 6, h = 4, a = w + 1;
-  Segmenter s = ClassImage(w, h, std::vector<std::uint32_t>(w * h, 0));
-  AppSettings().SegmentMethod = MethodThreshold;
-  BuildCrackGrid(s, CurrentAnalysisOptions());  // the frame
-  const auto crack = [&](std::uint32_t x, std::uint32_t y, unsigned d) {
-    const std::uint32_t v = x + a * y, u = d == 1 ? v + 1 : v + a;
-    s.CrackGrid[v] = std::uint8_t(s.CrackGrid[v] | d);
-    s.CrackGrid[u] = std::uint8_t(s.CrackGrid[u] | (d == 1 ? 4 : 8));
-  };
-  crack(1, 1, 2), crack(1, 1, 1), crack(2, 1, 1);                  // the chains
-  crack(1, 2, 1), crack(2, 2, 2), crack(1, 3, 1), crack(1, 2, 2);  // round pixel (1,2)
-  crack(3, 1, 1), crack(4, 1, 2), crack(3, 2, 1), crack(3, 1, 2);  // round pixel (3,1)
-  TraceCrackGrid(s);
+  const std::uint32_t w = HangingLoopsWidth, h = HangingLoopsHeight;
+  Segmenter s = TraceHangingLoops();
   ASSERT_EQ(s.InnerContourCount, 2u);
   ASSERT_EQ(s.InnerContourSegment, (std::vector<std::uint32_t>{w * h, 0}));
   EXPECT_EQ(CheckEverySegment(s), (std::vector<std::size_t>{3, 1, 1}));
