@@ -275,7 +275,7 @@ int RunBatch(const std::vector<std::string>& args) {
   const std::string summaryName = sharded ? ShardTableName(SummaryTableName, batch.ShardIndex, batch.ShardCount)
                                           : std::string(SummaryTableName);
   std::vector<std::string> paths;
-  if (!GatherInputs(batch, paths)) return 2;
+  if (const int status = GatherInputs(batch, paths); status != 0) return status;
   if (paths.empty()) {
     std::fputs("batch: the inputs hold no image\n", stderr);
     return 1;

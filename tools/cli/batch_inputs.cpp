@@ -97,20 +97,20 @@ std::vector<std::pair<const char*, std::string*>> OutputFields(SegmentOptions& o
 
 }  // namespace
 
-bool GatherInputs(const BatchChoices& batch, std::vector<std::string>& paths) {
+int GatherInputs(const BatchChoices& batch, std::vector<std::string>& paths) {
   paths.clear();
   for (const std::string& input : batch.Inputs) {
     const bool ok = input.size() > 1 && input[0] == '@' ? AddList(input.substr(1), batch.Recursive, paths)
                                                         : AddInput(input, batch.Recursive, paths);
-    if (!ok) return false;
+    if (!ok) return 2;
   }
   std::set<std::string> seen;
   for (const std::string& path : paths)
     if (!seen.insert(fs::path(path).lexically_normal().string()).second) {
       std::fprintf(stderr, "batch: %s is in the input list twice\n", path.c_str());
-      return false;
+      return 1;
     }
-  return true;
+  return 0;
 }
 
 std::optional<std::string> FillPattern(const std::string& pattern, const std::string& input, std::size_t index) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ struct BatchImage {
 
 // The input list: each file as given, each folder's images (by their endings, hidden names
 // left out; its folders' too with `recursive`) sorted by path, each line of an @LIST file as
-// an input of its own. False, after a message, when a list or a folder cannot be read or a
-// path comes twice.
-bool GatherInputs(const BatchChoices& batch, std::vector<std::string>& paths);
+// an input of its own. After a message: 2 when a list or a folder cannot be read, 1 when a
+// path comes twice; else 0.
+int GatherInputs(const BatchChoices& batch, std::vector<std::string>& paths);
 
 // "{stem}" (the file name without its last ending), "{name}" (the file name) and "{index}"
 // (the place in the input list, from 0) of one input filled into a pattern; nothing when the
