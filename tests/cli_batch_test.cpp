@@ -64,6 +64,13 @@ const std::string& ImageFolder() {
   return folder;
 }
 
+// A temporary path with nothing at it yet.
+std::string Fresh(const std::string& name) {
+  const std::string path = TempPath(name);
+  fs::remove_all(path);
+  return path;
+}
+
 CliRun Batch(const std::string& out, const std::string& more) {
   return RunCli("batch " + ShellQuoted(ImageFolder()) + " --out " + ShellQuoted(out) + RunOptions + " " + more);
 }
@@ -135,7 +142,7 @@ const std::string& WholeRun(const std::string& more = "") {
 }
 
 TEST(CliBatch, FourJobsWriteWhatOneJobWritesAndBadFilesGetTheirRows) {
-  const std::string four = TempPath("batch_four");
+  const std::string four = Fresh("batch_four");
   const CliRun run = Batch(four, "--jobs 4");
   EXPECT_EQ(run.Status, 3) << run.Err;
   EXPECT_EQ(Features(four), Features(WholeRun()));
@@ -178,7 +185,7 @@ TEST(CliBatch, FourJobsWriteWhatOneJobWritesAndBadFilesGetTheirRows) {
 }
 
 TEST(CliBatch, FeatureRowsAreTheRowsOfSegmentsOwnTable) {
-  const std::string image = ImageFolder() + "/coffee.tif", own = TempPath("batch_own.csv");
+  const std::string image = ImageFolder() + "/coffee.tif", own = Fresh("batch_own.csv");
   const CliRun run = RunCli("segment " + ShellQuoted(image) + " --fraction 0.4 --select area:over:40 --features " + own);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::vector<std::string> segment = Lines(ReadWholeFile(own));
@@ -189,7 +196,7 @@ TEST(CliBatch, FeatureRowsAreTheRowsOfSegmentsOwnTable) {
   EXPECT_EQ(batch, std::vector<std::string>(segment.begin() + 1, segment.end()));
 
   // --selected-only keeps those rows whose segment is selected: as many as the summary says.
-  const std::string selected = TempPath("batch_selected");
+  const std::string selected = Fresh("batch_selected");
   ASSERT_EQ(RunCli("batch " + ShellQuoted(image) + " --out " + selected + " --fraction 0.4 --select area:over:40 "
                    "--selected-only").Status, 0);
   const std::vector<std::string> f = Fields(Lines(ReadWholeFile(selected + "/summary.csv"))[1]);
@@ -199,7 +206,7 @@ TEST(CliBatch, FeatureRowsAreTheRowsOfSegmentsOwnTable) {
 }
 
 TEST(CliBatch, ThreeShardsMergeIntoTheWholeRunsTables) {
-  const std::string dir = TempPath("batch_shards");
+  const std::string dir = Fresh("batch_shards");
   for (int k = 0; k < 3; ++k) {
     const CliRun run = Batch(dir, "--jobs 2 --shard " + std::to_string(k) + "/3");
     EXPECT_EQ(run.Status, k == 1 || k == 2 ? 3 : 0) << "shard " << k << "\n" << run.Err;
@@ -215,7 +222,7 @@ TEST(CliBatch, ThreeShardsMergeIntoTheWholeRunsTables) {
   EXPECT_EQ(OutputFiles(dir), OutputFiles(WholeRun()));
 
   // A folder with one shard missing is refused.
-  const std::string partial = TempPath("batch_partial");
+  const std::string partial = Fresh("batch_partial");
   fs::create_directories(partial);
   for (const char* table : {"features.0-of-3.csv", "summary.0-of-3.csv"}) fs::copy_file(dir + "/" + table, partial + "/" + table);
   const CliRun refused = RunCli("batch --merge-shards " + ShellQuoted(partial));
@@ -238,7 +245,7 @@ class CliBatchStopped : public testing::TestWithParam<StopCase> {};
 
 TEST_P(CliBatchStopped, ResumeEndsWithTheTablesOfAnUninterruptedRun) {
   const StopCase c = GetParam();
-  const std::string dir = TempPath("batch_stopped_" + std::to_string(c.Signal));
+  const std::string dir = Fresh("batch_stopped_" + std::to_string(c.Signal));
   ChildCli child({"batch", ImageFolder(), "--out", dir, "--jobs", "1", "--fraction", "0.4", "--select", "area:over:40",
                   "--svg", "{name}.svg", "--render", "renders/{stem}.{index}.png", "--blur", "1"},
                  {});
@@ -322,7 +329,7 @@ TEST(CliBatch, WrongOptionsAreRefusedBeforeAnythingIsWritten) {
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.Options);
-    const std::string out = TempPath("batch_refused");
+    const std::string out = Fresh("batch_refused");
     const CliRun run = RunCli("batch " + ShellQuoted(ImageFolder()) + " --out " + out + " " + c.Options);
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
@@ -334,7 +341,7 @@ TEST(CliBatch, WrongOptionsAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(CliBatch, ListsFoldersInFoldersAndFilesComeInTheOrderGiven) {
-  const std::string tree = TempPath("batch_tree");
+  const std::string tree = Fresh("batch_tree");
   fs::create_directories(tree + "/b/deeper");
   fs::copy_file(ImageFolder() + "/coffee_small.png", tree + "/b/deeper/z.png");
   fs::copy_file(ImageFolder() + "/coffee_small.png", tree + "/b/a.png");
@@ -350,7 +357,7 @@ TEST(CliBatch, ListsFoldersInFoldersAndFilesComeInTheOrderGiven) {
     for (const std::string& line : Lines(ReadWholeFile(dir + "/summary.csv"))) paths.push_back(Fields(line)[0]);
     return paths;
   };
-  const std::string flat = TempPath("batch_flat"), deep = TempPath("batch_deep");
+  const std::string flat = Fresh("batch_flat"), deep = Fresh("batch_deep");
   ASSERT_EQ(RunCli("batch " + ShellQuoted(ImageFolder() + "/coffee.png") + " @" + list + " --out " + flat).Status, 0);
   EXPECT_EQ(pathsOf(flat), (std::vector<std::string>{"path", ImageFolder() + "/coffee.png",
                                                      ImageFolder() + "/chelsea.png", tree + "/b/a.png"}));
