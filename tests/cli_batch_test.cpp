@@ -20,6 +20,7 @@
 #include "tests/child_cli.h"
 #include "tests/image_files.h"
 #include "tests/test_support.h"
+#include "tools/cli/segment_options.h"
 
 namespace fs = std::filesystem;
 
@@ -338,6 +339,9 @@ TEST(CliBatch, WrongOptionsAreRefusedBeforeAnythingIsWritten) {
   const CliRun noOut = RunCli("batch " + ShellQuoted(ImageFolder()));
   EXPECT_EQ(noOut.Status, 1);
   EXPECT_NE(noOut.Err.find("usage: tilvax-cli batch INPUT... --out DIR"), std::string::npos) << noOut.Err;
+  for (const SegmentOptionRule& rule : BatchOptionRules())
+    EXPECT_NE(noOut.Err.find("  " + rule.Name + (rule.Value.empty() ? "" : " " + rule.Value)), std::string::npos)
+        << rule.Name << " is not in the usage:\n" << noOut.Err;
 }
 
 TEST(CliBatch, ListsFoldersInFoldersAndFilesComeInTheOrderGiven) {
