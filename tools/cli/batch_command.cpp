@@ -6,6 +6,7 @@
 // folder that cannot be read, or a table that cannot be written; 3 some images failed (each
 // has its row and a line on standard error); 130 interrupted, the tables valid up to the last
 // image finished.
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -162,6 +163,11 @@ Finished RunOnce(const BatchImage& image, const RunSetup& setup, JobGate& gate, 
   } catch (const std::bad_alloc& failure) {
     result.Status = 2;
     result.Failure = dynamic_cast<const MemoryRefusal*>(&failure) != nullptr ? failure.what() : "out of memory";
+    f.Messages.push_back("batch: " + image.Options.ImagePath + ": " + result.Failure);
+  } catch (const std::exception& failure) {
+    // Whatever else went wrong is this image's failure, not the end of the run.
+    result.Status = 2;
+    result.Failure = failure.what();
     f.Messages.push_back("batch: " + image.Options.ImagePath + ": " + result.Failure);
   }
   f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -338,6 +344,12 @@ int RunBatch(const std::vector<std::string>& args) {
   setup.Threads = std::max(1, WorkerThreads() / int(setup.Jobs));
   JobGate gate(AvailableMemoryBytes());
   FinishOnInterrupt();
+  // One image after another needs arrays of the same sizes: kept in the allocator's heaps
+  // they are used again, where mapped afresh for each image every page of them would fault in
+  // again (a third of the time of a full-HD photograph, and with several jobs the faults of
+  // one process wait for each other). The memory a job holds stays at its largest image's.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
   const std::size_t keptCount = plan.size() - toRun.size();
   BatchProgress progress(plan.size(), keptCount, batch.Quiet, isatty(STDERR_FILENO) == 1);

@@ -25,10 +25,18 @@ bool IsImageName(const fs::path& path) {
   return std::find(endings.begin(), endings.end(), ending) != endings.end();
 }
 
-// The images of a folder, sorted by path; false when it cannot be read.
-bool FolderImages(const std::string& folder, bool recursive, std::vector<std::string>& out) {
+// The same file or folder, however it is named.
+bool SamePlace(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
+// The images of a folder, sorted by path, the run's own output folder left out (a second run
+// must not take the first one's renders for photographs); false when it cannot be read.
+bool FolderImages(const std::string& folder, const BatchChoices& batch, std::vector<std::string>& out) {
   std::vector<std::string> found;
   std::error_code error;
+  const bool recursive = batch.Recursive;
   const auto take = [&found](const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
     std::error_code e;
@@ -38,7 +46,7 @@ bool FolderImages(const std::string& folder, bool recursive, std::vector<std::st
     fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
     for (; !error && it != end; it.increment(error)) {
       // Hidden folders are passed over like hidden files.
-      if (it->path().filename().string().starts_with(".")) {
+      if (it->path().filename().string().starts_with(".") || SamePlace(it->path(), batch.OutDir)) {
         if (it->is_directory(error)) it.disable_recursion_pending();
         continue;
       }
@@ -57,15 +65,15 @@ bool FolderImages(const std::string& folder, bool recursive, std::vector<std::st
   return true;
 }
 
-bool AddInput(const std::string& input, bool recursive, std::vector<std::string>& out) {
+bool AddInput(const std::string& input, const BatchChoices& batch, std::vector<std::string>& out) {
   std::error_code error;
-  if (fs::is_directory(input, error)) return FolderImages(input, recursive, out);
+  if (fs::is_directory(input, error)) return FolderImages(input, batch, out);
   // Anything else, a missing file included, is an image; one that cannot be read gets its row.
   out.push_back(input);
   return true;
 }
 
-bool AddList(const std::string& list, bool recursive, std::vector<std::string>& out) {
+bool AddList(const std::string& list, const BatchChoices& batch, std::vector<std::string>& out) {
   std::ifstream in(list, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "batch: cannot read the list %s\n", list.c_str());
@@ -74,7 +82,7 @@ bool AddList(const std::string& list, bool recursive, std::vector<std::string>& 
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && !AddInput(line, recursive, out)) return false;
+    if (!line.empty() && !AddInput(line, batch, out)) return false;
   }
   if (in.bad()) {
     std::fprintf(stderr, "batch: cannot read the list %s\n", list.c_str());
@@ -100,8 +108,8 @@ std::vector<std::pair<const char*, std::string*>> OutputFields(SegmentOptions& o
 int GatherInputs(const BatchChoices& batch, std::vector<std::string>& paths) {
   paths.clear();
   for (const std::string& input : batch.Inputs) {
-    const bool ok = input.size() > 1 && input[0] == '@' ? AddList(input.substr(1), batch.Recursive, paths)
-                                                        : AddInput(input, batch.Recursive, paths);
+    const bool ok = input.size() > 1 && input[0] == '@' ? AddList(input.substr(1), batch, paths)
+                                                        : AddInput(input, batch, paths);
     if (!ok) return 2;
   }
   std::set<std::string> seen;
