@@ -1,7 +1,9 @@
-// tilvax-cli batch with as many jobs as images, every output on: the images analysed and
-// written at once on their threads give the tables and files of one job, byte for byte. In
-// the ThreadSanitizer build the program itself is instrumented, and a race it reports makes
-// the run fail.
+// tilvax-cli batch with as many jobs as images and the program's own outputs on: the images
+// analysed and written at once on their threads give the tables and files of one job, byte
+// for byte. In the ThreadSanitizer build the program itself is instrumented, and a race it
+// reports makes the run fail. The images are BMP files and the render a BMP, which the program
+// reads and writes itself: libvips, which the other formats go through, synchronises its own
+// threads in ways ThreadSanitizer does not see, and is slow under it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -42,7 +44,7 @@ BatchRun Batch(const fs::path& out, int jobs) {
   const std::string command = std::string(TILVAX_CLI) + " batch " + data + "/astronaut.bmp " + data + "/chelsea.bmp " +
                               data + "/coffee.bmp --out " + out.string() + " --jobs " + std::to_string(jobs) +
                               " --fraction 0.4 --select area:over:30 --svg '{stem}.svg' --html '{stem}.htm'"
-                              " --geojson '{stem}.geojson' --render '{stem}.png' --labels-image '{stem}.tif'"
+                              " --geojson '{stem}.geojson' --render '{stem}.bmp'"
                               " --report '{stem}.txt' --features '{stem}.csv' --topology '{stem}.top' 2> " +
                               err.string();
   const int raw = std::system(command.c_str());
@@ -58,7 +60,7 @@ TEST(BatchJobs, ThreeImagesOnThreeJobsWriteWhatOneJobWrites) {
   EXPECT_EQ(three.Status, 0) << three.Err;
   EXPECT_EQ(three.Err.find("ThreadSanitizer"), std::string::npos) << three.Err;
   const std::map<std::string, std::string> written = Written(dir / "one");
-  EXPECT_EQ(written.size(), 25u);  // eight outputs of each image and features.csv
+  EXPECT_EQ(written.size(), 22u);  // seven outputs of each image and features.csv
   EXPECT_GT(written.at("features.csv").size(), 10000u);
   EXPECT_EQ(Written(dir / "three"), written);
   fs::remove_all(dir);

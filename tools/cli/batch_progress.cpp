@@ -41,7 +41,10 @@ void BatchProgress::Finished(const std::string& path, const std::string& failure
   ++done_;
   if (!failure.empty()) ++failed_;
   std::string text;
-  for (const std::string& message : messages) text += message + '\n';
+  // A log's line of the image says its failure; the run's line that said it alone goes.
+  const bool perImageLine = !quiet_ && !terminal_;
+  for (const std::string& message : messages)
+    if (!perImageLine || failure.empty() || !message.ends_with(": " + failure)) text += message + '\n';
   if (quiet_ || terminal_) {
     // The run's own lines name what failed; a failure without one gets a line here.
     if (!failure.empty() && messages.empty()) text += "batch: " + path + ": " + failure + '\n';

@@ -131,6 +131,9 @@ bool WriteImage(const Segmenter& s, const std::string& path) {
 // The transform options in their order, by the view's rules: a rotation after a crop is
 // refused as the view refuses it. Every message box becomes a line; false after a refusal.
 bool ApplyTransforms(Segmenter& s, const std::vector<TransformStep>& steps, const RunReport& report) {
+  // The hooks are process-wide: without a transform, a run on another thread must not see
+  // them change.
+  if (steps.empty()) return true;
   std::vector<std::string> messages;
   ShellHooks hooks;
   hooks.ShowMessage = [&messages](const std::string& text, const std::string&) { messages.push_back(text); };
