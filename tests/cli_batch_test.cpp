@@ -305,6 +305,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliBatchStopped,
                            return param.param.Signal == SIGKILL ? std::string("Killed") : std::string("Interrupted");
                          });
 
+TEST(CliBatch, ResumeRunsAgainAnImageWhoseOutputIsMissingAndKeepsTheRowsAroundIt) {
+  const std::string dir = Fresh("batch_gap");
+  fs::copy(WholeRun(), dir, fs::copy_options::recursive);
+  // chelsea.png is image 4: the images before it and after it are kept.
+  ASSERT_TRUE(fs::remove(dir + "/chelsea.png.svg"));
+  const CliRun run = Batch(dir, "--jobs 2 --resume");
+  EXPECT_EQ(run.Status, 3) << run.Err;
+  EXPECT_NE(run.Err.find("9 kept from before"), std::string::npos) << run.Err;
+  EXPECT_EQ(Features(dir), Features(WholeRun()));
+  EXPECT_EQ(SummaryWithoutSeconds(dir), SummaryWithoutSeconds(WholeRun()));
+  EXPECT_EQ(OutputFiles(dir), OutputFiles(WholeRun()));
+  // A kept row is the earlier row, its seconds too.
+  const std::vector<std::string> before = Lines(ReadWholeFile(WholeRun() + "/summary.csv"));
+  const std::vector<std::string> after = Lines(ReadWholeFile(dir + "/summary.csv"));
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 1; k < before.size(); ++k)
+    if (before[k].ends_with(",ok\r") && before[k].find("/chelsea.png,") == std::string::npos) {
+      EXPECT_EQ(after[k], before[k]);
+    }
+}
+
 struct RefusedCase {
   const char* Options;
   const char* Message;

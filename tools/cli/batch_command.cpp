@@ -128,6 +128,8 @@ class JobGate {
 
 struct Finished {
   std::string FeatureRows, SummaryRow;
+  // The rows of an image kept from an earlier run, in that run's mapped table.
+  std::string_view KeptFeatureRows;
   std::string Failure;
   double Seconds = 0;
   std::vector<std::string> Messages;
@@ -207,7 +209,6 @@ Finished RunBatchImage(const BatchImage& image, const RunSetup& setup, JobGate& 
 
 struct EarlierRun {
   MappedFile Features;
-  std::string Summary;
   std::map<std::string, Finished> Done;  // by image path: the rows to keep
 };
 
@@ -258,8 +259,7 @@ void ReadEarlierRun(const std::string& featuresPath, const std::string& summaryP
     kept.SummaryRow = std::string(summary.substr(rows[r].Begin, rows[r].End - rows[r].Begin));
     if (count > 0) {
       const std::size_t first = run->second.first;
-      kept.FeatureRows =
-          std::string(features.substr(records[first].Begin, records[first + count - 1].End - records[first].Begin));
+      kept.KeptFeatureRows = features.substr(records[first].Begin, records[first + count - 1].End - records[first].Begin);
     }
     earlier.Done.emplace(f[0], std::move(kept));
   }
@@ -319,9 +319,11 @@ int RunBatch(const std::vector<std::string>& args) {
   // The tables start with the rows of the images kept from before, up to the first one that
   // runs again; the earlier files stay readable through their mapping until they are copied.
   std::size_t committed = 0;
-  std::string features = FeaturesHeader(), summary = SummaryHeader();
+  const std::string featuresHeader = FeaturesHeader();
+  std::vector<std::string_view> features = {featuresHeader};
+  std::string summary = SummaryHeader();
   while (committed < plan.size() && results[committed]) {
-    features += results[committed]->FeatureRows;
+    features.push_back(results[committed]->KeptFeatureRows);
     summary += results[committed]->SummaryRow;
     ++committed;
   }
@@ -333,8 +335,6 @@ int RunBatch(const std::vector<std::string>& args) {
                  std::strerror(errno));
     return 2;
   }
-  features.clear();
-  features.shrink_to_fit();
 
   RunSetup setup;
   setup.Calibrated = options.Calibrated;
@@ -389,9 +389,10 @@ int RunBatch(const std::vector<std::string>& args) {
       if (ready.empty() && Interrupted && active == 0) break;
     }
     if (ready.empty()) continue;
-    std::string featureBlock, summaryBlock;
+    std::vector<std::string_view> featureBlock;
+    std::string summaryBlock;
     for (const Finished& f : ready) {
-      featureBlock += f.FeatureRows;
+      featureBlock.push_back(f.Kept ? f.KeptFeatureRows : std::string_view(f.FeatureRows));
       summaryBlock += f.SummaryRow;
     }
     if (!featureTable.Append(featureBlock)) {

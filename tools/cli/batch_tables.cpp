@@ -110,25 +110,36 @@ GrowingTable::~GrowingTable() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool GrowingTable::Start(const std::string& path, std::string_view content) {
+bool GrowingTable::Start(const std::string& path, const std::vector<std::string_view>& pieces) {
   path_ = path;
-  if (WriteFileSafely(path, content) != WriteOutcome::Written) return false;
+  const auto body = [&pieces](std::FILE* out) {
+    for (const std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), out);
+    return true;
+  };
+  if (WriteFileSafely(path, body) != WriteOutcome::Written) return false;
   fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  size_ = before_ = content.size();
+  size_ = before_ = 0;
+  for (const std::string_view piece : pieces) size_ += piece.size();
+  before_ = size_;
   return fd_ >= 0;
 }
 
-bool GrowingTable::Append(std::string_view block) {
+bool GrowingTable::Append(const std::vector<std::string_view>& pieces) {
   before_ = size_;
-  std::size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t n = write(fd_, block.data() + done, block.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += std::size_t(n);
+  bool ok = true;
+  std::uint64_t written = 0;
+  for (const std::string_view piece : pieces) {
+    std::size_t done = 0;
+    while (ok && done < piece.size()) {
+      const ssize_t n = write(fd_, piece.data() + done, piece.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += std::size_t(n);
+    }
+    written += done;
   }
-  if (done == block.size() && fdatasync(fd_) == 0) {
-    size_ += block.size();
+  if (ok && fdatasync(fd_) == 0) {
+    size_ += written;
     return true;
   }
   const int error = errno;

@@ -62,8 +62,9 @@ class GrowingTable {
   GrowingTable(const GrowingTable&) = delete;
   GrowingTable& operator=(const GrowingTable&) = delete;
 
-  bool Start(const std::string& path, std::string_view content);
-  bool Append(std::string_view block);
+  // The pieces one after another; kept rows of an earlier run are written from its mapping.
+  bool Start(const std::string& path, const std::vector<std::string_view>& pieces);
+  bool Append(const std::vector<std::string_view>& pieces);
   // Cuts the last successful Append away again.
   void TakeBackLast();
   const std::string& Path() const { return path_; }
