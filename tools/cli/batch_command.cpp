@@ -227,18 +227,11 @@ void ReadEarlierRun(const std::string& featuresPath, const std::string& summaryP
   if (!summaryFile.Open(summaryPath) || !earlier.Features.Open(featuresPath)) return;
   const std::string_view summary = summaryFile.Text(), features = earlier.Features.Text();
   const std::vector<CsvRecordSpan> rows = ReadCsvRecords(summary);
-  const std::vector<CsvRecordSpan> records = ReadCsvRecords(features, 1);
-  if (rows.empty() || summary.substr(0, rows[0].End) != SummaryHeader() || records.empty() ||
-      features.substr(0, records[0].End) != FeaturesHeader())
-    return;
+  const FeatureTableRuns records = ReadFeatureRuns(features);
+  if (rows.empty() || summary.substr(0, rows[0].End) != SummaryHeader() || !records.HeaderOk) return;
   // Each image's records are one run, in the order of the summary's rows.
-  std::map<std::string, std::pair<std::size_t, std::size_t>> runs;  // path: first record, count
-  for (std::size_t k = 1; k < records.size();) {
-    std::size_t end = k;
-    while (end < records.size() && records[end].Fields.front() == records[k].Fields.front()) ++end;
-    runs.emplace(records[k].Fields.front(), std::pair{k, end - k});
-    k = end;
-  }
+  std::map<std::string, const ImageRecords*> runs;
+  for (const ImageRecords& run : records.Runs) runs.emplace(run.Image, &run);
   std::map<std::string, const BatchImage*> planned;
   for (const BatchImage& image : plan) planned.emplace(image.Options.ImagePath, &image);
   for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -248,7 +241,7 @@ void ReadEarlierRun(const std::string& featuresPath, const std::string& summaryP
     const std::optional<std::uint32_t> expected = NumberField(selectedOnly ? f[4] : f[3]);
     if (image == planned.end() || !expected) continue;
     const auto run = runs.find(f[0]);
-    const std::size_t count = run == runs.end() ? 0 : run->second.second;
+    const std::size_t count = run == runs.end() ? 0 : run->second->Count;
     if (count != *expected) continue;
     std::error_code error;
     if (!std::all_of(image->second->Outputs.begin(), image->second->Outputs.end(),
@@ -257,10 +250,7 @@ void ReadEarlierRun(const std::string& featuresPath, const std::string& summaryP
     Finished kept;
     kept.Kept = true;
     kept.SummaryRow = std::string(summary.substr(rows[r].Begin, rows[r].End - rows[r].Begin));
-    if (count > 0) {
-      const std::size_t first = run->second.first;
-      kept.KeptFeatureRows = features.substr(records[first].Begin, records[first + count - 1].End - records[first].Begin);
-    }
+    if (count > 0) kept.KeptFeatureRows = features.substr(run->second->Begin, run->second->End - run->second->Begin);
     earlier.Done.emplace(f[0], std::move(kept));
   }
 }

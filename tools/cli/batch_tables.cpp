@@ -65,8 +65,11 @@ std::string SummaryRecord(const SummaryFields& f) {
   return CsvRecord({f.Path, number(f.Width), number(f.Height), number(f.Segments), number(f.Selected), seconds, f.Status});
 }
 
-std::vector<CsvRecordSpan> ReadCsvRecords(std::string_view text, std::size_t keptFields) {
-  std::vector<CsvRecordSpan> records;
+namespace {
+
+// Hands each whole record of `text` to `take`; a last record without its CR LF is left out.
+template <class Take>
+void ForEachCsvRecord(std::string_view text, std::size_t keptFields, Take take) {
   std::size_t at = 0;
   while (at < text.size()) {
     CsvRecordSpan record;
@@ -101,9 +104,31 @@ std::vector<CsvRecordSpan> ReadCsvRecords(std::string_view text, std::size_t kep
     }
     if (!complete) break;
     record.End = at;
-    records.push_back(std::move(record));
+    take(std::move(record));
   }
+}
+
+}  // namespace
+
+std::vector<CsvRecordSpan> ReadCsvRecords(std::string_view text, std::size_t keptFields) {
+  std::vector<CsvRecordSpan> records;
+  ForEachCsvRecord(text, keptFields, [&records](CsvRecordSpan&& record) { records.push_back(std::move(record)); });
   return records;
+}
+
+FeatureTableRuns ReadFeatureRuns(std::string_view text) {
+  FeatureTableRuns table;
+  const std::string header = FeaturesHeader();
+  table.HeaderOk = text.starts_with(header);
+  if (!table.HeaderOk) return table;
+  ForEachCsvRecord(text.substr(header.size()), 1, [&table, &header](CsvRecordSpan&& record) {
+    std::string& image = record.Fields.front();
+    if (table.Runs.empty() || table.Runs.back().Image != image)
+      table.Runs.push_back({std::move(image), header.size() + record.Begin, 0, 0});
+    table.Runs.back().End = header.size() + record.End;
+    ++table.Runs.back().Count;
+  });
+  return table;
 }
 
 GrowingTable::~GrowingTable() {
@@ -194,8 +219,9 @@ namespace {
 // One shard's two tables, read.
 struct ShardTables {
   MappedFile Features, Summary;
-  std::vector<CsvRecordSpan> FeatureRecords, SummaryRecords;
-  std::size_t NextFeature = 1;  // after the header
+  FeatureTableRuns FeatureRuns;
+  std::vector<CsvRecordSpan> SummaryRecords;
+  std::size_t NextRun = 0;
 };
 
 bool ReadShard(const std::string& dir, unsigned index, unsigned count, ShardTables& shard) {
@@ -206,13 +232,11 @@ bool ReadShard(const std::string& dir, unsigned index, unsigned count, ShardTabl
       std::fprintf(stderr, "batch: cannot read %s\n", path.c_str());
       return false;
     }
-  shard.FeatureRecords = ReadCsvRecords(shard.Features.Text(), 1);
+  shard.FeatureRuns = ReadFeatureRuns(shard.Features.Text());
   shard.SummaryRecords = ReadCsvRecords(shard.Summary.Text(), 1);
-  const auto headerIs = [](const MappedFile& f, const std::vector<CsvRecordSpan>& r, const std::string& header) {
-    return !r.empty() && f.Text().substr(0, r[0].End) == header;
-  };
-  if (!headerIs(shard.Features, shard.FeatureRecords, FeaturesHeader()) ||
-      !headerIs(shard.Summary, shard.SummaryRecords, SummaryHeader())) {
+  const bool summaryOk = !shard.SummaryRecords.empty() &&
+                         shard.Summary.Text().substr(0, shard.SummaryRecords[0].End) == SummaryHeader();
+  if (!shard.FeatureRuns.HeaderOk || !summaryOk) {
     std::fprintf(stderr, "batch: %s or %s is not a table of tilvax-cli batch\n", features.c_str(), summary.c_str());
     return false;
   }
@@ -262,12 +286,11 @@ int MergeShards(const std::string& dir) {
       ++rows;
       const CsvRecordSpan& row = shard.SummaryRecords[r];
       summary += shard.Summary.Text().substr(row.Begin, row.End - row.Begin);
-      const std::size_t first = shard.NextFeature;
-      while (shard.NextFeature < shard.FeatureRecords.size() &&
-             shard.FeatureRecords[shard.NextFeature].Fields.front() == row.Fields.front())
-        ++shard.NextFeature;
-      if (first < shard.NextFeature)
-        featureRanges.push_back({&shard, {shard.FeatureRecords[first].Begin, shard.FeatureRecords[shard.NextFeature - 1].End}});
+      const std::vector<ImageRecords>& runs = shard.FeatureRuns.Runs;
+      if (shard.NextRun < runs.size() && runs[shard.NextRun].Image == row.Fields.front()) {
+        featureRanges.push_back({&shard, {runs[shard.NextRun].Begin, runs[shard.NextRun].End}});
+        ++shard.NextRun;
+      }
     }
     if (!any) break;
   }

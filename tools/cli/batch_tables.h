@@ -52,6 +52,18 @@ struct CsvRecordSpan {
 // Only the first `keptFields` fields of each record are kept (all when 0).
 std::vector<CsvRecordSpan> ReadCsvRecords(std::string_view text, std::size_t keptFields = 0);
 
+// The records of features.csv after its header, one run of records per image in the order
+// they come: a table of millions of records is read into one entry per image.
+struct ImageRecords {
+  std::string Image;
+  std::size_t Begin = 0, End = 0, Count = 0;
+};
+struct FeatureTableRuns {
+  bool HeaderOk = false;  // the table starts with FeaturesHeader()
+  std::vector<ImageRecords> Runs;
+};
+FeatureTableRuns ReadFeatureRuns(std::string_view text);
+
 // A table that grows at its end: started whole through the safe writer, then appended to and
 // flushed to disk after each block. A failed append is cut away again, so the file keeps what
 // it held.
