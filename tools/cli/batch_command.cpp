@@ -336,7 +336,7 @@ int RunBatch(const std::vector<std::string>& args) {
   FinishOnInterrupt();
   // One image after another needs arrays of the same sizes: kept in the allocator's heaps
   // they are used again, where mapped afresh for each image every page of them would fault in
-  // again (a third of the time of a full-HD photograph, and with several jobs the faults of
+  // again (half the time of a full-HD photograph on one job, and with several jobs the faults of
   // one process wait for each other). The memory a job holds stays at its largest image's.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
