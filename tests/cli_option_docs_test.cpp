@@ -105,7 +105,9 @@ std::string RenderedManPage() {
 
 TEST(CliManPage, TagsEveryOptionWithTheUsagesSynopsisAndNamesEveryWord) {
   const std::string page = RenderedManPage();
-  for (const SegmentOptionRule& rule : SegmentOptionRules()) {
+  std::vector<SegmentOptionRule> rules = SegmentOptionRules();
+  rules.insert(rules.end(), BatchOptionRules().begin(), BatchOptionRules().end());
+  for (const SegmentOptionRule& rule : rules) {
     SCOPED_TRACE(rule.Name);
     // A tag line is indented by seven blanks and names one option or several, ", " between them.
     bool tagged = false;
@@ -129,7 +131,10 @@ TEST(CliManPage, TagsEveryOptionWithTheUsagesSynopsisAndNamesEveryWord) {
                            "--write-image FILE.bmp|.png|.tif|.jpg", "--estimate-horizon X,Y", "--unit-length S", "--calibrated"})
     EXPECT_NE(page.find(text), std::string::npos) << text;
   EXPECT_NE(page.find("Tilvax " TILVAX_VERSION), std::string::npos);
-  EXPECT_EQ(page.find('@'), std::string::npos) << "a mark was left in the page";
+  // The page names batch's @LIST files, so the marks are looked for in the page's source: a
+  // literal at sign is written \(at there.
+  EXPECT_EQ(ReadWholeFile(TILVAX_MAN_PAGE).find('@'), std::string::npos) << "a mark was left in the page";
+  EXPECT_NE(page.find("@LIST"), std::string::npos);
 }
 
 TEST(CliManPage, TagsSetNamesBoldPlaceholdersItalicAndTheSyntaxRoman) {
@@ -143,7 +148,8 @@ TEST(CliManPage, TagsSetNamesBoldPlaceholdersItalicAndTheSyntaxRoman) {
 
 TEST(CliManPage, APageMustTagEachOptionOnceAndUseOnlyMarksItKnows) {
   std::string everyOption = "@option";
-  for (const SegmentOptionRule& rule : SegmentOptionRules()) everyOption += " " + rule.Name;
+  for (const auto* table : {&SegmentOptionRules(), &BatchOptionRules()})
+    for (const SegmentOptionRule& rule : *table) everyOption += " " + rule.Name;
   everyOption += "@\n";
   const ManPage whole = ExpandManPage(".TH X 1 \"Tilvax @TILVAX_VERSION@\"\n" + everyOption + "NAME is @words sides@.\n", "9.9");
   EXPECT_TRUE(whole.Problems.empty()) << whole.Problems.front();

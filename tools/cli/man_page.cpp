@@ -118,7 +118,8 @@ std::string RoffSynopsis(std::string_view name, std::string_view value) {
 
 ManPage ExpandManPage(std::string_view page, std::string_view version) {
   Expander e{version, {}, {}, {}};
-  for (const SegmentOptionRule& rule : SegmentOptionRules()) e.Rules.emplace(rule.Name, &rule);
+  for (const auto* table : {&SegmentOptionRules(), &BatchOptionRules()})
+    for (const SegmentOptionRule& rule : *table) e.Rules.emplace(rule.Name, &rule);
   ManPage result;
   std::vector<std::string_view> lines = SplitList(page, '\n');
   if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the page's last newline
@@ -129,8 +130,9 @@ ManPage ExpandManPage(std::string_view page, std::string_view version) {
     else
       result.Text += e.Inline(line, k + 1) + '\n';
   }
-  for (const SegmentOptionRule& rule : SegmentOptionRules())
-    if (!e.Tagged.contains(rule.Name)) e.Problems.push_back(rule.Name + " is in no @option line");
+  for (const auto* table : {&SegmentOptionRules(), &BatchOptionRules()})
+    for (const SegmentOptionRule& rule : *table)
+      if (!e.Tagged.contains(rule.Name)) e.Problems.push_back(rule.Name + " is in no @option line");
   result.Problems = std::move(e.Problems);
   return result;
 }

@@ -377,30 +377,28 @@ const std::vector<WordList>& SegmentWordLists() {
   return lists;
 }
 
-bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& options) {
+bool ParseOptionWords(const std::vector<std::string>& args, const OptionWords& words, SegmentOptions& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0) {
-      if (!options.ImagePath.empty()) {
-        std::fprintf(stderr, "segment: more than one image given (%s)\n", arg.c_str());
-        return false;
-      }
-      options.ImagePath = arg;
+      if (!words.Positional(arg)) return false;
       continue;
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const SegmentOptionRule* rule = nullptr;
-    for (const SegmentOptionRule& r : SegmentOptionRules())
-      if (name == r.Name) rule = &r;
+    for (const std::vector<SegmentOptionRule>* table : words.Tables)
+      for (const SegmentOptionRule& r : *table)
+        if (name == r.Name) rule = &r;
+    const char* command = words.Command;
     if (!rule) {
-      std::fprintf(stderr, "segment: unknown option %s\n%s", name.c_str(), SegmentUsage().c_str());
+      std::fprintf(stderr, "%s: unknown option %s\n%s", command, name.c_str(), words.Usage().c_str());
       return false;
     }
     std::string value;
     if (rule->Value.empty()) {
       if (equals != std::string::npos) {
-        std::fprintf(stderr, "segment: %s takes no value\n", rule->Name.c_str());
+        std::fprintf(stderr, "%s: %s takes no value\n", command, rule->Name.c_str());
         return false;
       }
     } else if (equals != std::string::npos) {
@@ -409,26 +407,47 @@ bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& o
       // A following option is never taken as the value: "--features --render" names no file.
       value = args[++i];
     } else {
-      std::fprintf(stderr, "segment: %s needs %s\n", rule->Name.c_str(), rule->Meaning.c_str());
+      std::fprintf(stderr, "%s: %s needs %s\n", command, rule->Name.c_str(), rule->Meaning.c_str());
       return false;
     }
     if (!rule->Parse(options, value)) {
-      std::fprintf(stderr, "segment: %s needs %s, not \"%s\"\n", rule->Name.c_str(), rule->Meaning.c_str(), value.c_str());
+      std::fprintf(stderr, "%s: %s needs %s, not \"%s\"\n", command, rule->Name.c_str(), rule->Meaning.c_str(),
+                   value.c_str());
       return false;
     }
   }
+  return true;
+}
+
+bool CheckSegmentOptions(const SegmentOptions& options, const char* command) {
+  const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);
+  if (group && options.ColourGroupPoints.empty()) {
+    std::fprintf(stderr, "%s: the group method needs at least one --colour-group\n", command);
+    return false;
+  }
+  if (options.UnitLength && options.PixelsPerUnit) {
+    std::fprintf(stderr, "%s: --unit-length and --pixels-per-unit both set the scale; give one\n", command);
+    return false;
+  }
+  return true;
+}
+
+bool ParseSegmentOptions(const std::vector<std::string>& args, SegmentOptions& options) {
+  const OptionWords words{"segment",
+                          {&SegmentOptionRules()},
+                          [&options](const std::string& arg) {
+                            if (!options.ImagePath.empty()) {
+                              std::fprintf(stderr, "segment: more than one image given (%s)\n", arg.c_str());
+                              return false;
+                            }
+                            options.ImagePath = arg;
+                            return true;
+                          },
+                          SegmentUsage};
+  if (!ParseOptionWords(args, words, options)) return false;
   if (options.ImagePath.empty()) {
     std::fputs(SegmentUsage().c_str(), stderr);
     return false;
   }
-  const bool group = options.Method == MethodGroup || (options.ThenMethod && *options.ThenMethod == MethodGroup);
-  if (group && options.ColourGroupPoints.empty()) {
-    std::fputs("segment: the group method needs at least one --colour-group\n", stderr);
-    return false;
-  }
-  if (options.UnitLength && options.PixelsPerUnit) {
-    std::fputs("segment: --unit-length and --pixels-per-unit both set the scale; give one\n", stderr);
-    return false;
-  }
-  return true;
+  return CheckSegmentOptions(options, "segment");
 }

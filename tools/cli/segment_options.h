@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,16 @@ struct TransformStep {
   std::vector<double> Values;
 };
 
+// What `batch` adds: where its images come from, where their outputs go, how it runs.
+struct BatchChoices {
+  std::vector<std::string> Inputs;  // files, folders and @LIST files, in the order given
+  std::string OutDir;
+  std::optional<unsigned> Jobs;     // the cores, at most 16, when absent
+  unsigned ShardIndex = 0, ShardCount = 1;
+  std::string MergeShardsDir;
+  bool Resume = false, Quiet = false, Recursive = false, SelectedOnly = false;
+};
+
 struct SegmentOptions {
   std::string ImagePath;
   int Method = MethodThreshold;
@@ -85,6 +96,7 @@ struct SegmentOptions {
   std::string WriteImagePath;
   // The pixel (column, row from the bottom) whose segment's horizon is estimated.
   std::optional<std::array<std::int64_t, 2>> HorizonPixel;
+  BatchChoices Batch;  // read by `batch` only
 };
 
 // Parses "--name value" and "--name=value" options and the one image path. On an error
@@ -105,6 +117,27 @@ struct SegmentOptionRule {
 
 // Every option, in the order of the usage text.
 const std::vector<SegmentOptionRule>& SegmentOptionRules();
+// The options `batch` takes besides those of `segment` (tools/cli/batch_options.cpp).
+const std::vector<SegmentOptionRule>& BatchOptionRules();
+
+// How a command reads its words: its name for the messages, the option tables it takes, what
+// it does with a word that is no option (false after a message), and its usage text.
+struct OptionWords {
+  const char* Command;
+  std::vector<const std::vector<SegmentOptionRule>*> Tables;
+  std::function<bool(const std::string& word)> Positional;
+  std::string (*Usage)();
+};
+// Reads every option of args into options by the tables. On an error prints what is wrong to
+// stderr and returns false.
+bool ParseOptionWords(const std::vector<std::string>& args, const OptionWords& words, SegmentOptions& options);
+// The checks of option combinations, with the command's name in the messages.
+bool CheckSegmentOptions(const SegmentOptions& options, const char* command);
+// `batch`'s words: inputs, its own options and every option of `segment`.
+bool ParseBatchOptions(const std::vector<std::string>& args, SegmentOptions& options);
+// The usage text of a command: its first line, then a line for each option of the rules.
+std::string OptionUsage(const std::string& firstLine, const std::vector<SegmentOptionRule>& rules);
+std::string BatchUsage();
 // Every vocabulary of the options' values.
 const std::vector<WordList>& SegmentWordLists();
 // The usage text of the command, made from the table.

@@ -75,9 +75,8 @@ std::string UsageLine(const SegmentOptionRule* first, const SegmentOptionRule* e
 
 }  // namespace
 
-std::string SegmentUsage() {
-  std::string text = "usage: tilvax-cli segment IMAGE [options]\n";
-  const std::vector<SegmentOptionRule>& rules = SegmentOptionRules();
+std::string OptionUsage(const std::string& firstLine, const std::vector<SegmentOptionRule>& rules) {
+  std::string text = firstLine;
   for (std::size_t k = 0; k < rules.size();) {
     std::size_t end = k + 1;
     while (end < rules.size() && rules[end].SharesLine) ++end;
@@ -86,3 +85,5 @@ std::string SegmentUsage() {
   }
   return text;
 }
+
+std::string SegmentUsage() { return OptionUsage("usage: tilvax-cli segment IMAGE [options]\n", SegmentOptionRules()); }
