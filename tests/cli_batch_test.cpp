@@ -333,7 +333,7 @@ struct RefusedCase {
 
 TEST(CliBatch, WrongOptionsAreRefusedBeforeAnythingIsWritten) {
   const RefusedCase cases[] = {
-      {"--svg out.svg", "would both write out.svg; put {stem}, {name} or {index} in --svg"},
+      {"--svg out.svg", "would both write out.svg; put {index} in --svg, or {stem} or {name} where the names differ"},
       {"--svg '{stem}.svg'", "would both write astronaut.svg"},
       {"--svg '{index}.svg' --html '{index}.svg'", "two outputs of"},
       {"--svg '../{name}.svg'", "which is not inside"},

@@ -181,7 +181,8 @@ bool PlanImages(const SegmentOptions& o, const std::vector<std::string>& paths, 
         else if (at->second == paths[index])
           std::fprintf(stderr, "batch: two outputs of %s would both be %s\n", paths[index].c_str(), key.c_str());
         else
-          std::fprintf(stderr, "batch: %s and %s would both write %s; put {stem}, {name} or {index} in %s\n",
+          std::fprintf(stderr, "batch: %s and %s would both write %s; put {index} in %s, or {stem} or {name} where "
+                       "the names differ\n",
                        at->second.c_str(), paths[index].c_str(), key.c_str(), option);
         return false;
       }
