@@ -4,8 +4,8 @@
 // option table says the same words) offers the same words for the same codes.
 #pragma once
 
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -143,18 +143,15 @@ std::unique_ptr<Segmentation> Segment(const py::object& image, const SegmentWord
       throw py::value_error(e.what());
     }
   }();
-  try {
-    if (const std::optional<std::string> path = PathOf(image)) {
-      const py::gil_scoped_release unlocked;
-      return Segmentation::FromFile(*path, request);
-    }
-    const py::array a = py::module_::import("numpy").attr("asarray")(image);
-    const RgbPixels pixels = PixelsOf(a);
+  if (const std::optional<std::string> path = PathOf(image)) {
     const py::gil_scoped_release unlocked;
-    return Segmentation::FromPixels(pixels, request);
-  } catch (const std::invalid_argument& e) {
-    throw py::value_error(e.what());
+    return Segmentation::FromFile(*path, request);
   }
+  // The array stays referenced here while the analysis reads it without the GIL.
+  const py::array a = py::module_::import("numpy").attr("asarray")(image);
+  const RgbPixels pixels = PixelsOf(a);
+  const py::gil_scoped_release unlocked;
+  return Segmentation::FromPixels(pixels, request);
 }
 
 py::array ReadImage(const std::string& path) {

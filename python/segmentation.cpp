@@ -6,6 +6,7 @@
 #include "model/example_groups.h"
 #include "operations/connect_commands.h"
 #include "operations/document_commands.h"
+#include "operations/memory_guard.h"
 #include "operations/pipeline.h"
 #include "operations/segment_exports.h"
 #include "operations/statistics_output.h"
@@ -45,8 +46,10 @@ std::unique_ptr<Segmentation> Segmentation::FromFile(const std::string& path, co
 
 std::unique_ptr<Segmentation> Segmentation::FromPixels(const RgbPixels& pixels, const SegmentRequest& request) {
   std::unique_ptr<Segmentation> result(new Segmentation);
+  // An array is refused only for its size: more pixels than an analysis can hold, or more
+  // memory than is free.
   if (const std::optional<std::string> refusal = AttachPixels(result->Doc_, pixels, request.Options))
-    throw std::invalid_argument("cannot analyse this image: " + *refusal);
+    throw MemoryRefusal("cannot analyse this image: " + *refusal);
   result->Analyse(request);
   return result;
 }

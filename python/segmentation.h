@@ -38,8 +38,8 @@ class Segmentation {
  public:
   // Opens the file (as tilvax-cli segment opens it) or attaches the pixels, then segments and
   // analyses by the request, joins, and sets the scale. Throws ImageReadError for a file that
-  // cannot be read, std::invalid_argument for pixels no analysis could hold, std::bad_alloc
-  // (a MemoryRefusal with its reason) when the memory is not there.
+  // cannot be read, std::bad_alloc (a MemoryRefusal with its reason) for pixels no analysis
+  // could hold or when the memory is not there.
   static std::unique_ptr<Segmentation> FromFile(const std::string& path, const SegmentRequest& request);
   static std::unique_ptr<Segmentation> FromPixels(const RgbPixels& pixels, const SegmentRequest& request);
 

@@ -225,3 +225,15 @@ def test_code_takes_the_area_type_and_reduction(photo):
     assert seg.svg(links=True).count("<a ") == seg.selected_count
     with pytest.raises(ValueError, match='area_type needs circle, rectangle, polygon or auto, not "oval"'):
         seg.html("x.png", area_type="oval")
+
+
+def test_an_image_too_large_for_the_memory_is_refused_with_the_reason(photo, monkeypatch):
+    image = tilvax.read_image(photo("coffee"))
+    monkeypatch.setenv("TILVAX_MEMORY_LIMIT", "1M")
+    reason = "the image of 600 x 400 pixels is too large to analyse here"
+    with pytest.raises(tilvax.ImageReadError, match=f"cannot read this image: {reason}"):
+        tilvax.segment(photo("coffee"))
+    with pytest.raises(MemoryError, match=f"cannot analyse this image: {reason}"):
+        tilvax.segment(image)
+    monkeypatch.delenv("TILVAX_MEMORY_LIMIT")
+    assert tilvax.segment(image).count > 0
