@@ -56,7 +56,13 @@ RgbPixels PixelsOf(const py::array& a) {
 std::vector<std::string> Words(const py::object& words, const char* name) {
   if (py::isinstance<py::str>(words))
     throw py::value_error(std::string(name) + " takes a sequence of words, as (\"" + words.cast<std::string>() + "\",)");
-  return words.cast<std::vector<std::string>>();
+  std::vector<std::string> list;
+  for (const py::handle word : words) {
+    if (!py::isinstance<py::str>(word))
+      throw py::value_error(std::string(name) + " takes a sequence of words, not " + std::string(py::repr(word)));
+    list.push_back(word.cast<std::string>());
+  }
+  return list;
 }
 
 // A read-only array over memory `owner` keeps alive.

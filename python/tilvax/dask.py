@@ -38,8 +38,8 @@ def segment_table(path, **options):
     path = str(path)
     try:
         table = tilvax.segment(path, **options).to_pandas().reset_index()
-    except (OSError, ValueError, MemoryError) as error:
-        return ImageTable(path, None, str(error))
+    except Exception as error:  # an unreadable file, no memory for it, anything else of this image's
+        return ImageTable(path, None, str(error) or type(error).__name__)
     table.insert(0, "image", path)
     return ImageTable(path, table, None)
 
@@ -63,13 +63,19 @@ def segment_files(paths, client=None, **options):
     dask.distributed ``client`` (the current one when None), and returns a ``FileTables``:
     ``features`` concatenated in the order of ``paths``, ``errors`` one row per image that
     could not be read or analysed."""
-    from dask.distributed import get_client
+    from dask.distributed import get_client, wait
 
     _check_options(options)
     client = client if client is not None else get_client()
     paths = [str(p) for p in paths]
     futures = client.map(segment_table, paths, pure=False, **options)
-    return _collect(client.gather(futures))
+    wait(futures)
+    # A task that never returned (its worker died on it every time it was tried) is an error
+    # row too; the others' tables are kept.
+    results = [f.result() if f.status == "finished" else ImageTable(p, None, f"{type(f.exception()).__name__}: "
+                                                                          f"{f.exception()}")
+               for p, f in zip(paths, futures)]
+    return _collect(results)
 
 
 def segment_bag(paths, **options):

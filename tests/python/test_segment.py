@@ -164,7 +164,7 @@ def test_any_memory_layout_gives_the_result_of_a_contiguous_array(photo, layout)
     (np.zeros((8, 8, 3), bool), "uint8"),
     (np.zeros((8, 8), np.uint8), r"H x W x 3 .* shape \(8, 8\)"),
     (np.zeros((8, 8, 4), np.uint8), r"shape \(8, 8, 4\)"),
-    (np.zeros((8, 3, 8), np.uint8).transpose(0, 2, 1)[:, :, :0], r"shape \(8, 8, 0\)"),
+    (np.zeros((8, 8, 0), np.uint8), r"shape \(8, 8, 0\)"),
     (np.zeros((0, 8, 3), np.uint8), r"at least one row and one column, not shape \(0, 8, 3\)"),
     (np.zeros((8, 0, 3), np.uint8), r"at least one row and one column"),
     ([[1, 2, 3]], "uint8"),
@@ -184,6 +184,7 @@ def test_arrays_of_another_kind_are_refused(image, message):
     (dict(select=("area:sideways",)), r'select needs NAME:over\|under\[:VALUE\]'),
     (dict(select=("area:over:x",)), '"area:over:x"'),
     (dict(select="area:over"), "a sequence of words"),
+    (dict(connect=("full", 3)), "connect takes a sequence of words, not 3"),
     (dict(connect=("everything",)), 'connect needs full, partly, pairs, holes, selected or sameparent'),
     (dict(unit_length=0), "unit_length needs a number above 0, not 0"),
 ])
