@@ -10,7 +10,9 @@
 2. 64 photographs (PNG files of 1920 x 1080, or --size) through tilvax.dask.segment_files on a
    LocalCluster of 4 single-threaded workers (processes, then threads of one process), against
    the same tasks in a serial loop.
-Each time is the best of a few runs; the machine's load average is printed beside them, since
+It needs scikit-image and OpenCV's Python module besides the package's own (Debian:
+python3-skimage, python3-opencv; tools/install-deps.sh does not install them, as no test
+needs them). Each time is the best of a few runs; the machine's load average is printed beside them, since
 other work on the machine slows any of them.
 """
 

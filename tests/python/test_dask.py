@@ -1,6 +1,5 @@
 """tilvax.dask on a LocalCluster of two worker processes: the serial tables, and one error row."""
 
-import cv2
 import pandas
 import pytest
 
@@ -19,18 +18,16 @@ def client():
 
 
 @pytest.fixture(scope="module")
-def images(tmp_path_factory, photo):
+def images(tmp_path_factory, photo, save):
     """Seven small pictures in three formats, made from the photographs, and one unreadable file
     in the middle."""
     folder = tmp_path_factory.mktemp("images")
     paths = []
     for name in ("astronaut", "chelsea", "coffee"):
         paths.append(photo(name))
-        picture = cv2.imread(photo(name))
-        paths.append(str(folder / f"{name}_half.png"))
-        cv2.imwrite(paths[-1], cv2.resize(picture, None, fx=0.5, fy=0.5, interpolation=cv2.INTER_AREA))
-    cv2.imwrite(str(folder / "coffee_crop.jpg"), cv2.imread(photo("coffee"))[50:250, 100:400])
-    paths.append(str(folder / "coffee_crop.jpg"))
+        half = tilvax.read_image(photo(name))[::2, ::2]
+        paths.append(save(half, folder / f"{name}_half.png"))
+    paths.append(save(tilvax.read_image(photo("coffee"))[50:250, 100:400], folder / "coffee_crop.jpg"))
     broken = folder / "broken.png"
     broken.write_bytes(b"\x89PNG\r\n\x1a\n but not a picture")
     paths.insert(3, str(broken))

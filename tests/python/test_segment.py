@@ -3,7 +3,6 @@
 import pathlib
 import subprocess
 
-import cv2
 import numpy as np
 import pandas
 import pytest
@@ -113,11 +112,6 @@ def test_contours_are_the_geojson_rings_and_cover_the_area(photo):
         seg.contour(seg.count)
 
 
-def write_as(path, image):
-    assert cv2.imwrite(str(path), cv2.cvtColor(image, cv2.COLOR_RGB2BGR))
-    return str(path)
-
-
 def same_result(a, b):
     assert a.count == b.count
     np.testing.assert_array_equal(a.labels, b.labels)
@@ -126,9 +120,9 @@ def same_result(a, b):
 
 
 @pytest.mark.parametrize("ending", ["bmp", "png", "jpg"])
-def test_an_array_and_its_file_give_the_same_result(photo, tmp_path, ending):
-    path = photo("chelsea") if ending == "bmp" else write_as(tmp_path / f"chelsea.{ending}",
-                                                              tilvax.read_image(photo("chelsea")))
+def test_an_array_and_its_file_give_the_same_result(photo, save, tmp_path, ending):
+    path = photo("chelsea") if ending == "bmp" else save(tilvax.read_image(photo("chelsea")),
+                                                          tmp_path / f"chelsea.{ending}")
     image = tilvax.read_image(path)
     assert image.shape == (300, 451, 3) and image.dtype == np.uint8
     options = dict(fraction=0.45, blur=1.0, select=("area:over:20",))
@@ -136,9 +130,15 @@ def test_an_array_and_its_file_give_the_same_result(photo, tmp_path, ending):
     same_result(tilvax.segment(pathlib.Path(path), **options), tilvax.segment(path, **options))
 
 
-def test_read_image_is_rgb_from_the_top(photo):
-    # cv2 reads the same BMP as BGR, top row first.
-    np.testing.assert_array_equal(tilvax.read_image(photo("coffee")), cv2.imread(photo("coffee"))[:, :, ::-1])
+@pytest.mark.parametrize("ending", ["bmp", "png", "tif"])
+@pytest.mark.parametrize("width", [5, 6])
+def test_read_image_gives_back_the_picture_rgb_from_the_top(save, tmp_path, ending, width):
+    # Every pixel different, in each channel; widths of 5 and 6 pixels need row padding.
+    picture = (np.arange(4 * width * 3).reshape(4, width, 3) * 7 % 256).astype(np.uint8)
+    picture[0, 0] = (255, 0, 0)
+    image = tilvax.read_image(save(picture, tmp_path / f"picture.{ending}"))
+    np.testing.assert_array_equal(image, picture)
+    assert image.flags.c_contiguous and image.flags.writeable
 
 
 LAYOUTS = {
