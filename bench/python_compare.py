@@ -88,6 +88,7 @@ def make_images(folder, count, size):
 
 
 def compare_cluster(count, size, workers, runs, options):
+    import dask
     from dask.distributed import Client, LocalCluster
 
     with tempfile.TemporaryDirectory() as folder:
@@ -95,19 +96,38 @@ def compare_cluster(count, size, workers, runs, options):
         serial_time, serial = best(runs, lambda: [tilvax.dask.segment_table(p, **options) for p in paths])
         segments = sum(len(r.table) for r in serial)
         print(f"{count} images of {size[0]} x {size[1]} ({segments} segments), options {options}:")
-        print(f"  serial loop{serial_time:43.2f} s")
-        # Worker processes, as on a cluster; and worker threads of one process, which the
-        # analysis allows because it releases the GIL.
-        for kind, processes in (("processes", True), ("threads of one process", False)):
+        print(f"  serial loop{serial_time:59.2f} s")
+        # Worker processes, as on a cluster: as Dask starts them, with MALLOC_TRIM_THRESHOLD_
+        # set, which also switches off glibc's adaptive mmap threshold (every large array of
+        # every analysis is then mapped afresh and faulted in), and without that variable; then
+        # worker threads of one process, which the analysis allows because it releases the GIL.
+        environ = dask.config.get("distributed.nanny.pre-spawn-environ")
+        untrimmed = {k: v for k, v in environ.items() if k != "MALLOC_TRIM_THRESHOLD_"}
+        variants = (("processes", True, environ), ("processes, no MALLOC_TRIM_THRESHOLD_", True, untrimmed),
+                    ("threads of one process", False, environ))
+        for kind, processes, spawn_environ in variants:
+            # Set for the whole life of the cluster: the workers take it when they start. Dask
+            # sets these variables in this process too, which its next workers would inherit.
+            dask.config.set({"distributed.nanny.pre-spawn-environ": spawn_environ})
+            for name in environ:
+                if name in started_environ:
+                    os.environ[name] = started_environ[name]
+                else:
+                    os.environ.pop(name, None)
             with LocalCluster(n_workers=workers, threads_per_worker=1, processes=processes,
                               dashboard_address=None) as cluster:
                 with Client(cluster) as client:
                     tilvax.dask.segment_files(paths[:workers], **options)  # the workers import tilvax
                     cluster_time, result = best(runs, lambda: tilvax.dask.segment_files(paths, client=client,
                                                                                         **options))
+            dask.config.set({"distributed.nanny.pre-spawn-environ": environ})
             assert len(result.features) == segments and result.errors.empty
-            print(f"  LocalCluster, {workers} workers, {kind:22} {cluster_time:6.2f} s"
+            print(f"  LocalCluster, {workers} workers, {kind:38} {cluster_time:6.2f} s"
                   f"   speed-up {serial_time / cluster_time:.2f} x")
+
+
+# This process's environment as it started, before any cluster set variables in it.
+started_environ = dict(os.environ)
 
 
 def main():
