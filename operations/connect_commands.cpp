@@ -25,11 +25,12 @@ std::uint32_t FirstPixel(const Segmenter& s, std::uint32_t segment) {
 // The options of the analysis after a join. Edge Dif traces its cracks from the colour
 // differences, which would undo a join written into the labels; while one joins, the tracing
 // follows the labels.
-AnalysisOptions JoinOptions() {
-  AnalysisOptions options = CurrentAnalysisOptions();
+AnalysisOptions JoinOptions(const AnalysisOptions& given) {
+  AnalysisOptions options = given;
   options.TraceLabels = options.SegmentMethod == MethodEdgeDif;
   return options;
 }
+AnalysisOptions JoinOptions() { return JoinOptions(CurrentAnalysisOptions()); }
 
 }  // namespace
 
@@ -41,23 +42,25 @@ void Connect() {
   Connect(*s, mode);
 }
 
-void Connect(Segmenter& s, ConnectModeKind mode) {
+void Connect(Segmenter& s, ConnectModeKind mode) { Connect(s, mode, CurrentAnalysisOptions()); }
+
+void Connect(Segmenter& s, ConnectModeKind mode, const AnalysisOptions& given) {
   if (s.SegmentCount == 0) return;
   RequireMemory(s, ConnectBytesPerPixel, "connect its segments");
   // The joining rewrites the labels before the analysis runs again.
   const SegmentationRebuild rebuild(s);
   EnsureLabels(s);
   const std::uint32_t current = FirstPixel(s, s.CurrentSegment);
-  const AnalysisOptions options = JoinOptions();
+  const AnalysisOptions options = JoinOptions(given);
   JoinSegments(s, mode, options.DistanceMeasure);
   Analyse(s, options);
   const std::uint32_t follow = LabelAt(s, current);
   if (follow < s.SegmentCount && follow != s.CurrentSegment) {
     s.CurrentSegment = follow;
-    Publish(s, PublishCurrentSegment);
+    Publish(s, PublishCurrentSegment, options);
   } else if (s.CurrentSegment >= s.SegmentCount) {
     s.CurrentSegment = 0;
-    Publish(s, PublishCurrentSegment);
+    Publish(s, PublishCurrentSegment, options);
   }
 }
 

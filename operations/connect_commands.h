@@ -8,6 +8,7 @@
 
 #include "model/panel_modes.h"
 #include "model/segmenter.h"
+#include "model/settings.h"
 
 // Joins the current document's segments by AppSettings().ConnectMode; nothing without a
 // current document.
@@ -15,6 +16,9 @@ void Connect();
 // Joins by `mode` and analyses afresh. The current segment follows its first pixel into the
 // joined segmentation.
 void Connect(Segmenter& s, ConnectModeKind mode);
+// The same with the analysis options given instead of the settings (TraceLabels as a join
+// sets it): touches s alone, so analyses on several threads can join at once.
+void Connect(Segmenter& s, ConnectModeKind mode, const AnalysisOptions& options);
 // A Connect panel button: stores the mode and runs it at once on the current document.
 void ConnectPanelButton(ConnectModeKind mode);
 

@@ -50,6 +50,13 @@ ExportResult ExportGeoJson(const Segmenter& s, const std::string& path, const Ge
   return {true, "Wrote the outlines of " + Segments(s.SegmentCount) + " to " + path};
 }
 
+std::string GeoJsonString(const Segmenter& s, const GeoJsonOptions& options) {
+  std::string text;
+  if (s.SegmentCount == 0 || !HasGeoJsonInputs(s)) return text;
+  GeoJsonWriter().Write(s, options, [&text](std::string_view block) { text += block; });
+  return text;
+}
+
 ExportResult ExportLabelImage(const Segmenter& s, const std::string& path) {
   const std::optional<LabelImageKind> kind = LabelImageKindFor(path);
   if (!kind) return {false, "A label image is a .png or a .tif file, not " + path};

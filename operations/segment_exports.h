@@ -21,6 +21,8 @@ struct ExportResult {
 GeoJsonOptions GeoJsonOptionsFor(const Segmenter& s, const ExampleGroupTable& groups, bool calibrated, int threads = 1);
 
 ExportResult ExportGeoJson(const Segmenter& s, const std::string& path, const GeoJsonOptions& options);
+// The text ExportGeoJson writes, in memory; empty where it would refuse (no analysed segments).
+std::string GeoJsonString(const Segmenter& s, const GeoJsonOptions& options);
 // The label image, a 16-bit PNG or a 32-bit TIFF as the name ends; a PNG is refused when the
 // segment numbers do not fit 16 bits. s's label map must be there (not pending).
 ExportResult ExportLabelImage(const Segmenter& s, const std::string& path);

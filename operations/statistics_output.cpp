@@ -16,12 +16,17 @@ void ReportFailed() {
   RefreshPanelIfOpen(PanelKind::Inspect);
 }
 
+// The means and variances the report lists above its rows, for more than one segment.
+void PrepareReport(Segmenter& s) {
+  if (ReportedSegmentCount(s) > 1) ComputeSelectionStatistics(s);
+}
+
 }  // namespace
 
 ReportOutcome WriteReportFile(Segmenter& s, const std::string& path, EmptyReport empty) {
   const bool none = s.SelectedCount == 0 || ReportedSegmentCount(s) == 0;
   if (none && empty == EmptyReport::NoFile) return ReportOutcome::NothingSelected;
-  if (ReportedSegmentCount(s) > 1) ComputeSelectionStatistics(s);
+  PrepareReport(s);
   // A failed write keeps the previous report. A noise image's report is megabytes: it goes
   // out a block at a time.
   const WriteOutcome outcome = WriteFileSafely(path, [&s](std::FILE* out) {
@@ -29,6 +34,11 @@ ReportOutcome WriteReportFile(Segmenter& s, const std::string& path, EmptyReport
     return true;
   });
   return outcome == WriteOutcome::Written ? ReportOutcome::Written : ReportOutcome::Failed;
+}
+
+std::string ReportString(Segmenter& s) {
+  PrepareReport(s);
+  return StatisticsReportText(s);
 }
 
 void WriteStatisticsReport(Segmenter& s) {

@@ -22,6 +22,9 @@ enum class EmptyReport { NoFile, HeaderLine };
 // the header line is written alone. Failed when the file could not be opened or not be
 // written completely.
 ReportOutcome WriteReportFile(Segmenter& s, const std::string& path, EmptyReport empty = EmptyReport::NoFile);
+// The text WriteReportFile writes with EmptyReport::HeaderLine, in memory (the header line
+// alone when nothing is selected).
+std::string ReportString(Segmenter& s);
 // The document's report beside its image; a failure is shown and ends Output File.
 void WriteStatisticsReport(Segmenter& s);
 // The Inspect panel's "Output File" checkbox. Switching it on writes the current document's

@@ -1,7 +1,10 @@
 # Installs the build into a scratch prefix and checks what a desktop user gets: both programs
 # in bin/, a desktop entry that desktop-file-validate accepts, the icon at 48 px and as SVG in
-# the hicolor theme, and a man page that groff reads without a warning.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DVALIDATE=... -DGROFF=... -DVERSION=... -P install_check.cmake
+# the hicolor theme, a man page that groff reads without a warning, and (with PYTHON, the
+# interpreter, and PYTHON_DIR, the site directory under the prefix) the Python package, which
+# that interpreter imports from there and segments with.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DVALIDATE=... -DGROFF=... -DVERSION=...
+#         [-DPYTHON=... -DPYTHON_DIR=...] -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -50,4 +53,18 @@ endif()
 execute_process(COMMAND "${PREFIX}/bin/tilvax-cli" --version OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "tilvax-cli ${VERSION}\n")
   message(FATAL_ERROR "installed tilvax-cli --version: ${status} '${out}'")
+endif()
+
+if(PYTHON)
+  set(package "${PREFIX}/${PYTHON_DIR}/tilvax")
+  file(GLOB module "${package}/_tilvax*.so")
+  if(NOT module OR NOT EXISTS "${package}/__init__.py" OR NOT EXISTS "${package}/dask.py")
+    message(FATAL_ERROR "the Python package is not installed complete in ${package}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PYTHONPATH=${PREFIX}/${PYTHON_DIR}" "${PYTHON}" -c
+                          "import numpy, tilvax, tilvax.dask; print(tilvax.__file__); print(tilvax.segment(numpy.zeros((2, 3, 3), numpy.uint8)).labels.shape)"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "${package}/__init__.py\n(2, 3)\n")
+    message(FATAL_ERROR "the installed tilvax package does not import from ${package}: ${status} '${out}' ${error}")
+  endif()
 endif()

@@ -14,8 +14,10 @@ import sys
 # Lowest layer first. Stages form one layer in which a stage may use the stages before it.
 ORDER = ["base", "model", "segment", "analysis", "display", "codegen", "document", "operations", "ui"]
 ALLOWED = {folder: set(ORDER[: i + 1]) for i, folder in enumerate(ORDER)}
-# The headless front end calls operations and never the windows.
+# The headless front ends, the command line and the Python module, call operations and never
+# the windows or each other.
 ALLOWED["tools/cli"] = set(ORDER[:-1]) | {"tools/cli"}
+ALLOWED["python"] = set(ORDER[:-1]) | {"python"}
 
 STAGES = {"segment", "analysis", "display", "codegen", "document"}
 # The hook interface reaches the windows; only operations may call it.

@@ -5,7 +5,9 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           librsvg2-bin libpng-dev libgl-dev python3 pkg-config libturbojpeg0-dev
           desktop-file-utils groff-base
           libvips-dev  # PNG, JPEG, TIFF, WebP and more for File > Open and tilvax-cli
-          clang libclang-rt-dev)  # clang and its runtimes build the libFuzzer targets
+          clang libclang-rt-dev  # clang and its runtimes build the libFuzzer targets
+          # the Python module, its tests and tilvax.dask (Debian's /usr/bin/python3)
+          pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed python3-pytest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs every test: the suite as built and in
-# shuffled order, the soak run, the suite again under AddressSanitizer and UBSan, the
-# concurrency tests under ThreadSanitizer, and the libFuzzer targets (built with clang; skipped with a notice where clang is missing). Each
+# Installs the dependencies, builds everything and runs every test: the suite as built, the
+# Python module's tests, the suite in shuffled order, the soak run, the suite again under
+# AddressSanitizer and UBSan, the concurrency tests under ThreadSanitizer, and the libFuzzer targets (built with clang; skipped with a notice where clang is missing). Each
 # stage prints its result; the summary at the end lists them all, and the exit status is 1
 # when any failed.
 set -uo pipefail
@@ -38,6 +38,12 @@ run_suite() {
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure -j"$jobs"
 }
 
+# The Python module's tests (tests/python), on Debian's interpreter, whose numpy, pandas and
+# dask the module is built for; a python3 earlier on PATH may have none of them.
+run_python_tests() {
+  PYTHONPATH=build/python /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
+}
+
 run_shuffled() {
   local seed=$((RANDOM % 10000 + 1))
   echo "shuffled with seed $seed"
@@ -49,10 +55,16 @@ stage "install dependencies" ./tools/install-deps.sh || exit 1
 
 if stage "build" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j$jobs"; then
   stage "test suite" run_suite build
+  if [ -d build/python/tilvax ]; then
+    stage "Python tests (pytest)" run_python_tests
+  else
+    skip "Python tests (pytest)" "the Python module was not built"
+  fi
   stage "test suite, shuffled" run_shuffled
   stage "soak: 2000 trackbar steps" ./build/tests/tilvax-soak
 else
   skip "test suite" "no build"
+  skip "Python tests (pytest)" "no build"
   skip "soak" "no build"
 fi
 

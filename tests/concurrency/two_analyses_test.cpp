@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codegen/code_generator.h"
 #include "document/tilvax_doc.h"
+#include "operations/connect_commands.h"
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
 
@@ -21,6 +23,8 @@ struct AnalysisCase {
   float Fraction, Blur;
   int Distance;
   std::uint8_t Passes;
+  // Joined after the analysis with the options handed down, as the Python module joins.
+  std::optional<ConnectModeKind> Join = std::nullopt;
 };
 
 // What the outputs of an analysis are made of.
@@ -59,6 +63,7 @@ AnalysisResult AnalysePhoto(const AnalysisCase& c) {
   CTilvaxDoc doc;
   if (!LoadImageFile(doc, std::string(TILVAX_TEST_DATA) + "/" + c.Photo, options)) return {};
   RunSegmentation(doc, options, AnalysisPurpose::Interactive);
+  if (c.Join) Connect(doc.Seg, *c.Join, options);
   const Segmenter& s = doc.Seg;
   AnalysisResult r;
   r.SegmentCount = s.SegmentCount;
@@ -80,7 +85,7 @@ TEST(TwoAnalysesAtOnce, EachEqualsTheSameAnalysisRunAlone) {
   constexpr int Runs = 20;
   const std::array<AnalysisCase, 2> cases = {
       AnalysisCase{"astronaut.bmp", MethodThreshold, 0.4f, 1.0f, DistanceRgb, 1},
-      AnalysisCase{"chelsea.bmp", MethodWatershed, 0.5f, 2.0f, DistanceGray, 2}};
+      AnalysisCase{"chelsea.bmp", MethodWatershed, 0.5f, 2.0f, DistanceGray, 2, ConnectModeKind::OnlyPairs}};
   std::array<AnalysisResult, 2> alone;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     alone[k] = AnalysePhoto(cases[k]);

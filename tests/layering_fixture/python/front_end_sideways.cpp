@@ -1,0 +1,1 @@
+#include "tools/cli/segment_options.h"
