@@ -1,7 +1,7 @@
 // The words a front end takes for the codes of the analysis settings: the segmentation
 // methods, distances, threshold types, selection criteria and their sides, Connect modes and
-// code area types. One table each, so that every front end (the Python module; tilvax-cli's
-// option table says the same words) offers the same words for the same codes.
+// code area types. One table each, so that every front end (tilvax-cli's option table, the
+// Python module) offers the same words for the same codes.
 #pragma once
 
 #include <iterator>

@@ -1,6 +1,8 @@
 #include "tools/cli/segment_options.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -10,31 +12,26 @@
 #include "model/example_groups.h"
 #include "model/panel_modes.h"
 #include "model/segment_features.h"
+#include "operations/option_words.h"
 #include "tools/cli/option_text.h"
 #include "tools/cli/vocabulary.h"
 
 namespace {
 
-const Vocabulary<int> Methods{"methods",
-                              {{"threshold", MethodThreshold}, {"label", MethodLabel}, {"watershed", MethodWatershed},
-                               {"binarize", MethodBinarize}, {"edgedif", MethodEdgeDif}, {"group", MethodGroup}}};
-const Vocabulary<int> Distances{"distances", {{"rgb", DistanceRgb}, {"gray", DistanceGray}, {"huesat", DistanceHueSat}}};
-const Vocabulary<int> ThresholdTypes{
-    "threshold-types", {{"intensity", ThresholdIntensity}, {"onegroup", ThresholdOneGroup}, {"twogroups", ThresholdTwoGroups}}};
+// The words are the shared tables every front end reads (operations/option_words.h).
+template <class Code, std::size_t N>
+Vocabulary<Code> VocabularyOf(std::string_view name, const OptionWord<Code> (&words)[N]) {
+  return {name, {std::begin(words), std::end(words)}};
+}
+
+const Vocabulary<int> Methods = VocabularyOf("methods", MethodWords);
+const Vocabulary<int> Distances = VocabularyOf("distances", DistanceWords);
+const Vocabulary<int> ThresholdTypes = VocabularyOf("threshold-types", ThresholdTypeWords);
 const Vocabulary<bool> PixelsModes{"pixels", {{"on", true}, {"off", false}}};
-const Vocabulary<int> Criteria{"criteria",
-                               {{"ishole", CriterionIsHole}, {"hashole", CriterionHasHole}, {"aspect", CriterionAspect},
-                                {"elliptic", CriterionElliptic}, {"rect", CriterionRect}, {"area", CriterionArea},
-                                {"length", CriterionLength}, {"width", CriterionWidth}, {"tresh", CriterionTresh},
-                                {"border", CriterionBorder}}};
-const Vocabulary<bool> Sides{"sides", {{"over", true}, {"under", false}}};
-const Vocabulary<ConnectModeKind> ConnectModes{
-    "connect-modes",
-    {{"full", ConnectModeKind::Full}, {"partly", ConnectModeKind::Partly}, {"pairs", ConnectModeKind::OnlyPairs},
-     {"holes", ConnectModeKind::HolesToParent}, {"selected", ConnectModeKind::Selected},
-     {"sameparent", ConnectModeKind::SameParent}}};
-const Vocabulary<int> AreaTypes{
-    "area-types", {{"circle", AreaCircle}, {"rectangle", AreaRectangle}, {"polygon", AreaPolygon}, {"auto", AreaAutoChoice}}};
+const Vocabulary<int> Criteria = VocabularyOf("criteria", CriterionWords);
+const Vocabulary<bool> Sides = VocabularyOf("sides", SideWords);
+const Vocabulary<ConnectModeKind> ConnectModes = VocabularyOf("connect-modes", ConnectModeWords);
+const Vocabulary<int> AreaTypes = VocabularyOf("area-types", AreaTypeWords);
 
 // The image files --render and --write-image write: the name's ending picks the format
 // (document/image_encoder.h), any ending but these a BMP.
