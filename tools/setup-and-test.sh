@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test: the suite as built, the
 # Python module's tests, the suite in shuffled order, the soak run, the suite again under
-# AddressSanitizer and UBSan, the concurrency tests under ThreadSanitizer, and the libFuzzer targets (built with clang; skipped with a notice where clang is missing). Each
-# stage prints its result; the summary at the end lists them all, and the exit status is 1
-# when any failed.
+# AddressSanitizer and UBSan, the concurrency tests under ThreadSanitizer, and the libFuzzer
+# targets (built with clang; skipped with a notice where clang is missing). Each stage prints
+# its result; the summary at the end lists them all, and the exit status is 1 when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${TILVAX_JOBS:-$(nproc)}
@@ -55,11 +55,8 @@ stage "install dependencies" ./tools/install-deps.sh || exit 1
 
 if stage "build" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j$jobs"; then
   stage "test suite" run_suite build
-  if [ -d build/python/tilvax ]; then
-    stage "Python tests (pytest)" run_python_tests
-  else
-    skip "Python tests (pytest)" "the Python module was not built"
-  fi
+  # install-deps installs what the module needs, so a build without it fails here.
+  stage "Python tests (pytest)" run_python_tests
   stage "test suite, shuffled" run_shuffled
   stage "soak: 2000 trackbar steps" ./build/tests/tilvax-soak
 else
