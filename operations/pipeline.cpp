@@ -143,9 +143,8 @@ void Trace(Segmenter& s, const AnalysisOptions& options) {
 
 // Features, shape factors and the segment values.
 void MeasureSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
-  ComputeFeatures(s, options);
+  ComputeFeaturesAndShapes(s, options);
   ReleaseAfter(After::Features, purpose, s);
-  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
   ComputeSegmentValues(s, options);
 }
 

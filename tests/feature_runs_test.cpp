@@ -161,18 +161,22 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
                 SameBits(runs.Yyy, plain.Yyy))
         << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
   }
-  Segmenter fast = traced, plain = traced;
+  Segmenter fast = traced, plain = traced, fused = traced;
   ComputeFeatures(fast, CurrentAnalysisOptions());
   ComputeShapeFactors(fast);
   ComputeFeatures(plain, CurrentAnalysisOptions(), PixelPasses::PixelByPixel);
   ComputeShapeFactors(plain, PixelPasses::PixelByPixel);
-  ASSERT_EQ(fast.Features.size(), plain.Features.size());
-  for (std::size_t seg = 0; seg < fast.Features.size(); ++seg)
-    for (int k = 0; k < FeatureCount; ++k) {
-      const float x = fast.Features[seg][k], y = plain.Features[seg][k];
-      ASSERT_TRUE(std::memcmp(&x, &y, sizeof x) == 0) << what << " segment " << seg << " feature " << k << ": " << x
-                                                      << " against " << y;
-    }
+  ComputeFeaturesAndShapes(fused, CurrentAnalysisOptions());
+  for (const Segmenter* measured : {&fast, &fused}) {
+    const char* way = measured == &fast ? "two passes" : "one pass";
+    ASSERT_EQ(measured->Features.size(), plain.Features.size()) << way;
+    for (std::size_t seg = 0; seg < plain.Features.size(); ++seg)
+      for (int k = 0; k < FeatureCount; ++k) {
+        const float x = measured->Features[seg][k], y = plain.Features[seg][k];
+        ASSERT_TRUE(std::memcmp(&x, &y, sizeof x) == 0)
+            << what << " " << way << " segment " << seg << " feature " << k << ": " << x << " against " << y;
+      }
+  }
 }
 
 TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
@@ -230,6 +234,15 @@ TEST(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   ASSERT_EQ(one.Features.size(), four.Features.size());
   ASSERT_GT(one.Features.size(), 100u);
   EXPECT_EQ(std::memcmp(one.Features.data(), four.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0);
+  // The features and shape factors in one pass, on bands of every size.
+  for (const int threads : {1, 2, 3, 7}) {
+    Segmenter fused = traced;
+    options.Threads = threads;
+    ComputeFeaturesAndShapes(fused, options);
+    ASSERT_EQ(fused.Features.size(), one.Features.size()) << threads << " threads";
+    EXPECT_EQ(std::memcmp(one.Features.data(), fused.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0)
+        << threads << " threads";
+  }
 }
 
 class FeatureRunPhotographs : public ::testing::TestWithParam<const char*> {};
