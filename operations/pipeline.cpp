@@ -236,7 +236,10 @@ void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purp
   Segmenter& s = doc.Seg;
   RequireSegmentationMemory(s, given.SegmentMethod, purpose == AnalysisPurpose::OutputsOnly);
   const SegmentationRebuild rebuild(s);
-  if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
+  // Threshold traces straight from its plane and writes no classes; the label steps size the
+  // map when they fill it, so a fresh image's map never sits unused beside the tracer's lists.
+  const bool fromPlane = !classesGiven && given.SegmentMethod == MethodThreshold;
+  if (!fromPlane && s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
   // Without colour groups Group has nothing to assign, so it stops before any tracing.
   if (!classesGiven && given.SegmentMethod == MethodGroup && given.ColourGroupMeans.empty()) return;
   const AnalysisReport report;
