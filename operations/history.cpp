@@ -35,6 +35,8 @@ SharedBytes ShareBytes(const Block& bytes, WeakBlock& cache, const WeakBlock& ot
 // A segmentation keeps its serial until it is traced again, so the code made for that serial
 // serves every capture until then.
 SharedBytes ShareLabels(EditHistory& h, const Segmenter& s) {
+  // Alive until this capture has shared it or found it stale.
+  const SharedBytes kept = std::move(h.KeptLabels);
   if (h.LastLabelsSerial == s.SegmentationSerial)
     if (SharedBytes known = h.LastLabels.lock()) return known;
   SharedBytes made = std::make_shared<const Block>(EncodeRuns(s.LabelMap));
@@ -220,6 +222,14 @@ HistoryOutcome StepAcross(CTilvaxDoc& doc, std::vector<HistoryStep>& from, std::
   return outcome;
 }
 
+// After Unchanged: `labels` holds the label map shown, whatever serial it was encoded from.
+void KeepCodeOfShownLabels(EditHistory& h, const Segmenter& s, const SharedBytes& labels) {
+  if (!labels || !HasSegmentation(s) || labels->size() > s.PixelCount) return;
+  h.KeptLabels = labels;
+  h.LastLabels = labels;
+  h.LastLabelsSerial = s.SegmentationSerial;
+}
+
 EditHistory* HistoryOf(Segmenter& s) {
   if (!s.OwnerDocument || s.OwnerDocument->History.Restoring) return nullptr;
   return &s.OwnerDocument->History;
@@ -252,7 +262,10 @@ void EndStep(Segmenter& s) {
   if (!h || !h->Open) return;
   HistoryStep step = std::move(*h->Open);
   h->Open.reset();
-  if (Unchanged(*s.OwnerDocument, step.State)) return;
+  if (Unchanged(*s.OwnerDocument, step.State)) {
+    KeepCodeOfShownLabels(*h, s, step.State.Segmentation.Labels);
+    return;
+  }
   h->Redo.clear();
   h->Undo.push_back(std::move(step));
   KeepWithinBudget(*h);
