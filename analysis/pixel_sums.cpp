@@ -52,8 +52,8 @@ __m128i Load(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(
 // The running sums of one call, each in a register of its own: kept in arrays indexed by
 // channel they lived in memory, and every block waited on their stores.
 struct VectorSums {
-  __m128i B, G, All;        // byte sums, two 64-bit lanes each
-  __m128i BB, GG, AllAll;   // square sums of the current stretch, four 32-bit lanes each
+  __m128i B, G, All;       // byte sums, two 64-bit lanes each
+  __m128i BB, GG, AllAll;  // square sums of the current stretch, four 32-bit lanes each
 };
 
 // Vector v (0, 1, 2) of a block of 16 pixels, at `bytes`.

@@ -121,6 +121,7 @@ void ComputeShapeFactors(Segmenter& s, PixelPasses passes, int threads) {
   ExpectLabels(s);
   const auto count = std::uint32_t(std::min(s.Features.size(), s.SegmentPixelStart.size() - 1));
   ForEachSegmentBand(s, count, threads, [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t seg = first; seg < end; ++seg) ComputeSegmentShape(s, seg, s.Features[seg].data(), passes, nullptr);
+    for (std::uint32_t seg = first; seg < end; ++seg)
+      ComputeSegmentShape(s, seg, s.Features[seg].data(), passes, nullptr);
   });
 }
