@@ -9,6 +9,7 @@
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
 #include "analysis/segment_bands.h"
+#include "analysis/segment_shape.h"
 #include "analysis/third_moments.h"
 #include "base/release_storage.h"
 #include "model/settings.h"
@@ -82,20 +83,21 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg, const ThirdMomentSums& 
   f[FeatureMomentYYY] = area > 1 ? static_cast<float>(m.Yyy / divisor) : 0.0f;
 }
 
-}  // namespace
-
-void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes) {
+// The features of every segment, and with `shapes` its shape factors from the same runs.
+void MeasureEverySegment(Segmenter& s, const AnalysisOptions& options, PixelPasses passes, bool shapes) {
   ExpectLabels(s);
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
-  // Segment by segment over its own pixel list (increasing pixel order): both passes touch
+  // Segment by segment over its own pixel list (increasing pixel order): every pass touches
   // one record and one segment's runs while they are in cache. Each segment only writes its
-  // own record, so bands of segments may run side by side.
+  // own record, so bands of segments may run side by side. The shape factors read only the
+  // segment's own features 0-5, so they follow at once.
   ForEachSegmentBand(s, s.SegmentCount, options.Threads, [&](std::uint32_t first, std::uint32_t end) {
     std::vector<PixelRun> runs;
     for (std::uint32_t seg = first; seg < end; ++seg) {
-      const float* f = s.Features[seg].data();
-      if (passes == PixelPasses::Fastest && HasLongRuns(s, seg)) {
+      float* f = s.Features[seg].data();
+      const bool byRuns = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
+      if (byRuns) {
         CollectPixelRuns(s, seg, runs);
         FinishMoments(s, seg, SumPixelRuns(s, runs));
         FinishThirdMoments(s, seg, SumThirdMomentsByRuns(s, runs, f[FeatureColumnMean], f[FeatureRowMean]));
@@ -103,11 +105,22 @@ void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses p
         FinishMoments(s, seg, SumPixelByPixel(s, seg));
         FinishThirdMoments(s, seg, SumThirdMomentsByPixel(s, seg, f[FeatureColumnMean], f[FeatureRowMean]));
       }
+      if (shapes) ComputeSegmentShape(s, seg, f, passes, byRuns ? &runs : nullptr);
     }
   });
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0;
   // segments grown or joined from them are no longer the method's own.
   if (options.SegmentMethod != MethodBinarize || options.TraceLabels) ComputeDepth(s);
+}
+
+}  // namespace
+
+void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes) {
+  MeasureEverySegment(s, options, passes, false);
+}
+
+void ComputeFeaturesAndShapes(Segmenter& s, const AnalysisOptions& options, PixelPasses passes) {
+  MeasureEverySegment(s, options, passes, true);
 }
 
 void ComputeDepth(Segmenter& s) {

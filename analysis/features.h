@@ -36,6 +36,9 @@ enum class PixelPasses { Fastest, PixelByPixel };
 void ComputeFeatures(Segmenter& s, const AnalysisOptions& options, PixelPasses passes = PixelPasses::Fastest);
 // Features 16-19 and 21-27 from features 0-5 and the pixel lists, on up to `threads` threads.
 void ComputeShapeFactors(Segmenter& s, PixelPasses passes = PixelPasses::Fastest, int threads = 1);
+// ComputeFeatures and ComputeShapeFactors in one pass over the segments: each segment's runs
+// are found once for both and its record is finished while it is in cache. The same features.
+void ComputeFeaturesAndShapes(Segmenter& s, const AnalysisOptions& options, PixelPasses passes = PixelPasses::Fastest);
 // Feature 29: the length of each segment's parent chain.
 void ComputeDepth(Segmenter& s);
 

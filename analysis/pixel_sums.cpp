@@ -49,45 +49,62 @@ constexpr ChannelMasks Masks;
 
 __m128i Load(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); }
 
+// The running sums of one call, each in a register of its own: kept in arrays indexed by
+// channel they lived in memory, and every block waited on their stores.
+struct VectorSums {
+  __m128i B, G, All;       // byte sums, two 64-bit lanes each
+  __m128i BB, GG, AllAll;  // square sums of the current stretch, four 32-bit lanes each
+};
+
+// Vector v (0, 1, 2) of a block of 16 pixels, at `bytes`.
+template <int V>
+inline __attribute__((always_inline)) void AddVector(const std::uint8_t* bytes, VectorSums& t) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i low = _mm_unpacklo_epi8(x, zero), high = _mm_unpackhi_epi8(x, zero);
+  // Blue and green masked, and all three together: red is what they leave.
+  t.B = _mm_add_epi64(t.B, _mm_sad_epu8(_mm_and_si128(x, Load(Masks.Bytes[V][0])), zero));
+  t.G = _mm_add_epi64(t.G, _mm_sad_epu8(_mm_and_si128(x, Load(Masks.Bytes[V][1])), zero));
+  t.All = _mm_add_epi64(t.All, _mm_sad_epu8(x, zero));
+  t.BB = _mm_add_epi32(t.BB, _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[V][0])), low),
+                                           _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[V][0])), high)));
+  t.GG = _mm_add_epi32(t.GG, _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[V][1])), low),
+                                           _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[V][1])), high)));
+  t.AllAll = _mm_add_epi32(t.AllAll, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
+}
+
+std::uint64_t LaneSum64(__m128i v) {
+  alignas(16) std::uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+  return lanes[0] + lanes[1];
+}
+
+std::uint64_t LaneSum32(__m128i v) {
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+  return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+}
+
 void AddColours(const std::uint8_t* q, std::size_t n, ColourSums& c) {
   if (n < 16) return AddColoursOneByOne(q, n, c);
   const __m128i zero = _mm_setzero_si128();
-  __m128i sums[3] = {zero, zero, zero};  // two 64-bit lanes per channel
+  VectorSums t{zero, zero, zero, zero, zero, zero};
   while (n >= 16) {
     // Each 32-bit square lane gains at most 12 * 255^2 per block of 16 pixels: 4096 blocks
     // stay below 2^32.
     const std::size_t blocks = std::min<std::size_t>(n / 16, 4096);
-    __m128i squares[3] = {zero, zero, zero};
+    t.BB = t.GG = t.AllAll = zero;
     for (std::size_t i = 0; i < blocks; ++i, q += 48) {
-      for (int v = 0; v < 3; ++v) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * v));
-        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
-        // Blue and green masked, and all three together: red is what they leave.
-        for (int k = 0; k < 2; ++k) {
-          sums[k] = _mm_add_epi64(sums[k], _mm_sad_epu8(_mm_and_si128(bytes, Load(Masks.Bytes[v][k])), zero));
-          squares[k] = _mm_add_epi32(squares[k], _mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[v][k])), low));
-          squares[k] = _mm_add_epi32(squares[k], _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[v][k])), high));
-        }
-        sums[2] = _mm_add_epi64(sums[2], _mm_sad_epu8(bytes, zero));
-        squares[2] = _mm_add_epi32(squares[2], _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
-      }
+      AddVector<0>(q, t);
+      AddVector<1>(q + 16, t);
+      AddVector<2>(q + 32, t);
     }
     n -= 16 * blocks;
-    std::uint64_t squareSums[3];
-    for (int k = 0; k < 3; ++k) {
-      alignas(16) std::uint32_t lanes[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares[k]);
-      squareSums[k] = std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
-    }
-    c.BB += squareSums[0], c.GG += squareSums[1], c.RR += squareSums[2] - squareSums[0] - squareSums[1];
+    const std::uint64_t bb = LaneSum32(t.BB), gg = LaneSum32(t.GG), all = LaneSum32(t.AllAll);
+    c.BB += bb, c.GG += gg, c.RR += all - bb - gg;
   }
-  std::uint64_t byteSums[3];
-  for (int k = 0; k < 3; ++k) {
-    alignas(16) std::uint64_t lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[k]);
-    byteSums[k] = lanes[0] + lanes[1];
-  }
-  c.B += byteSums[0], c.G += byteSums[1], c.R += byteSums[2] - byteSums[0] - byteSums[1];
+  const std::uint64_t b = LaneSum64(t.B), g = LaneSum64(t.G), all = LaneSum64(t.All);
+  c.B += b, c.G += g, c.R += all - b - g;
   AddColoursOneByOne(q, n, c);
 }
 #else

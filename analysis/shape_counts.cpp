@@ -231,11 +231,26 @@ ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const Shap
   return counts;
 }
 
+namespace {
+
+void CountShapesOfRun(const ShapeLimits& L, std::uint32_t y, std::uint32_t x0, std::uint32_t length,
+                      ShapeCounts& counts) {
+  if (length >= ShapeRunMinimumLength) CountShapesInRun(L, y, x0, length, counts);
+  else CountShapesOnRow(L, y, x0, length, counts);
+}
+
+}  // namespace
+
 ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& L) {
   ShapeCounts counts;
   ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t) {
-    if (length >= ShapeRunMinimumLength) CountShapesInRun(L, y, x0, length, counts);
-    else CountShapesOnRow(L, y, x0, length, counts);
+    CountShapesOfRun(L, y, x0, length, counts);
   });
+  return counts;
+}
+
+ShapeCounts CountShapesByRuns(std::span<const PixelRun> runs, const ShapeLimits& L) {
+  ShapeCounts counts;
+  for (const PixelRun& run : runs) CountShapesOfRun(L, run.Y, run.X0, run.Length, counts);
   return counts;
 }

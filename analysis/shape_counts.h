@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "analysis/pixel_runs.h"
 #include "model/segmenter.h"
 
 // The fitted shapes, as FitShapes derives them from a segment's features.
@@ -28,6 +30,8 @@ inline constexpr std::uint32_t ShapeRunMinimumLength = 24;
 ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
 // The same counts, long row runs a stretch at a time.
 ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
+// The same from the segment's runs (CollectPixelRuns).
+ShapeCounts CountShapesByRuns(std::span<const PixelRun> runs, const ShapeLimits& limits);
 // Adds the counts of the run of `length` columns from x0 in row y, testing every pixel.
 void CountShapesOnRow(const ShapeLimits& limits, std::uint32_t y, std::uint32_t x0, std::uint32_t length,
                       ShapeCounts& counts);

@@ -5,6 +5,7 @@
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
 #include "analysis/segment_bands.h"
+#include "analysis/segment_shape.h"
 #include "analysis/shape_counts.h"
 #include "model/settings.h"
 
@@ -63,7 +64,8 @@ void FitMoments(float* f) {
 // area centred on its centroid, then picks the better of ellipse and rectangle for the
 // final Length and Vidth. With a zero determinant the limits are inf or NaN, every test
 // against them fails and the fractions stay 0: that is the intended outcome.
-void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses passes) {
+void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses passes,
+               const std::vector<PixelRun>* runs) {
   const double n = f[FeatureArea];
   const float det = Determinant(f);
   const float cosine = f[FeatureAngle];
@@ -80,8 +82,10 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses pass
   limits.Cosine = cosine, limits.Sine = sine;
   limits.HalfSide2 = halfSide2, limits.HalfLength2 = halfLength2, limits.HalfWidth2 = halfWidth2;
   limits.ColumnMean = f[FeatureColumnMean], limits.RowMean = f[FeatureRowMean];
-  const ShapeCounts counts =
-      passes == PixelPasses::Fastest && HasLongRuns(s, seg) ? CountShapesByRuns(s, seg, limits) : CountShapesByPixel(s, seg, limits);
+  const bool byRuns = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
+  const ShapeCounts counts = !byRuns ? CountShapesByPixel(s, seg, limits)
+                             : runs  ? CountShapesByRuns(*runs, limits)
+                                     : CountShapesByRuns(s, seg, limits);
   const std::uint32_t inCircle = counts.Circle, inEllipse = counts.Ellipse;
   const std::uint32_t inSquare = counts.Square, inRectangle = counts.Rectangle;
   f[FeatureCircularity] = static_cast<float>(inCircle / n);
@@ -102,19 +106,22 @@ void FitShapes(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses pass
 
 }  // namespace
 
+void ComputeSegmentShape(const Segmenter& s, std::uint32_t seg, float* f, PixelPasses passes,
+                         const std::vector<PixelRun>* runs) {
+  for (int k = FeatureCircularity; k <= FeatureRectangularity; ++k) f[k] = 0.0f;
+  if (f[FeatureArea] <= float(MinShapeArea)) {
+    SetFixedShape(f);
+    return;
+  }
+  FitMoments(f);
+  FitShapes(s, seg, f, passes, runs);
+}
+
 void ComputeShapeFactors(Segmenter& s, PixelPasses passes, int threads) {
   ExpectLabels(s);
   const auto count = std::uint32_t(std::min(s.Features.size(), s.SegmentPixelStart.size() - 1));
   ForEachSegmentBand(s, count, threads, [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t seg = first; seg < end; ++seg) {
-      float* f = s.Features[seg].data();
-      for (int k = FeatureCircularity; k <= FeatureRectangularity; ++k) f[k] = 0.0f;
-      if (f[FeatureArea] <= float(MinShapeArea)) {
-        SetFixedShape(f);
-        continue;
-      }
-      FitMoments(f);
-      FitShapes(s, seg, f, passes);
-    }
+    for (std::uint32_t seg = first; seg < end; ++seg)
+      ComputeSegmentShape(s, seg, s.Features[seg].data(), passes, nullptr);
   });
 }

@@ -1,6 +1,7 @@
 #include "analysis/third_moments.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -94,30 +95,41 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelR
                           s.Height <= ClosedFormMaximumSide;
   const auto floorMean = std::int64_t(mean);  // mean >= 0 here
   const std::int64_t ceilMean = double(floorMean) == mean ? floorMean : floorMean + 1;
-  std::int64_t yyy = 0, xyy = 0, xxy = 0, xxx = 0;      // exact sums so far
-  std::int64_t bound3 = 0, bound21 = 0, bound12 = 0, bound03 = 0;  // sums of their terms' sizes
-  bool exact = closedForm;
   for (const PixelRun& run : runs) {
     const std::uint32_t y = run.Y, x0 = run.X0, n = run.Length;
     const double dyDouble = TruncateOffset(double(y) - double(rowMean));
-    if (exact) {
-      const std::int64_t x1 = std::int64_t{x0} + n - 1;
-      OffsetSums t;
-      AddOffsets(std::int64_t{x0} - floorMean, std::min(x1, ceilMean - 1) - floorMean, t);
-      AddOffsets(std::max(std::int64_t{x0}, ceilMean) - ceilMean, x1 - ceilMean, t);
-      const auto dy = std::int64_t(dyDouble), ady = dy < 0 ? -dy : dy;
-      const std::int64_t cube = ady * ady * ady * std::int64_t{n};
-      bound3 += t.A3, bound21 += t.S2 * ady, bound12 += t.A1 * ady * ady, bound03 += cube;
-      if (bound3 <= ExactLimit && bound21 <= ExactLimit && bound12 <= ExactLimit && bound03 <= ExactLimit) {
-        yyy += t.S3, xyy += t.S2 * dy, xxy += t.S1 * dy * dy, xxx += dy < 0 ? -cube : cube;
-        continue;
-      }
-      // This run could take a sum past 2^53: from here on pixel by pixel, as the plain way.
-      exact = false;
-      m.Yyy = double(yyy), m.Xyy = double(xyy), m.Xxy = double(xxy), m.Xxx = double(xxx);
+    if (!closedForm) {
+      for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - mean), dyDouble);
+      continue;
     }
-    for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - mean), dyDouble);
+    const std::int64_t x1 = std::int64_t{x0} + n - 1;
+    OffsetSums t;
+    AddOffsets(std::int64_t{x0} - floorMean, std::min(x1, ceilMean - 1) - floorMean, t);
+    AddOffsets(std::max(std::int64_t{x0}, ceilMean) - ceilMean, x1 - ceilMean, t);
+    const auto dy = std::int64_t(dyDouble), ady = dy < 0 ? -dy : dy;
+    const std::int64_t cube = ady * ady * ady * std::int64_t{n};
+    // Each sum on its own: while it and the sizes of the run's terms stay within 2^53 in all,
+    // every partial sum of the run is an integer within 2^53, so adding the terms one by one
+    // in double would be exact, and the run's exact sum added at once gives the very same
+    // double. Otherwise that sum takes the run's terms pixel by pixel, rounding as the plain
+    // way does (a segment too wide for it can come back within the limit later).
+    const auto addExactly = [](double& sum, std::int64_t runSum, std::int64_t runBound) {
+      if (!(std::fabs(sum) <= double(ExactLimit - runBound))) return false;
+      sum = double(std::int64_t(sum) + runSum);
+      return true;
+    };
+    const bool yyy = addExactly(m.Yyy, t.S3, t.A3), xyy = addExactly(m.Xyy, t.S2 * dy, t.S2 * ady);
+    const bool xxy = addExactly(m.Xxy, t.S1 * dy * dy, t.A1 * ady * ady);
+    const bool xxx = addExactly(m.Xxx, dy < 0 ? -cube : cube, cube);
+    if (yyy && xyy && xxy && xxx) continue;
+    const double dy3 = dyDouble * dyDouble * dyDouble;
+    for (std::uint32_t x = x0; x < x0 + n; ++x) {
+      const double dx = TruncateOffset(double(x) - mean);
+      if (!yyy) m.Yyy += dx * dx * dx;
+      if (!xyy) m.Xyy += dx * dx * dyDouble;
+      if (!xxy) m.Xxy += dx * dyDouble * dyDouble;
+      if (!xxx) m.Xxx += dy3;
+    }
   }
-  if (exact) m.Yyy = double(yyy), m.Xyy = double(xyy), m.Xxy = double(xxy), m.Xxx = double(xxx);
   return m;
 }

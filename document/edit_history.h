@@ -83,6 +83,11 @@ struct EditHistory {
   // a block no step holds any more is freed.
   std::weak_ptr<const std::vector<std::uint8_t>> LastImage, LastUntransformed, LastLabels;
   std::uint64_t LastLabelsSerial = 0;  // the SegmentationSerial LastLabels was encoded from
+  // The code of the segmentation shown, kept when a step that changed nothing went (a
+  // release at the position the thumb was pressed at): the next capture of this segmentation
+  // shares it instead of encoding the label map again. Only a code of at most a byte a
+  // pixel is kept; the next capture hands it to its step.
+  std::shared_ptr<const std::vector<std::uint8_t>> KeptLabels;
 };
 
 // Bytes the history holds: every distinct block once, plus each state's own flags and texts.

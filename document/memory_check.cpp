@@ -81,15 +81,20 @@ std::string RefusalText(std::uint64_t width, std::uint64_t height, const std::st
 
 }  // namespace
 
-std::uint64_t AvailableMemoryBytes() {
+std::uint64_t SystemAvailableMemoryBytes() {
   std::ifstream in("/proc/meminfo");
   std::ostringstream text;
   text << in.rdbuf();
-  std::uint64_t available = ParseMemAvailable(text.str());
-  if (available == 0) available = PhysicalMemoryBytes();
+  const std::uint64_t available = ParseMemAvailable(text.str());
+  return available != 0 ? available : PhysicalMemoryBytes();
+}
+
+std::uint64_t WithinMemoryLimit(std::uint64_t available) {
   const std::uint64_t limit = ParseMemoryLimit(std::getenv("TILVAX_MEMORY_LIMIT"));
   return limit != 0 && (available == 0 || limit < available) ? limit : available;
 }
+
+std::uint64_t AvailableMemoryBytes() { return WithinMemoryLimit(SystemAvailableMemoryBytes()); }
 
 std::optional<BitmapRefusal> CheckAnalysisMemory(std::uint64_t width, std::uint64_t height, std::uint64_t memory) {
   if (auto text = CheckStepMemory(width, height, AnalysisBytesPerPixel, memory, "analyse"))

@@ -46,6 +46,10 @@ std::uint64_t PhysicalMemoryBytes();
 // physical memory where it is not reported; 0 when neither can be read. TILVAX_MEMORY_LIMIT
 // (bytes, or with K, M or G) caps it, to leave room for other programs or to try the refusals.
 std::uint64_t AvailableMemoryBytes();
+// The two parts of AvailableMemoryBytes: what the system reports (MemAvailable, else the
+// physical memory, else 0), and a figure capped by TILVAX_MEMORY_LIMIT.
+std::uint64_t SystemAvailableMemoryBytes();
+std::uint64_t WithinMemoryLimit(std::uint64_t available);
 // A memory size as TILVAX_MEMORY_LIMIT gives it: digits, then nothing or one of K, M, G (powers
 // of 1024, either case); 0 for anything else.
 std::uint64_t ParseMemoryLimit(const char* text);

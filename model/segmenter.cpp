@@ -1,5 +1,6 @@
 #include "model/segmenter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -131,10 +132,21 @@ void TrimTraceLists(Segmenter& s) {
   for (std::vector<std::uint32_t>* start : {&s.OuterContourStart, &s.BoundaryPixelStart, &s.InnerContourStart,
                                             &s.SegmentArea, &s.SegmentPixelStart})
     Trim(*start, start->size());
-  const auto used = [](const std::vector<std::uint32_t>& start) { return start.empty() ? 0 : start.back(); };
-  Trim(s.OuterContourVertices, used(s.OuterContourStart));
-  Trim(s.BoundaryPixels, used(s.BoundaryPixelStart));
-  Trim(s.InnerContourVertices, used(s.InnerContourStart));
+  const auto used = [](const std::vector<std::uint32_t>& start) {
+    return start.empty() ? std::size_t{0} : std::size_t{start.back()};
+  };
+  // Each list is copied while those not yet trimmed still hold their whole capacity, so the
+  // shortest go first: on noise the hole contours hold a few percent of theirs and the outer
+  // contours nearly all, and trimming the outer contours first copied 4 bytes a pixel on top
+  // of the three full lists.
+  struct Trimmed {
+    ContourList* Items;
+    std::size_t Used;
+  } lists[] = {{&s.OuterContourVertices, used(s.OuterContourStart)},
+               {&s.BoundaryPixels, used(s.BoundaryPixelStart)},
+               {&s.InnerContourVertices, used(s.InnerContourStart)}};
+  std::sort(std::begin(lists), std::end(lists), [](const Trimmed& a, const Trimmed& b) { return a.Used < b.Used; });
+  for (const Trimmed& list : lists) Trim(*list.Items, list.Used);
 }
 
 void LabelsFromPixelGroups(Segmenter& s) {

@@ -1,5 +1,10 @@
 #include "operations/history.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "base/row_bands.h"
 #include "base/run_length.h"
 #include "display/render.h"
 #include "document/image_size.h"
@@ -17,13 +22,30 @@ namespace {
 using Block = std::vector<std::uint8_t>;
 using WeakBlock = std::weak_ptr<const Block>;
 
+// Whether two byte blocks are equal, compared a megabyte a band on the worker threads: at
+// 24 megapixels an image is 72 MB, and every step compares it twice (when it is captured and
+// when the step ends).
+bool SameBytes(const Block& a, const Block& b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  constexpr std::size_t Chunk = std::size_t{1} << 20;
+  const auto chunks = std::uint32_t((a.size() + Chunk - 1) / Chunk);
+  std::atomic<bool> differ{false};
+  ForEachRowBand(chunks, WorkerThreads(), 1, [&](std::uint32_t begin, std::uint32_t end) {
+    const std::size_t from = std::size_t{begin} * Chunk, to = std::min(std::size_t{end} * Chunk, a.size());
+    if (!differ.load(std::memory_order_relaxed) && std::memcmp(a.data() + from, b.data() + from, to - from) != 0)
+      differ.store(true, std::memory_order_relaxed);
+  });
+  return !differ.load();
+}
+
 bool HasSegmentation(const Segmenter& s) { return s.SegmentCount > 0 && s.LabelMap.size() == s.PixelCount; }
 
 // The block holding `bytes`: the one captured last (of either cache) when it holds the same
 // bytes, else a new one. A rotation's untransformed copy is the image captured before it.
 SharedBytes ShareBytes(const Block& bytes, WeakBlock& cache, const WeakBlock& other) {
   for (const WeakBlock* known : {static_cast<const WeakBlock*>(&cache), &other})
-    if (SharedBytes block = known->lock(); block && *block == bytes) {
+    if (SharedBytes block = known->lock(); block && SameBytes(*block, bytes)) {
       cache = block;
       return block;
     }
@@ -35,6 +57,8 @@ SharedBytes ShareBytes(const Block& bytes, WeakBlock& cache, const WeakBlock& ot
 // A segmentation keeps its serial until it is traced again, so the code made for that serial
 // serves every capture until then.
 SharedBytes ShareLabels(EditHistory& h, const Segmenter& s) {
+  // Alive until this capture has shared it or found it stale.
+  const SharedBytes kept = std::move(h.KeptLabels);
   if (h.LastLabelsSerial == s.SegmentationSerial)
     if (SharedBytes known = h.LastLabels.lock()) return known;
   SharedBytes made = std::make_shared<const Block>(EncodeRuns(s.LabelMap));
@@ -85,10 +109,11 @@ bool SameCriteria(const std::array<SelectCriterion, CriterionCount>& a,
 }
 
 bool SameImage(const Segmenter& s, const ImageState& image) {
-  if (!image.Pixels || image.Width != s.Width || image.Height != s.Height || *image.Pixels != s.PackedImage) return false;
+  if (!image.Pixels || image.Width != s.Width || image.Height != s.Height || !SameBytes(*image.Pixels, s.PackedImage))
+    return false;
   if (!image.Untransformed) return s.UntransformedImage.empty();
   return image.UntransformedWidth == s.UntransformedWidth && image.UntransformedHeight == s.UntransformedHeight &&
-         *image.Untransformed == s.UntransformedImage;
+         SameBytes(*image.Untransformed, s.UntransformedImage);
 }
 
 bool SameSegmentation(const EditHistory& h, const Segmenter& s, const SegmentationState& seg) {
@@ -220,6 +245,14 @@ HistoryOutcome StepAcross(CTilvaxDoc& doc, std::vector<HistoryStep>& from, std::
   return outcome;
 }
 
+// After Unchanged: `labels` holds the label map shown, whatever serial it was encoded from.
+void KeepCodeOfShownLabels(EditHistory& h, const Segmenter& s, const SharedBytes& labels) {
+  if (!labels || !HasSegmentation(s) || labels->size() > s.PixelCount) return;
+  h.KeptLabels = labels;
+  h.LastLabels = labels;
+  h.LastLabelsSerial = s.SegmentationSerial;
+}
+
 EditHistory* HistoryOf(Segmenter& s) {
   if (!s.OwnerDocument || s.OwnerDocument->History.Restoring) return nullptr;
   return &s.OwnerDocument->History;
@@ -252,7 +285,10 @@ void EndStep(Segmenter& s) {
   if (!h || !h->Open) return;
   HistoryStep step = std::move(*h->Open);
   h->Open.reset();
-  if (Unchanged(*s.OwnerDocument, step.State)) return;
+  if (Unchanged(*s.OwnerDocument, step.State)) {
+    KeepCodeOfShownLabels(*h, s, step.State.Segmentation.Labels);
+    return;
+  }
   h->Redo.clear();
   h->Undo.push_back(std::move(step));
   KeepWithinBudget(*h);

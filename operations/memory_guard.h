@@ -9,6 +9,7 @@
 // half of a segmentation.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -27,6 +28,18 @@ class MemoryRefusal : public std::bad_alloc {
  private:
   std::string text_;
 };
+
+// A reading of the memory the system reports free, and when it was taken.
+struct FreeMemoryReading {
+  std::uint64_t Bytes = 0;  // 0: none taken, or nothing could be read
+  std::chrono::steady_clock::time_point At{};
+};
+// How long a reading serves the steps after it.
+inline constexpr std::chrono::milliseconds FreeMemoryReadingLife{1000};
+// Whether `last` may stand for a fresh reading for a step that needs `needed` bytes at `now`:
+// it is recent, and the step needs at most half of it, so a step near the limit (and with it
+// every refusal) is judged on a fresh reading.
+bool ReadingServes(const FreeMemoryReading& last, std::uint64_t needed, std::chrono::steady_clock::time_point now);
 
 // Throws MemoryRefusal when a step allocating bytesPerPixel per pixel of s's image (with the
 // margin of document/memory_check.h) needs more than the memory free now; `step` completes

@@ -143,9 +143,8 @@ void Trace(Segmenter& s, const AnalysisOptions& options) {
 
 // Features, shape factors and the segment values.
 void MeasureSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
-  ComputeFeatures(s, options);
+  ComputeFeaturesAndShapes(s, options);
   ReleaseAfter(After::Features, purpose, s);
-  ComputeShapeFactors(s, PixelPasses::Fastest, options.Threads);
   ComputeSegmentValues(s, options);
 }
 
@@ -237,7 +236,10 @@ void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purp
   Segmenter& s = doc.Seg;
   RequireSegmentationMemory(s, given.SegmentMethod, purpose == AnalysisPurpose::OutputsOnly);
   const SegmentationRebuild rebuild(s);
-  if (s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
+  // Threshold traces straight from its plane and writes no classes; the label steps size the
+  // map when they fill it, so a fresh image's map never sits unused beside the tracer's lists.
+  const bool fromPlane = !classesGiven && given.SegmentMethod == MethodThreshold;
+  if (!fromPlane && s.LabelMap.size() != s.PixelCount) s.LabelMap.assign(s.PixelCount, 0);
   // Without colour groups Group has nothing to assign, so it stops before any tracing.
   if (!classesGiven && given.SegmentMethod == MethodGroup && given.ColourGroupMeans.empty()) return;
   const AnalysisReport report;

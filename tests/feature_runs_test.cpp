@@ -161,18 +161,22 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
                 SameBits(runs.Yyy, plain.Yyy))
         << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
   }
-  Segmenter fast = traced, plain = traced;
+  Segmenter fast = traced, plain = traced, fused = traced;
   ComputeFeatures(fast, CurrentAnalysisOptions());
   ComputeShapeFactors(fast);
   ComputeFeatures(plain, CurrentAnalysisOptions(), PixelPasses::PixelByPixel);
   ComputeShapeFactors(plain, PixelPasses::PixelByPixel);
-  ASSERT_EQ(fast.Features.size(), plain.Features.size());
-  for (std::size_t seg = 0; seg < fast.Features.size(); ++seg)
-    for (int k = 0; k < FeatureCount; ++k) {
-      const float x = fast.Features[seg][k], y = plain.Features[seg][k];
-      ASSERT_TRUE(std::memcmp(&x, &y, sizeof x) == 0) << what << " segment " << seg << " feature " << k << ": " << x
-                                                      << " against " << y;
-    }
+  ComputeFeaturesAndShapes(fused, CurrentAnalysisOptions());
+  for (const Segmenter* measured : {&fast, &fused}) {
+    const char* way = measured == &fast ? "two passes" : "one pass";
+    ASSERT_EQ(measured->Features.size(), plain.Features.size()) << way;
+    for (std::size_t seg = 0; seg < plain.Features.size(); ++seg)
+      for (int k = 0; k < FeatureCount; ++k) {
+        const float x = measured->Features[seg][k], y = plain.Features[seg][k];
+        ASSERT_TRUE(std::memcmp(&x, &y, sizeof x) == 0)
+            << what << " " << way << " segment " << seg << " feature " << k << ": " << x << " against " << y;
+      }
+  }
 }
 
 TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
@@ -211,6 +215,32 @@ TEST(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
   ExpectRunPassesMatchPixelPasses(row, "row");
 }
 
+// One sum at a time leaves 2^53 and comes back: a full row of 32001 pixels whose cubed
+// column offsets pass 2^53 part way along (the other sums stay small), then a short column
+// above its middle, where the sums are exact again; and a tall thin segment whose row
+// offsets pass it. The run way must round exactly where the pixel way does.
+TEST(FeatureRuns, ThirdMomentsRoundAsThePixelWayWhereOneSumLeaves2To53AndComesBack) {
+  const struct {
+    std::uint32_t W, H, BlockX0, BlockWidth;  // row 0 in full, then a block from row 1 up
+  } cases[] = {{32001, 9, 15995, 11}, {32001, 3, 0, 5}, {3, 30000, 1, 1}};
+  for (const auto& c : cases) {
+    Segmenter s = ClassImage(c.W, c.H, std::vector<std::uint32_t>(std::size_t{c.W} * c.H, 1));
+    for (std::uint32_t x = 0; x < c.W; ++x) s.LabelMap[x] = 0;
+    for (std::uint32_t y = 1; y < c.H; ++y)
+      for (std::uint32_t x = c.BlockX0; x < c.BlockX0 + c.BlockWidth; ++x) s.LabelMap[x + std::size_t{c.W} * y] = 0;
+    RandomColours(s, c.H);
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    ExpectRunPassesMatchPixelPasses(s, "row and block");
+  }
+  // The tall case's row sum alone: offsets up to 15000 rows, cubed, over 30000 pixels.
+  Segmenter tall = ClassImage(1, 30000, std::vector<std::uint32_t>(30000, 0));
+  RandomColours(tall, 2);
+  TraceSegmentation(tall, CurrentAnalysisOptions());
+  const ThirdMomentSums plain = SumThirdMomentsByPixel(tall, 0, 0.0f, 14999.5f);
+  const ThirdMomentSums runs = SumThirdMomentsByRuns(tall, 0, 0.0f, 14999.5f);
+  EXPECT_TRUE(SameBits(runs.Xxx, plain.Xxx)) << runs.Xxx << " against " << plain.Xxx;
+}
+
 TEST(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   // Large enough for four bands of segments.
   const GreyImage photo = ReadGreyBmp(TestDataPath("coffee.bmp"));
@@ -230,6 +260,15 @@ TEST(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
   ASSERT_EQ(one.Features.size(), four.Features.size());
   ASSERT_GT(one.Features.size(), 100u);
   EXPECT_EQ(std::memcmp(one.Features.data(), four.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0);
+  // The features and shape factors in one pass, on bands of every size.
+  for (const int threads : {1, 2, 3, 7}) {
+    Segmenter fused = traced;
+    options.Threads = threads;
+    ComputeFeaturesAndShapes(fused, options);
+    ASSERT_EQ(fused.Features.size(), one.Features.size()) << threads << " threads";
+    EXPECT_EQ(std::memcmp(one.Features.data(), fused.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0)
+        << threads << " threads";
+  }
 }
 
 class FeatureRunPhotographs : public ::testing::TestWithParam<const char*> {};

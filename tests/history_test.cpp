@@ -409,6 +409,24 @@ TEST_F(History, StatesThatSawTheSameImageOrSegmentationHoldOneCopy) {
   EXPECT_LT(HistoryBytes(doc->History), 3 * S().PixelCount + labels + 3 * 1024) << "counted once";
 }
 
+// A release where the thumb was pressed changes nothing and makes no step; the code of its
+// label map serves the next step, which puts that segmentation back.
+TEST_F(History, AReleaseThatChangedNothingLeavesItsCodeForTheNextStep) {
+  TrackbarReleased(50);
+  const std::size_t steps = doc->History.Undo.size();
+  const Seen before = Look(*doc);
+  TrackbarReleased(50);
+  ASSERT_EQ(doc->History.Undo.size(), steps) << "no step for the same segmentation";
+  ASSERT_TRUE(doc->History.KeptLabels);
+  const auto* kept = doc->History.KeptLabels.get();
+  TrackbarReleased(90);
+  ASSERT_EQ(doc->History.Undo.size(), steps + 1);
+  EXPECT_EQ(doc->History.Undo.back().State.Segmentation.Labels.get(), kept) << "shared, not encoded again";
+  EXPECT_FALSE(doc->History.KeptLabels) << "handed to the step";
+  UndoStep(*doc);
+  EXPECT_TRUE(Look(*doc) == before) << Differences(Look(*doc), before);
+}
+
 TEST_F(History, OpeningAFileIntoTheDocumentStartsAnEmptyHistory) {
   SelectPanelAll();
   ASSERT_TRUE(CanUndo(doc.get()));

@@ -55,6 +55,27 @@ TEST(MemoryCheck, TheFreeMemoryCanBeCappedForThisProgram) {
   EXPECT_EQ(AvailableMemoryBytes(), 64 * MiB);
 }
 
+// A reading of the free memory serves the steps of the next second that need at most half of
+// it; anything nearer the limit, later, or without a reading reads again.
+TEST(MemoryCheck, AReadingOfTheFreeMemoryServesOnlyRecentStepsFarFromTheLimit) {
+  using std::chrono::milliseconds;
+  const auto taken = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const FreeMemoryReading reading{1000 * MiB, taken};
+  const struct {
+    FreeMemoryReading Last;
+    std::uint64_t Needed;
+    milliseconds Later;
+    bool Serves;
+  } cases[] = {
+      {reading, 10 * MiB, milliseconds(0), true},     {reading, 500 * MiB, milliseconds(999), true},
+      {reading, 500 * MiB + 1, milliseconds(1), false}, {reading, 10 * MiB, FreeMemoryReadingLife, false},
+      {reading, 10 * MiB, milliseconds(-1), false},   {FreeMemoryReading{0, taken}, 0, milliseconds(0), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadingServes(c.Last, c.Needed, taken + c.Later), c.Serves)
+        << c.Needed << " bytes " << c.Later.count() << " ms later";
+}
+
 // What a step is checked against, worked out by hand from the figures: bytes per pixel times
 // the pixels, a quarter more, and 32 MiB for the program.
 TEST(MemoryCheck, AStepNeedsItsFigureForEveryPixelAndAMargin) {

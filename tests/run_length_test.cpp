@@ -2,6 +2,8 @@
 // comparison without decoding, and damaged codes refused.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/run_length.h"
 
 namespace {
@@ -60,6 +62,86 @@ TEST(RunLength, EqualityNoticesOneValueOrOneLengthThatDiffers) {
   EXPECT_FALSE(RunsEqual(code, longer));
   EXPECT_FALSE(RunsEqual(code, std::vector<std::uint32_t>(labels.begin(), labels.end() - 1)));
   EXPECT_FALSE(DecodeRuns(code, labels.size() + 1).has_value()) << "another count than asked";
+}
+
+// The code written value by value, as the layout above describes it: the encoder, which
+// compares several values at once, must write exactly these bytes.
+std::vector<std::uint8_t> PlainCode(const std::vector<std::uint32_t>& values) {
+  const auto put = [](std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out.push_back(std::uint8_t(v | 0x80));
+    out.push_back(std::uint8_t(v));
+  };
+  std::vector<std::uint8_t> runs{0};
+  put(runs, values.size());
+  const std::size_t header = runs.size();
+  std::int64_t previous = 0;
+  for (std::size_t at = 0; at < values.size();) {
+    std::size_t end = at + 1;
+    while (end < values.size() && values[end] == values[at]) ++end;
+    const std::int64_t d = std::int64_t(values[at]) - previous;
+    put(runs, d < 0 ? (std::uint64_t(-(d + 1)) << 1) | 1 : std::uint64_t(d) << 1);
+    put(runs, end - at - 1);
+    previous = values[at];
+    at = end;
+  }
+  if (runs.size() <= header + 4 * values.size()) return runs;
+  std::vector<std::uint8_t> raw(runs.begin(), runs.begin() + std::ptrdiff_t(header));
+  raw[0] = 1;
+  for (const std::uint32_t v : values)
+    for (int k = 0; k < 4; ++k) raw.push_back(std::uint8_t(v >> (8 * k)));
+  return raw;
+}
+
+// Runs of random lengths up to maxRun of values drawn from `labels` distinct ones (spread
+// over `spread`, so that deltas take one to five bytes).
+std::vector<std::uint32_t> RandomRuns(std::size_t count, std::uint32_t maxRun, std::uint32_t labels,
+                                      std::uint32_t spread, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> values;
+  while (values.size() < count) {
+    const std::uint32_t value = std::uint32_t(random() % labels) * spread;
+    values.insert(values.end(), std::min<std::size_t>(1 + random() % maxRun, count - values.size()), value);
+  }
+  return values;
+}
+
+TEST(RunLength, TheCodeIsTheOneWrittenValueByValue) {
+  const struct {
+    const char* Name;
+    std::vector<std::uint32_t> Values;
+  } cases[] = {
+      {"single values far apart (noise: raw)", RandomRuns(4000, 1, 1u << 20, 4000, 1)},
+      {"runs of 1 to 3", RandomRuns(4000, 3, 1u << 20, 1, 11)},
+      {"runs of 1 to 9", RandomRuns(997, 9, 50, 1, 2)},
+      {"runs of 1 to 40, a few labels", RandomRuns(5003, 40, 4, 1, 3)},
+      {"runs of up to 700, large labels", RandomRuns(20011, 700, 1000, 4000000, 4)},
+      {"one run of 70000", Repeated(UINT32_MAX, 70000)},
+      {"three values", {9, 9, 0}},
+      {"all distinct but one run of 5", {1, 2, 3, 4, 4, 4, 4, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::uint8_t> code = EncodeRuns(c.Values);
+    EXPECT_EQ(code, PlainCode(c.Values));
+    EXPECT_TRUE(RunsEqual(code, c.Values));
+    EXPECT_EQ(DecodeRuns(code, c.Values.size()), c.Values);
+  }
+}
+
+// Every position of a long run, checked four and eight values at a time, and the few left.
+TEST(RunLength, EqualityNoticesAChangeAnywhereInALongRun) {
+  for (const std::size_t length : {1u, 4u, 7u, 8u, 9u, 31u, 37u}) {
+    std::vector<std::uint32_t> labels = {5};
+    labels.insert(labels.end(), length, 2);
+    labels.push_back(3);
+    const std::vector<std::uint8_t> code = EncodeRuns(labels);
+    ASSERT_EQ(code.front(), 0) << "the runs form";
+    for (std::size_t at = 1; at <= length; ++at) {
+      std::vector<std::uint32_t> changed = labels;
+      changed[at] = 7;
+      EXPECT_FALSE(RunsEqual(code, changed)) << "run of " << length << ", value " << at;
+    }
+  }
 }
 
 TEST(RunLength, DamagedCodesAreRefused) {

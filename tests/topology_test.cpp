@@ -190,6 +190,53 @@ TEST(TopologyTest, LabelComponentsGroupsSegmentsJoinedByMarkedEntries) {
   }
 }
 
+// The rows as the crack rule states them, every segment's contour walked with its coordinates
+// and each far pixel checked against the frame: the parent first, then every other segment
+// beyond a crack of the outer contour, ascending, each once; a border segment leaves out the
+// crack below its first pixel.
+std::vector<Row> PlainNeighbourRows(const Segmenter& s) {
+  std::vector<Row> rows(s.SegmentCount);
+  const std::int64_t w = s.Width, h = s.Height, columns = w + 1;
+  for (std::uint32_t j = 0; j < s.SegmentCount; ++j) {
+    const std::uint32_t begin = s.OuterContourStart[j], end = s.OuterContourStart[j + 1];
+    const bool border = s.TouchesBorder[j] != 0;
+    std::vector<std::uint32_t> beyond;
+    for (std::uint32_t i = begin; i < end; ++i) {
+      // The step from vertex i + 1 (the first after the last) back to vertex i.
+      if (border && i == begin) continue;
+      const std::int64_t from = s.OuterContourVertices[i + 1 < end ? i + 1 : begin], to = s.OuterContourVertices[i];
+      const std::int64_t x = to % columns, y = to / columns, dx = x - from % columns, dy = y - from / columns;
+      const std::int64_t px = x - (dx + dy == 1), py = y - (dy - dx == 1);
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      const std::uint32_t k = s.LabelMap[std::size_t(px + w * py)];
+      if (k != j && k < s.SegmentCount) beyond.push_back(k);
+    }
+    std::sort(beyond.begin(), beyond.end());
+    beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());
+    for (const std::uint32_t k : beyond) rows[k].push_back(j);
+  }
+  for (std::uint32_t j = 0; j < s.SegmentCount; ++j)
+    if (s.ParentSegment[j] < s.SegmentCount) rows[j].insert(rows[j].begin(), s.ParentSegment[j]);
+  return rows;
+}
+
+TEST(TopologyTest, NeighbourTableEqualsThePlainWalkOfEveryContour) {
+  const struct {
+    std::uint32_t W, H, Classes;
+  } maps[] = {{1, 1, 2}, {1, 23, 2}, {19, 1, 3}, {2, 2, 2}, {17, 13, 2}, {40, 31, 3}, {64, 48, 2}, {101, 37, 5}};
+  unsigned seed = 31;
+  for (const auto& m : maps) {
+    Segmenter s = ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++));
+    TraceSegmentation(s, CurrentAnalysisOptions());
+    MarkBorderSegments(s);
+    BuildNeighbourTable(s);
+    const std::vector<Row> plain = PlainNeighbourRows(s);
+    ASSERT_EQ(s.NeighbourStart.size(), std::size_t{s.SegmentCount} + 1) << m.W << "x" << m.H;
+    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
+      ASSERT_EQ(NeighbourRow(s, seg), plain[seg]) << m.W << "x" << m.H << " segment " << seg;
+  }
+}
+
 TEST(TopologyTest, LongChainsNeedNoDeepRecursion) {
   // A million segments in a chain: each row lists its predecessor and successor. Only
   // segment 1 has a parent (0); propagation must reach the far end, and marks along the
