@@ -23,7 +23,7 @@ void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
     return;
   }
   BuildCrackGrid(s, options);
-  TraceCrackGrid(s, options.DeferLabels);
+  TraceCrackGrid(s, options.DeferLabels, options.Threads);
 }
 
 void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& options) {
@@ -32,11 +32,11 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
     return;
   }
   BuildThresholdCrackGrid(s, level, options.Threads);
-  TraceCrackGrid(s, options.DeferLabels);
+  TraceCrackGrid(s, options.DeferLabels, options.Threads);
 }
 
-void TraceCrackGrid(Segmenter& s, bool deferLabels) {
-  TraceContours(s);
+void TraceCrackGrid(Segmenter& s, bool deferLabels, int threads) {
+  TraceContours(s, threads);
   s.LabelsPending = true;
   if (deferLabels) return;
   // The grid is this step's own scratch; only a drag keeps it for its next step.
