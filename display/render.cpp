@@ -1,7 +1,9 @@
 #include "display/render.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/release_storage.h"
 #include "base/row_bands.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
@@ -183,6 +185,63 @@ void PaintImageAndContoursInBands(Segmenter& s, const PassStyles& styles, int th
   });
 }
 
+// Whether the display is what the last drag preview left, drawn for this segmentation or for
+// the one this trace replaced: nothing else has drawn since, and the image is the same.
+bool DisplayIsLastPreview(const Segmenter& s) {
+  const Segmenter::DrawnPreview& p = s.Preview;
+  return p.Serial != 0 && p.Buffer == s.DisplayBuffer &&
+         (p.Serial == s.SegmentationSerial || p.Serial == s.PreviousSegmentationSerial);
+}
+
+// The image's own bytes back where the last preview painted, in rows [first, end): its
+// contour pixels, and the boxes round its corner markers' discs.
+void RestorePreviewPixels(Segmenter& s, std::uint32_t first, std::uint32_t end) {
+  const std::uint32_t lo = first * s.Width, hi = end * s.Width;
+  const PixelSink sink(s);
+  const std::uint8_t* image = s.PackedImage.data();
+  for (const std::uint32_t p : s.Preview.Pixels)
+    if (p >= lo && p < hi) {
+      const std::uint8_t* bgr = image + 3 * std::size_t{p};
+      sink.Write(p, {bgr[0], bgr[1], bgr[2]});
+    }
+  const std::int64_t r = CornerMarkerRadius, w = s.Width;
+  for (const std::array<std::uint32_t, 2>& c : s.Preview.MarkerCentres) {
+    const std::int64_t x0 = std::max<std::int64_t>(0, c[0] - r), x1 = std::min<std::int64_t>(c[0] + r, w - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(first, c[1] - r), y1 = std::min<std::int64_t>(c[1] + r, std::int64_t{end} - 1);
+    for (std::int64_t y = y0; y <= y1 && x0 <= x1; ++y) {
+      const auto p = std::uint32_t(y * w + x0);
+      std::memcpy(s.DisplayBuffer + PixelOffset(s, p), image + 3 * std::size_t{p}, 3 * std::size_t(x1 - x0 + 1));
+    }
+  }
+}
+
+// PaintImageAndContoursInBands on a display that holds the last preview: only what that
+// preview painted over the image is put back, so every pixel ends as the full copy leaves it.
+void RestoreImageAndPaintContoursInBands(Segmenter& s, const PassStyles& styles, int threads) {
+  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
+    RestorePreviewPixels(s, first, end);
+    PaintContoursInRows(s, styles, first, end);
+  });
+}
+
+// What this preview painted over the image, for the next one to put back: every boundary
+// pixel (the highlight's among them), whatever its style, and the markers' centres.
+void RememberPreview(Segmenter& s, std::vector<std::array<std::uint32_t, 2>>&& centres) {
+  Segmenter::DrawnPreview& p = s.Preview;
+  const std::size_t listed =
+      s.BoundaryPixelStart.empty() ? 0 : std::min<std::size_t>(s.BoundaryPixelStart.back(), s.BoundaryPixels.size());
+  p.Pixels.assign(s.BoundaryPixels.begin(), s.BoundaryPixels.begin() + std::ptrdiff_t(listed));
+  p.MarkerCentres = std::move(centres);
+  p.Buffer = s.DisplayBuffer;
+  p.Serial = s.SegmentationSerial;
+}
+
+void ForgetPreviewStorage(Segmenter& s) {
+  ForgetDrawnPreview(s);
+  ReleaseStorage(s.Preview.Pixels);
+  ReleaseStorage(s.Preview.MarkerCentres);
+}
+
 void PaintHighlight(Segmenter& s, ContourStyle style) { PaintContour(s, s.CurrentSegment, style, true); }
 
 // Whether the current segment's Area is above `limit`, read from its pixel list: during a
@@ -201,18 +260,30 @@ bool PreviewReadsLabels(const RenderOptions& options) { return !InsidesInOwnColo
 void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (!CanPaintPixels(s)) return;
   const PassStyles styles = StylesForThisPass(options);
-  if (options.Threads > 1 && s.SegmentCount > 0 && InsidesAreTheImage(s, styles) && s.DisplayBuffer) {
+  const bool insidesAreTheImage = s.SegmentCount > 0 && InsidesAreTheImage(s, styles);
+  // Only a preview over the image is remembered: one that fills insides paints every pixel.
+  const bool remembered = options.Preview && insidesAreTheImage;
+  if (remembered && DisplayIsLastPreview(s)) {
+    RestoreImageAndPaintContoursInBands(s, styles, options.Threads);
+  } else if (options.Threads > 1 && insidesAreTheImage) {
     PaintImageAndContoursInBands(s, styles, options.Threads);
   } else {
     PaintInsides(s, styles, options.Threads);
     PaintContours(s, styles);
   }
   PaintHighlight(s, options.Highlight);
+  std::vector<std::array<std::uint32_t, 2>> centres;
   // Small segments would be buried under their own markers.
-  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20, options.Preview)) MarkCorners(s, s.CurrentSegment);
+  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20, options.Preview))
+    MarkCorners(s, s.CurrentSegment, remembered ? &centres : nullptr);
+  if (remembered)
+    RememberPreview(s, std::move(centres));
+  else
+    ForgetPreviewStorage(s);
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool dashed) {
+  ForgetDrawnPreview(s);
   DisplayColour colour;
   if (!ContourColour(style, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
@@ -228,5 +299,6 @@ void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool 
 }
 
 void FillDisplayFromImage(Segmenter& s) {
+  ForgetPreviewStorage(s);
   if (CanPaintPixels(s)) CopyImageRows(s);
 }

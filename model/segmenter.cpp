@@ -43,6 +43,7 @@ void RebuildUnitFactors(Segmenter& s) {
 }
 
 void ResetForNewImage(Segmenter& s) {
+  ForgetDrawnPreview(s);
   s.PixelCount = s.Width * s.Height;
   s.UnitLength = 1;
   s.UnitName.clear();

@@ -99,6 +99,19 @@ struct Segmenter {
     bool FromLabels = false;
     float Fraction = 0;
   } Analysed;
+  // The serial this one replaced: a drag preview asks whether the display it finds is the one
+  // drawn for the segmentation just before this trace.
+  std::uint64_t PreviousSegmentationSerial = 0;
+  // The display as the last drag preview drew it (display/render.cpp): the image's own bytes
+  // but for these pixels (contours, the highlight) and the corner markers' discs round these
+  // vertices (x, y), all painted over it. Serial is the segmentation that preview drew, 0 when
+  // the display may hold anything else: every other drawing into the display sets it to 0.
+  struct DrawnPreview {
+    std::uint64_t Serial = 0;
+    const std::uint8_t* Buffer = nullptr;
+    std::vector<std::uint32_t> Pixels;
+    std::vector<std::array<std::uint32_t, 2>> MarkerCentres;
+  } Preview;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
   // ChildCount, InnerContourSegment and SegmentArea do not describe the traced segments. Only
@@ -107,6 +120,8 @@ struct Segmenter {
   bool LabelsPending = false;
 };
 
+// Something other than a drag preview draws into the display (or the image changes).
+inline void ForgetDrawnPreview(Segmenter& s) { s.Preview.Serial = 0; }
 // Every array to none and every count to 0.
 void Clear(Segmenter& s);
 // Computes PixelCount, RowPadding, RowStride and copies DisplayBuffer into PackedImage.

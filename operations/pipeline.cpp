@@ -227,6 +227,7 @@ AnalysisOptions TracingOptions(const AnalysisOptions& options) {
 
 void StampNewSegmentation(Segmenter& s) {
   static std::atomic<std::uint64_t> lastSerial{0};
+  s.PreviousSegmentationSerial = s.SegmentationSerial;
   s.SegmentationSerial = ++lastSerial;
 }
 
