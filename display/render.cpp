@@ -158,8 +158,10 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
     PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
 }
 
-// The contours' pixels of rows [first, end) only, in the order PaintContours writes them.
-void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end) {
+// The contours' pixels of rows [first, end) only, in the order PaintContours writes them;
+// each pixel written is appended to `painted` when it is given.
+void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end,
+                         std::vector<std::uint32_t>* painted = nullptr) {
   const std::uint32_t lo = first * s.Width, hi = end * s.Width;
   const PixelSink sink(s);
   const std::uint32_t* list = s.BoundaryPixels.data();
@@ -170,7 +172,10 @@ void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t f
       continue;
     const std::size_t stop = std::min<std::size_t>(s.BoundaryPixelStart[i + 1], listSize);
     for (std::size_t j = s.BoundaryPixelStart[i]; j < stop; ++j)
-      if (list[j] >= lo && list[j] < hi) sink.Write(list[j], colour);
+      if (list[j] >= lo && list[j] < hi) {
+        sink.Write(list[j], colour);
+        if (painted) painted->push_back(list[j]);
+      }
   }
 }
 
@@ -193,19 +198,32 @@ bool DisplayIsLastPreview(const Segmenter& s) {
          (p.Serial == s.SegmentationSerial || p.Serial == s.PreviousSegmentationSerial);
 }
 
-// The image's own bytes back where the last preview painted, in rows [first, end): its
-// contour pixels, and the boxes round its corner markers' discs.
-void RestorePreviewPixels(Segmenter& s, std::uint32_t first, std::uint32_t end) {
+// The image's own bytes back at the listed pixels of rows [first, end).
+void RestorePixels(Segmenter& s, const std::vector<std::uint32_t>& pixels, std::uint32_t first, std::uint32_t end) {
   const std::uint32_t lo = first * s.Width, hi = end * s.Width;
   const PixelSink sink(s);
   const std::uint8_t* image = s.PackedImage.data();
-  for (const std::uint32_t p : s.Preview.Pixels)
+  for (const std::uint32_t p : pixels)
     if (p >= lo && p < hi) {
       const std::uint8_t* bgr = image + 3 * std::size_t{p};
       sink.Write(p, {bgr[0], bgr[1], bgr[2]});
     }
+}
+
+// What the last preview painted over rows [first, end) put back: the contour pixels of
+// `listed` (every band's lists when it is null), the highlight, and the boxes round the
+// markers' discs.
+void RestorePreviewPixels(Segmenter& s, const std::vector<std::uint32_t>* listed, std::uint32_t first, std::uint32_t end) {
+  const Segmenter::DrawnPreview& preview = s.Preview;
+  if (listed) {
+    RestorePixels(s, *listed, first, end);
+  } else {
+    for (const std::vector<std::uint32_t>& pixels : preview.BandPixels) RestorePixels(s, pixels, first, end);
+  }
+  RestorePixels(s, preview.Highlight, first, end);
+  const std::uint8_t* image = s.PackedImage.data();
   const std::int64_t r = CornerMarkerRadius, w = s.Width;
-  for (const std::array<std::uint32_t, 2>& c : s.Preview.MarkerCentres) {
+  for (const std::array<std::uint32_t, 2>& c : preview.MarkerCentres) {
     const std::int64_t x0 = std::max<std::int64_t>(0, c[0] - r), x1 = std::min<std::int64_t>(c[0] + r, w - 1);
     const std::int64_t y0 = std::max<std::int64_t>(first, c[1] - r), y1 = std::min<std::int64_t>(c[1] + r, std::int64_t{end} - 1);
     for (std::int64_t y = y0; y <= y1 && x0 <= x1; ++y) {
@@ -215,22 +233,50 @@ void RestorePreviewPixels(Segmenter& s, std::uint32_t first, std::uint32_t end) 
   }
 }
 
-// PaintImageAndContoursInBands on a display that holds the last preview: only what that
-// preview painted over the image is put back, so every pixel ends as the full copy leaves it.
-void RestoreImageAndPaintContoursInBands(Segmenter& s, const PassStyles& styles, int threads) {
-  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
-    RestorePreviewPixels(s, first, end);
-    PaintContoursInRows(s, styles, first, end);
+// A preview over the image, band by band: the image rows copied, or, on a display that holds
+// the last preview, only what that preview painted put back; then the outlines. Every pixel
+// ends as PaintInsides + PaintContours leave it. Each band lists the contour pixels it paints
+// for the next preview, in the list its band had last time.
+void PaintPreviewInBands(Segmenter& s, const PassStyles& styles, int threads, bool restore) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width);
+  const std::uint32_t minRows = MinBandRows(s.Width);
+  const std::uint32_t most = std::max<std::uint32_t>(1, s.Height / minRows);
+  const std::uint32_t bands = std::min<std::uint32_t>(std::uint32_t(std::max(threads, 1)), most);
+  std::vector<std::uint32_t> edges(bands + 1);
+  for (std::uint32_t b = 0; b <= bands; ++b) edges[b] = std::uint32_t(std::uint64_t{s.Height} * b / bands);
+  Segmenter::DrawnPreview& preview = s.Preview;
+  const bool sameBands = preview.BandRows == edges && preview.BandPixels.size() == bands;
+  // Bands other than last time's each need every list: put everything back first.
+  if (restore && !sameBands)
+    ForEachRowBand(s.Height, threads, minRows,
+                   [&](std::uint32_t first, std::uint32_t end) { RestorePreviewPixels(s, nullptr, first, end); });
+  preview.BandPixels.resize(bands);
+  ForEachRowBand(s.Height, threads, minRows, [&](std::uint32_t first, std::uint32_t end) {
+    const auto band = std::uint32_t(std::upper_bound(edges.begin(), edges.end(), first) - edges.begin() - 1);
+    std::vector<std::uint32_t>& painted = preview.BandPixels[band];
+    if (restore && sameBands) {
+      RestorePreviewPixels(s, &painted, first, end);
+    } else if (!restore) {
+      for (std::uint32_t y = first; y < end; ++y)
+        std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+    }
+    painted.clear();
+    PaintContoursInRows(s, styles, first, end, &painted);
   });
+  preview.BandRows = std::move(edges);
 }
 
-// What this preview painted over the image, for the next one to put back: every boundary
-// pixel (the highlight's among them), whatever its style, and the markers' centres.
+// The rest of what this preview painted over the image, for the next one to put back.
 void RememberPreview(Segmenter& s, std::vector<std::array<std::uint32_t, 2>>&& centres) {
   Segmenter::DrawnPreview& p = s.Preview;
-  const std::size_t listed =
-      s.BoundaryPixelStart.empty() ? 0 : std::min<std::size_t>(s.BoundaryPixelStart.back(), s.BoundaryPixels.size());
-  p.Pixels.assign(s.BoundaryPixels.begin(), s.BoundaryPixels.begin() + std::ptrdiff_t(listed));
+  const PixelRange highlight = [&] {
+    if (s.CurrentSegment >= s.SegmentCount || std::size_t(s.CurrentSegment) + 1 >= s.BoundaryPixelStart.size())
+      return PixelRange{};
+    const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[s.CurrentSegment + 1], s.BoundaryPixels.size());
+    return PixelRange{std::min<std::size_t>(s.BoundaryPixelStart[s.CurrentSegment], end), end};
+  }();
+  p.Highlight.assign(s.BoundaryPixels.begin() + std::ptrdiff_t(highlight.Begin),
+                     s.BoundaryPixels.begin() + std::ptrdiff_t(highlight.End));
   p.MarkerCentres = std::move(centres);
   p.Buffer = s.DisplayBuffer;
   p.Serial = s.SegmentationSerial;
@@ -238,7 +284,9 @@ void RememberPreview(Segmenter& s, std::vector<std::array<std::uint32_t, 2>>&& c
 
 void ForgetPreviewStorage(Segmenter& s) {
   ForgetDrawnPreview(s);
-  ReleaseStorage(s.Preview.Pixels);
+  ReleaseStorage(s.Preview.BandRows);
+  ReleaseStorage(s.Preview.BandPixels);
+  ReleaseStorage(s.Preview.Highlight);
   ReleaseStorage(s.Preview.MarkerCentres);
 }
 
@@ -263,8 +311,8 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   const bool insidesAreTheImage = s.SegmentCount > 0 && InsidesAreTheImage(s, styles);
   // Only a preview over the image is remembered: one that fills insides paints every pixel.
   const bool remembered = options.Preview && insidesAreTheImage;
-  if (remembered && DisplayIsLastPreview(s)) {
-    RestoreImageAndPaintContoursInBands(s, styles, options.Threads);
+  if (remembered) {
+    PaintPreviewInBands(s, styles, options.Threads, DisplayIsLastPreview(s));
   } else if (options.Threads > 1 && insidesAreTheImage) {
     PaintImageAndContoursInBands(s, styles, options.Threads);
   } else {

@@ -103,13 +103,16 @@ struct Segmenter {
   // drawn for the segmentation just before this trace.
   std::uint64_t PreviousSegmentationSerial = 0;
   // The display as the last drag preview drew it (display/render.cpp): the image's own bytes
-  // but for these pixels (contours, the highlight) and the corner markers' discs round these
-  // vertices (x, y), all painted over it. Serial is the segmentation that preview drew, 0 when
-  // the display may hold anything else: every other drawing into the display sets it to 0.
+  // but for the contour pixels it painted, band by band of rows (band b from row BandRows[b]
+  // to BandRows[b+1]), the highlighted segment's boundary pixels and the corner markers' discs
+  // round these vertices (x, y). Serial is the segmentation that preview drew, 0 when the
+  // display may hold anything else: every other drawing into the display sets it to 0.
   struct DrawnPreview {
     std::uint64_t Serial = 0;
     const std::uint8_t* Buffer = nullptr;
-    std::vector<std::uint32_t> Pixels;
+    std::vector<std::uint32_t> BandRows;
+    std::vector<std::vector<std::uint32_t>> BandPixels;
+    std::vector<std::uint32_t> Highlight;
     std::vector<std::array<std::uint32_t, 2>> MarkerCentres;
   } Preview;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the

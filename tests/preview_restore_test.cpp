@@ -66,14 +66,17 @@ const Between Interruptions[] = {
        RenderDisplay(s, o);
      }},
     {"a release", [](Segmenter&) { TrackbarReleased(35); }},
+    {"other bands", [](Segmenter&) { AppSettings().Threads = AppSettings().Threads % 3 + 2; }},
 };
 
 // Drag steps at `positions` on the current document, each compared with a fresh drawing, and
 // each interruption between two of them.
 void ExpectStepsDrawnAsAfresh(CTilvaxDoc& doc, const std::string& what) {
   Segmenter& s = doc.Seg;
+  const int threads = AppSettings().Threads;
   for (const Between& between : Interruptions) {
     SCOPED_TRACE(what + ", " + between.Name + " between the steps");
+    AppSettings().Threads = threads;
     int step = 0;
     for (const int position : {30, 30, 62, 15, 15, 48}) {
       TrackbarDragged(position);
