@@ -65,6 +65,7 @@ void ResetForNewImage(Segmenter& s) {
 
 void ReleaseArrays(Segmenter& s) {
   ReleaseStorage(s.UntransformedImage);
+  ForgetDecisionSteps(s);
   ReleaseStorage(s.DecisionPlane);
   ReleaseStorage(s.GradientPlane);
   ReleaseStorage(s.LabelMap);

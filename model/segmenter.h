@@ -48,6 +48,18 @@ struct Segmenter {
   std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
   std::vector<float> GradientPlane;            // [PixelCount], Watershed only
   std::vector<std::uint8_t> CrackGrid;         // [(Width+1)*(Height+1)] 4-bit crack masks per vertex
+  // DecisionPlane in 65536 ordered steps, kept like the crack grid from one drag step to the
+  // next so that a Threshold step reads two bytes a pixel (segment/crack_grid.cpp): step(v) is
+  // (v - Lo) * Scale truncated and clamped to 0 .. 65535, NaN in step 0, so a value's step
+  // above the level's means above the level, below it means not, and only equal steps look
+  // at the plane. Of and Size name the plane they were made from; every writer of
+  // DecisionPlane forgets them (ForgetDecisionSteps).
+  struct DecisionStepPlane {
+    std::vector<std::uint16_t> Steps;  // [PixelCount]
+    float Lo = 0, Scale = 0;
+    const float* Of = nullptr;
+    std::size_t Size = 0;
+  } DecisionSteps;
   std::vector<std::uint32_t> LabelMap;         // [PixelCount] class, then segment index
   std::vector<float> SegmentValue;             // [SegmentCount]
   std::vector<std::uint32_t> SegmentPixels;    // [PixelCount] pixels grouped by segment
@@ -123,6 +135,12 @@ struct Segmenter {
   bool LabelsPending = false;
 };
 
+// DecisionPlane is about to change or go: its steps no longer describe it.
+inline void ForgetDecisionSteps(Segmenter& s) {
+  s.DecisionSteps.Of = nullptr;
+  s.DecisionSteps.Size = 0;
+  std::vector<std::uint16_t>().swap(s.DecisionSteps.Steps);
+}
 // Something other than a drag preview draws into the display (or the image changes).
 inline void ForgetDrawnPreview(Segmenter& s) { s.Preview.Serial = 0; }
 // Every array to none and every count to 0.

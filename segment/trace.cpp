@@ -31,7 +31,7 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
     TraceSegmentation(s, options);
     return;
   }
-  BuildThresholdCrackGrid(s, level, options.Threads);
+  BuildThresholdCrackGrid(s, level, options.Threads, true);
   TraceCrackGrid(s, options.DeferLabels, options.Threads);
 }
 

@@ -66,8 +66,10 @@ void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options);
 // The Threshold method's grid built straight from DecisionPlane (class 1 where the value is
 // strictly above `level`), without a class map: the same grid BuildCrackGrid makes from the
 // classes ThresholdLabels would write. DecisionPlane must hold PixelCount values.
-// Row bands on up to `threads` threads give the same grid as one thread.
-void BuildThresholdCrackGrid(Segmenter& s, float level, int threads = 1);
+// Row bands on up to `threads` threads give the same grid as one thread. With keepSteps the
+// plane's steps (Segmenter::DecisionSteps) are made on the way, so that the next grid of the
+// same plane reads a byte a pixel; steps already made are read whatever keepSteps says.
+void BuildThresholdCrackGrid(Segmenter& s, float level, int threads = 1, bool keepSteps = false);
 // TraceSegmentation of those classes; LabelMap's contents are not read.
 void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& options);
 // Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel

@@ -268,6 +268,7 @@ bool Measure(Segmenter& s, const MeasurePicks& picks) {
 void ReleaseWhatNoOutputReads(Segmenter& s) {
   ReleaseStorage(s.PackedImage);
   ReleaseStorage(s.UntransformedImage);
+  ForgetDecisionSteps(s);
   ReleaseStorage(s.DecisionPlane);
   ReleaseStorage(s.GradientPlane);
   for (auto& plane : s.Channel) ReleaseStorage(plane);
