@@ -76,6 +76,7 @@ struct BandTrace {
 struct CrossingContour {
   std::uint32_t Start;
   bool Outer;
+  unsigned First;  // direction of its first step
   std::vector<std::uint32_t> Vertices, Boundary;
   std::uint32_t Area = 0;
   std::uint32_t LastPending = NoPixel;
@@ -311,16 +312,21 @@ bool JoinPieces(const std::vector<BandTrace>& bands, std::uint32_t width, std::v
     const bool hole = (c.Leaving & 2) != 0 && xUnwalked;
     if ((c.Leaving & 1) != 0 && (c.Leaving & 2) == 0 && starts(band.OuterFromAbove, c.Start)) return false;
     const unsigned first = hole ? 2 : ((c.Leaving & 1) ? 1 : 2);
-    const std::size_t n = c.Vertices.size();
-    std::size_t from = 0;
-    while (!(c.Vertices[from] == c.Start && (c.Vertices[(from + 1) % n] == c.Start + 1 ? 1u : 2u) == first)) ++from;
-    CrossingContour contour{c.Start, !hole, {}, {}, 0, NoPixel, 0, 0};
-    contour.Vertices.reserve(n);
-    contour.Vertices.insert(contour.Vertices.end(), c.Vertices.begin() + std::ptrdiff_t(from), c.Vertices.end());
-    contour.Vertices.insert(contour.Vertices.end(), c.Vertices.begin(), c.Vertices.begin() + std::ptrdiff_t(from));
-    if (contour.Outer) MeasureListedOuter(width, contour);
-    crossing.push_back(std::move(contour));
+    crossing.push_back({c.Start, !hole, first, std::move(c.Vertices), {}, 0, NoPixel, 0, 0});
   }
+  // Each contour turned to start with its first step and, if outer, measured: the long ones
+  // are most of the join, so the threads share them.
+  ForEachBand(std::uint32_t(bands.size()), [&](std::uint32_t b) {
+    for (std::size_t i = b; i < crossing.size(); i += bands.size()) {
+      CrossingContour& c = crossing[i];
+      const unsigned first = c.First;
+      const std::size_t n = c.Vertices.size();
+      std::size_t from = 0;
+      while (!(c.Vertices[from] == c.Start && (c.Vertices[(from + 1) % n] == c.Start + 1 ? 1u : 2u) == first)) ++from;
+      std::rotate(c.Vertices.begin(), c.Vertices.begin() + std::ptrdiff_t(from), c.Vertices.end());
+      if (c.Outer) MeasureListedOuter(width, c);
+    }
+  });
   std::sort(crossing.begin(), crossing.end(),
             [](const CrossingContour& l, const CrossingContour& r) { return l.Start < r.Start; });
   return true;
@@ -430,11 +436,14 @@ void TraceContoursInBands(Segmenter& s, int threads, std::uint32_t minBandRows) 
         const std::uint32_t v = band.PieceVertices[j], next = j + 1 < piece.End ? band.PieceVertices[j + 1] : piece.Exit;
         grid[v] = std::uint8_t(grid[v] & ~(contour_walk::StepDirection(std::int64_t{next} - v, a) << 4));
       }
-    // The crossing contours that start in this band are copied by it.
+    // Every band copies its share of each crossing contour.
+    const auto share = [&](const std::vector<std::uint32_t>& from, std::uint32_t* to) {
+      const std::size_t begin = from.size() * b / count, end = from.size() * (b + 1) / count;
+      std::copy(from.begin() + std::ptrdiff_t(begin), from.begin() + std::ptrdiff_t(end), to + begin);
+    };
     for (const CrossingContour& c : crossing) {
-      if (c.Start / a < band.FirstRow || c.Start / a >= band.EndRow) continue;
-      std::copy(c.Vertices.begin(), c.Vertices.end(), (c.Outer ? outer : inner) + c.VertexAt);
-      if (c.Outer) std::copy(c.Boundary.begin(), c.Boundary.end(), boundary + c.BoundaryAt);
+      share(c.Vertices, (c.Outer ? outer : inner) + c.VertexAt);
+      if (c.Outer) share(c.Boundary, boundary + c.BoundaryAt);
     }
   });
 }
