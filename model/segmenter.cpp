@@ -71,6 +71,7 @@ void ReleaseArrays(Segmenter& s) {
   ReleaseStorage(s.LabelMap);
   s.LabelsPending = false;
   ReleaseStorage(s.CrackGrid);
+  ReleaseStorage(s.CrackBlocks);
   ReleaseStorage(s.SegmentValue);
   ReleaseStorage(s.SegmentPixels);
   ReleaseStorage(s.SegmentPixelStart);

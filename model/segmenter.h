@@ -48,6 +48,10 @@ struct Segmenter {
   std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
   std::vector<float> GradientPlane;            // [PixelCount], Watershed only
   std::vector<std::uint8_t> CrackGrid;         // [(Width+1)*(Height+1)] 4-bit crack masks per vertex
+  // Which runs of 64 vertices (x = 64i .. 64i+63 of row y, at y * CrackBlockRow(Width) + i)
+  // had a crack when the Threshold grid was built: 0 means none, so the walk's scan passes
+  // them by. Only BuildThresholdCrackGrid makes it; every other grid builder empties it.
+  std::vector<std::uint8_t> CrackBlocks;
   // DecisionPlane in 65536 ordered steps, kept like the crack grid from one drag step to the
   // next so that a Threshold step reads two bytes a pixel (segment/crack_grid.cpp): step(v) is
   // (v - Lo) * Scale truncated and clamped to 0 .. 65535, NaN in step 0, so a value's step

@@ -56,6 +56,7 @@ void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
       // only from one drag step to the next.
       TrimTraceLists(s);
       ReleaseStorage(s.CrackGrid);
+      ReleaseStorage(s.CrackBlocks);
       ForgetDecisionSteps(s);
       break;
     case After::BorderMarks:

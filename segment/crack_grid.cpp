@@ -15,6 +15,7 @@
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"
+#include "segment/trace_walk.h"
 
 namespace {
 
@@ -352,6 +353,7 @@ void PruneDeadEnds(Segmenter& s) {
 void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
   const std::size_t vertices = (std::size_t{s.Width} + 1) * (std::size_t{s.Height} + 1);
   s.CrackGrid.resize(vertices);  // every entry is written below
+  std::vector<std::uint8_t>().swap(s.CrackBlocks);
   const bool edgeDif = options.SegmentMethod == MethodEdgeDif && !options.TraceLabels;
   if (edgeDif) {
     ComputeEdgeDifferences(s, options.DistanceMeasure);
@@ -392,6 +394,20 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, const PlaneReading& reading, 
       halfEdges += cracks.Interior(out, y);
       halfEdges += std::uint64_t(BitCount[out[0]] + BitCount[out[w]]);
     }
+    // The row is still in the nearest cache: mark its runs of 64 vertices that have cracks.
+    std::uint8_t* blocks = s.CrackBlocks.data() + std::size_t{CrackBlockRow(w)} * y;
+    std::uint32_t x = 0, i = 0;
+    for (; x + 64 <= a; x += 64, ++i) {
+      std::uint64_t words[8];
+      std::memcpy(words, out + x, sizeof words);
+      const std::uint64_t any = (words[0] | words[1]) | (words[2] | words[3]) | (words[4] | words[5]) | (words[6] | words[7]);
+      blocks[i] = any != 0;
+    }
+    if (x < a) {
+      std::uint8_t any = 0;
+      for (; x < a; ++x) any |= out[x];
+      blocks[i] = any;
+    }
     std::swap(below, above);
   }
   return halfEdges;
@@ -402,6 +418,7 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, const PlaneReading& reading, 
 void BuildThresholdCrackGrid(Segmenter& s, float level, int threads, bool keepSteps) {
   const std::uint32_t a = s.Width + 1, h = s.Height;
   s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
+  s.CrackBlocks.resize(std::size_t{CrackBlockRow(s.Width)} * (std::size_t{h} + 1));  // and here
   Segmenter::DecisionStepPlane& steps = s.DecisionSteps;
   const bool made = steps.Of == s.DecisionPlane.data() && steps.Size == s.DecisionPlane.size() &&
                     steps.Steps.size() == s.PixelCount && s.PixelCount > 0;

@@ -10,6 +10,7 @@ void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
     s.InnerContourCount = 0;
     s.ContourCapacity = 0;
     ReleaseStorage(s.CrackGrid);
+    ReleaseStorage(s.CrackBlocks);
     s.OuterContourStart = {0};
     s.InnerContourStart = {0};
     s.BoundaryPixelStart = {0};
@@ -41,6 +42,7 @@ void TraceCrackGrid(Segmenter& s, bool deferLabels, int threads) {
   if (deferLabels) return;
   // The grid is this step's own scratch; only a drag keeps it for its next step.
   ReleaseStorage(s.CrackGrid);
+  ReleaseStorage(s.CrackBlocks);
   EnsureLabels(s);
 }
 

@@ -165,7 +165,8 @@ void WriteContour(std::uint8_t* grid, const MoveTable& moves, std::uint32_t a, c
 
 // Pieces first, from the seam steps read before anything in the band is walked; then the
 // band's own contours in raster order.
-void MeasureBand(std::uint8_t* grid, const MoveTable& moves, std::uint32_t a, std::uint32_t rows, BandTrace& band) {
+void MeasureBand(std::uint8_t* grid, const std::uint8_t* blocks, const MoveTable& moves, std::uint32_t a,
+                 std::uint32_t rows, BandTrace& band) {
   const std::uint32_t lo = band.FirstRow * a, hi = band.EndRow * a;
   std::vector<std::uint64_t> entries;  // vertex * 16 + direction of the arriving step
   // A crack across a seam is stored at both ends: the band's own end tells of the step in.
@@ -199,7 +200,12 @@ void MeasureBand(std::uint8_t* grid, const MoveTable& moves, std::uint32_t a, st
   const std::uintptr_t ahead = std::uintptr_t{PrefetchRows} * a;
   for (std::uint32_t y = band.FirstRow; y < band.EndRow; ++y) {
     std::uint8_t* row = grid + std::size_t{a} * y;
+    const std::uint32_t blockRow = (a + 63) / 64;
     for (std::uint32_t x = 0; x < a; ++x) {
+      if ((x & 63) == 0 && blocks && blocks[std::size_t{blockRow} * y + x / 64] == 0) {
+        x += 63;
+        continue;
+      }
       if (x + 32 <= a && NoCracks32(row + x, Unwalked)) {
         x += 31;
         continue;
@@ -371,7 +377,9 @@ void TraceContoursInBands(Segmenter& s, int threads, std::uint32_t minBandRows) 
   }
   std::uint8_t* grid = s.CrackGrid.data();
   const MoveTable moves = MakeMoves(s.Width);
-  ForEachBand(count, [&](std::uint32_t b) { MeasureBand(grid, moves, a, rows, bands[b]); });
+  const std::uint8_t* blocks =
+      s.CrackBlocks.size() == std::size_t{CrackBlockRow(s.Width)} * rows ? s.CrackBlocks.data() : nullptr;
+  ForEachBand(count, [&](std::uint32_t b) { MeasureBand(grid, blocks, moves, a, rows, bands[b]); });
   std::vector<CrossingContour> crossing;
   if (!JoinPieces(bands, s.Width, crossing)) {
     // Every crack has moved to the high nibble: put them back and walk in raster order.

@@ -107,10 +107,18 @@ void TraceContours(Segmenter& s, int threads) {
   // is k, leaving k going x+1 (the outer contour of the segment whose first pixel has k as
   // its lower-left corner) or y+1 (a hole boundary whose hole starts there). With both
   // left, the hole is walked first and k scanned again for the segment inside it.
+  const std::uint32_t blockRow = CrackBlockRow(s.Width);
+  const std::uint8_t* blocks =
+      s.CrackBlocks.size() == std::size_t{blockRow} * (std::size_t{s.Height} + 1) ? s.CrackBlocks.data() : nullptr;
   for (std::uint32_t y = 0; y <= s.Height; ++y) {
     std::uint8_t* row = grid + std::size_t{a} * y;
     for (std::uint32_t x = 0; x < a; ++x) {
-      // Most vertices of a photograph have no crack: skip 32, then 8, at a time.
+      // Most vertices of a photograph have no crack: skip runs of 64 the grid's builder saw
+      // empty, then 32, then 8, at a time.
+      if ((x & 63) == 0 && blocks && blocks[std::size_t{blockRow} * y + x / 64] == 0) {
+        x += 63;
+        continue;
+      }
       if (x + 32 <= a && NoCracks32(row + x, 0x0F)) {
         x += 31;
         continue;

@@ -60,6 +60,9 @@ inline void PrefetchRowsAround(const std::uint8_t* grid, std::uint32_t v, std::u
   __builtin_prefetch(reinterpret_cast<const void*>(at - ahead), 1);
 }
 
+// The entries of Segmenter::CrackBlocks per grid row: one per 64 vertices.
+inline std::uint32_t CrackBlockRow(std::uint32_t width) { return (width + 1 + 63) / 64; }
+
 // Whether 8 or 32 vertices from p have no crack among the bits of `bits` (0x0F: all cracks).
 inline bool NoCracks8(const std::uint8_t* p, std::uint8_t bits) {
   std::uint64_t eight;

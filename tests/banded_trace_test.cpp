@@ -128,6 +128,41 @@ TEST_F(BandedTrace, AStructureHangingByItsLowestCornerWalksAsInRasterOrder) {
   ExpectBandsWalkAsOneAtEveryCount(s, "hanging structure");
 }
 
+TEST_F(BandedTrace, TheThresholdGridsMarksOfCracklessRunsLeaveTheWalksAsTheyAre) {
+  // The grid built from the plane marks its runs of 64 vertices without cracks; the walks that
+  // pass those runs by make the lists of walks that look at every vertex.
+  const GreyImage photo = ReadGreyBmp(TestDataPath("coffee.bmp"));
+  ASSERT_GT(photo.Width, 0u);
+  const struct {
+    std::uint32_t W, H;
+  } sizes[] = {{photo.Width, photo.Height}, {63, 40}, {64, 9}, {130, 70}, {200, 3}};
+  for (const auto& size : sizes) {
+    Segmenter s = ClassImage(size.W, size.H, {});
+    const GreyImage grey = Resample(photo, size.W, size.H);
+    s.DecisionPlane = grey.Grey;
+    for (const float level : {40.0f, 120.0f, 200.0f}) {
+      BuildThresholdCrackGrid(s, level, 1);
+      ASSERT_EQ(s.CrackBlocks.size(), std::size_t{(size.W + 64) / 64} * (size.H + 1));
+      s.ContourCapacity = std::int32_t(4 * s.CrackGrid.size());
+      Segmenter unmarked = s;
+      unmarked.CrackBlocks.clear();
+      const std::string what = std::to_string(size.W) + "x" + std::to_string(size.H) + " at " + std::to_string(level);
+      Segmenter marked = s;
+      TraceContours(marked, 1);
+      Segmenter plain = unmarked;
+      TraceContours(plain, 1);
+      EXPECT_EQ(marked.OuterContourStart, plain.OuterContourStart) << what;
+      EXPECT_EQ(marked.InnerContourStart, plain.InnerContourStart) << what;
+      EXPECT_EQ(Covered(marked.OuterContourVertices, marked.OuterContourStart),
+                Covered(plain.OuterContourVertices, plain.OuterContourStart)) << what;
+      EXPECT_EQ(Covered(marked.BoundaryPixels, marked.BoundaryPixelStart), Covered(plain.BoundaryPixels, plain.BoundaryPixelStart))
+          << what;
+      for (const int threads : {2, 3, 7}) ExpectBandsWalkAsOne(unmarked, threads, 2, "unmarked " + what);
+      for (const int threads : {2, 3, 7}) ExpectBandsWalkAsOne(s, threads, 2, "marked " + what);
+    }
+  }
+}
+
 // A photograph resampled to 2400x1600, so that the pipeline's own bands (64 rows or more) cut it.
 struct LargePhotograph {
   GreyImage Grey;
