@@ -1,8 +1,10 @@
 // The segmentation steps as the user triggers them, on the bench image opened as Open does:
-// the trackbar drag and its release at fraction 0.5, the Watershed and Label methods, and
-// the pre-blur at two scales.
+// the trackbar drag and its release at fraction 0.5, the memory traffic a drag step cannot
+// do without, the Watershed and Label methods, and the pre-blur at two scales.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
 
 #include "bench/bench_image.h"
@@ -11,8 +13,10 @@
 #include "operations/document_commands.h"
 #include "operations/pipeline.h"
 #include "operations/segment_panels.h"
+#include "base/row_bands.h"
 #include "operations/session.h"
 #include "segment/channels.h"
+#include "segment/methods.h"
 
 namespace {
 
@@ -49,6 +53,44 @@ void DragPreview(benchmark::State& state) {
   Counters(state, image.Doc.Seg);
 }
 BENCHMARK(DragPreview)->Unit(benchmark::kMillisecond);
+
+// What no drag step can go below: the decision plane and the image read once and the display
+// buffer written once, row bands on the worker threads like the drag's own passes. A plain
+// loop: each display row is the image row, and the plane's values above the drag's level are
+// counted so that its reading cannot be left out.
+void FloorDragPreview(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  TrackbarDragged(HalfwayPosition);
+  Segmenter& s = image.Doc.Seg;
+  if (s.DecisionPlane.size() != s.PixelCount || !s.DisplayBuffer)
+    return state.SkipWithError("the drag left no decision plane or display");
+  const float level = ThresholdLevel(s, float(HalfwayPosition) / 100.0f);
+  const std::size_t rowBytes = 3 * std::size_t{s.Width};
+  std::atomic<std::uint64_t> above{0};
+  for (auto _ : state) {
+    above = 0;
+    ForEachRowBand(s.Height, WorkerThreads(), MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
+      std::uint64_t count = 0;
+      for (std::uint32_t y = first; y < end; ++y) {
+        const float* plane = s.DecisionPlane.data() + std::size_t{s.Width} * y;
+        std::uint32_t row = 0;
+        for (std::uint32_t x = 0; x < s.Width; ++x) row += plane[x] > level ? 1u : 0u;
+        count += row;
+        std::memcpy(s.DisplayBuffer + std::size_t(s.RowStride) * y, s.PackedImage.data() + rowBytes * y, rowBytes);
+      }
+      above += count;
+    });
+    benchmark::DoNotOptimize(above.load());
+    benchmark::ClobberMemory();
+  }
+  const double bytes = double(s.PixelCount) * (sizeof(float) + 3 + 3);
+  state.counters["MB"] = bytes * 1e-6;
+  state.counters["bytes_per_second"] =
+      benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1024);
+  state.counters["above"] = double(above.load());
+}
+BENCHMARK(FloorDragPreview)->Unit(benchmark::kMillisecond);
 
 // The release: the full analysis with its 34 features, neighbour table and selection.
 void Analyse(benchmark::State& state) {

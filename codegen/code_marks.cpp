@@ -91,6 +91,7 @@ ControlPoint CurveControlPoint(const Segmenter& s, std::uint32_t seg, std::uint3
 }  // namespace
 
 void DrawCircleMarks(Segmenter& s, const CircleArea& circle) {
+  ForgetDrawnPreview(s);
   PaintMarkDisc(s, circle.Centre.X, circle.Centre.R, 2, White);
   const float radius = float(circle.Radius);
   for (int i = 0; i < 8; ++i) {
@@ -101,10 +102,12 @@ void DrawCircleMarks(Segmenter& s, const CircleArea& circle) {
 }
 
 void DrawRectangleMarks(Segmenter& s, const RectangleArea& rect) {
+  ForgetDrawnPreview(s);
   for (const AreaPoint& p : rect.Corners) PaintMarkDisc(s, p.X, p.R, 3, Red);
 }
 
 void DrawCurveOverlay(Segmenter& s, std::uint32_t seg, const std::vector<std::uint32_t>& V) {
+  ForgetDrawnPreview(s);
   if (V.size() < 2) return;
   const std::size_t count = V.size() - 1;
   for (std::size_t k = 1; k <= count; ++k) {
@@ -150,6 +153,7 @@ void DrawCurveOverlay(Segmenter& s, std::uint32_t seg, const std::vector<std::ui
 }
 
 void DrawPolygonMarks(Segmenter& s, std::uint32_t seg, const std::vector<std::uint32_t>& V) {
+  ForgetDrawnPreview(s);
   DrawCurveOverlay(s, seg, V);
   for (std::size_t k = 1; k < V.size(); ++k) {
     const ContourPoint p = OuterContourPoint(s, seg, V[k]);
@@ -158,6 +162,7 @@ void DrawPolygonMarks(Segmenter& s, std::uint32_t seg, const std::vector<std::ui
 }
 
 void DrawCodeMarks(Segmenter& s, const std::vector<CodeMark>& marks) {
+  ForgetDrawnPreview(s);
   for (const CodeMark& mark : marks) {
     if (const auto* circle = std::get_if<CircleArea>(&mark)) {
       DrawCircleMarks(s, *circle);

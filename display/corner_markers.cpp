@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int ThinningPasses = 8;
-constexpr int MarkerRadius = 3;
+constexpr int MarkerRadius = CornerMarkerRadius;
 
 struct Vertex {
   double X, Y;
@@ -61,13 +61,15 @@ std::vector<Vertex> OuterContour(const Segmenter& s, std::uint32_t segment) {
 
 }  // namespace
 
-void MarkCorners(Segmenter& s, std::uint32_t segment) {
+void MarkCorners(Segmenter& s, std::uint32_t segment, std::vector<std::array<std::uint32_t, 2>>* centres) {
+  ForgetDrawnPreview(s);
   if (segment >= s.SegmentCount || !s.DisplayBuffer) return;
   std::vector<Vertex> v = OuterContour(s, segment);
   for (int pass = 0; pass < ThinningPasses; ++pass) ThinOnce(v);
   const std::vector<double> c = TurnValues(v);
   for (std::size_t k = 0; k < v.size(); ++k) {
     const int x = int(v[k].X), y = int(v[k].Y);
+    if (c[k] != 0 && centres) centres->push_back({std::uint32_t(x), std::uint32_t(y)});
     if (c[k] > 0) PaintDisc(s, x, y, MarkerRadius, 255, 255, 0);       // cyan
     else if (c[k] < 0) PaintDisc(s, x, y, MarkerRadius, 0, 255, 255);  // yellow
   }
@@ -75,6 +77,7 @@ void MarkCorners(Segmenter& s, std::uint32_t segment) {
 
 void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t blue, std::uint8_t green,
                std::uint8_t red) {
+  ForgetDrawnPreview(s);
   if (!s.DisplayBuffer || s.Width == 0 || s.Height == 0) return;
   // 64-bit so that centres far outside the image cannot overflow the bounds or the squares.
   const std::int64_t x0 = std::max<std::int64_t>(0, cx - r);

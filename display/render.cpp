@@ -1,7 +1,9 @@
 #include "display/render.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/release_storage.h"
 #include "base/row_bands.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
@@ -156,8 +158,10 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
     PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
 }
 
-// The contours' pixels of rows [first, end) only, in the order PaintContours writes them.
-void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end) {
+// The contours' pixels of rows [first, end) only, in the order PaintContours writes them;
+// each pixel written is appended to `painted` when it is given.
+void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end,
+                         std::vector<std::uint32_t>* painted = nullptr) {
   const std::uint32_t lo = first * s.Width, hi = end * s.Width;
   const PixelSink sink(s);
   const std::uint32_t* list = s.BoundaryPixels.data();
@@ -168,7 +172,10 @@ void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t f
       continue;
     const std::size_t stop = std::min<std::size_t>(s.BoundaryPixelStart[i + 1], listSize);
     for (std::size_t j = s.BoundaryPixelStart[i]; j < stop; ++j)
-      if (list[j] >= lo && list[j] < hi) sink.Write(list[j], colour);
+      if (list[j] >= lo && list[j] < hi) {
+        sink.Write(list[j], colour);
+        if (painted) painted->push_back(list[j]);
+      }
   }
 }
 
@@ -181,6 +188,106 @@ void PaintImageAndContoursInBands(Segmenter& s, const PassStyles& styles, int th
       std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
     PaintContoursInRows(s, styles, first, end);
   });
+}
+
+// Whether the display is what the last drag preview left, drawn for this segmentation or for
+// the one this trace replaced: nothing else has drawn since, and the image is the same.
+bool DisplayIsLastPreview(const Segmenter& s) {
+  const Segmenter::DrawnPreview& p = s.Preview;
+  return p.Serial != 0 && p.Buffer == s.DisplayBuffer &&
+         (p.Serial == s.SegmentationSerial || p.Serial == s.PreviousSegmentationSerial);
+}
+
+// The image's own bytes back at the listed pixels of rows [first, end).
+void RestorePixels(Segmenter& s, const std::vector<std::uint32_t>& pixels, std::uint32_t first, std::uint32_t end) {
+  const std::uint32_t lo = first * s.Width, hi = end * s.Width;
+  const PixelSink sink(s);
+  const std::uint8_t* image = s.PackedImage.data();
+  for (const std::uint32_t p : pixels)
+    if (p >= lo && p < hi) {
+      const std::uint8_t* bgr = image + 3 * std::size_t{p};
+      sink.Write(p, {bgr[0], bgr[1], bgr[2]});
+    }
+}
+
+// What the last preview painted over rows [first, end) put back: the contour pixels of
+// `listed` (every band's lists when it is null), the highlight, and the boxes round the
+// markers' discs.
+void RestorePreviewPixels(Segmenter& s, const std::vector<std::uint32_t>* listed, std::uint32_t first, std::uint32_t end) {
+  const Segmenter::DrawnPreview& preview = s.Preview;
+  if (listed) {
+    RestorePixels(s, *listed, first, end);
+  } else {
+    for (const std::vector<std::uint32_t>& pixels : preview.BandPixels) RestorePixels(s, pixels, first, end);
+  }
+  RestorePixels(s, preview.Highlight, first, end);
+  const std::uint8_t* image = s.PackedImage.data();
+  const std::int64_t r = CornerMarkerRadius, w = s.Width;
+  for (const std::array<std::uint32_t, 2>& c : preview.MarkerCentres) {
+    const std::int64_t x0 = std::max<std::int64_t>(0, c[0] - r), x1 = std::min<std::int64_t>(c[0] + r, w - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(first, c[1] - r), y1 = std::min<std::int64_t>(c[1] + r, std::int64_t{end} - 1);
+    for (std::int64_t y = y0; y <= y1 && x0 <= x1; ++y) {
+      const auto p = std::uint32_t(y * w + x0);
+      std::memcpy(s.DisplayBuffer + PixelOffset(s, p), image + 3 * std::size_t{p}, 3 * std::size_t(x1 - x0 + 1));
+    }
+  }
+}
+
+// A preview over the image, band by band: the image rows copied, or, on a display that holds
+// the last preview, only what that preview painted put back; then the outlines. Every pixel
+// ends as PaintInsides + PaintContours leave it. Each band lists the contour pixels it paints
+// for the next preview, in the list its band had last time.
+void PaintPreviewInBands(Segmenter& s, const PassStyles& styles, int threads, bool restore) {
+  const std::size_t rowBytes = 3 * std::size_t(s.Width);
+  const std::uint32_t minRows = MinBandRows(s.Width);
+  const std::uint32_t most = std::max<std::uint32_t>(1, s.Height / minRows);
+  const std::uint32_t bands = std::min<std::uint32_t>(std::uint32_t(std::max(threads, 1)), most);
+  std::vector<std::uint32_t> edges(bands + 1);
+  for (std::uint32_t b = 0; b <= bands; ++b) edges[b] = std::uint32_t(std::uint64_t{s.Height} * b / bands);
+  Segmenter::DrawnPreview& preview = s.Preview;
+  const bool sameBands = preview.BandRows == edges && preview.BandPixels.size() == bands;
+  // Bands other than last time's each need every list: put everything back first.
+  if (restore && !sameBands)
+    ForEachRowBand(s.Height, threads, minRows,
+                   [&](std::uint32_t first, std::uint32_t end) { RestorePreviewPixels(s, nullptr, first, end); });
+  preview.BandPixels.resize(bands);
+  ForEachRowBand(s.Height, threads, minRows, [&](std::uint32_t first, std::uint32_t end) {
+    const auto band = std::uint32_t(std::upper_bound(edges.begin(), edges.end(), first) - edges.begin() - 1);
+    std::vector<std::uint32_t>& painted = preview.BandPixels[band];
+    if (restore && sameBands) {
+      RestorePreviewPixels(s, &painted, first, end);
+    } else if (!restore) {
+      for (std::uint32_t y = first; y < end; ++y)
+        std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+    }
+    painted.clear();
+    PaintContoursInRows(s, styles, first, end, &painted);
+  });
+  preview.BandRows = std::move(edges);
+}
+
+// The rest of what this preview painted over the image, for the next one to put back.
+void RememberPreview(Segmenter& s, std::vector<std::array<std::uint32_t, 2>>&& centres) {
+  Segmenter::DrawnPreview& p = s.Preview;
+  const PixelRange highlight = [&] {
+    if (s.CurrentSegment >= s.SegmentCount || std::size_t(s.CurrentSegment) + 1 >= s.BoundaryPixelStart.size())
+      return PixelRange{};
+    const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[s.CurrentSegment + 1], s.BoundaryPixels.size());
+    return PixelRange{std::min<std::size_t>(s.BoundaryPixelStart[s.CurrentSegment], end), end};
+  }();
+  p.Highlight.assign(s.BoundaryPixels.begin() + std::ptrdiff_t(highlight.Begin),
+                     s.BoundaryPixels.begin() + std::ptrdiff_t(highlight.End));
+  p.MarkerCentres = std::move(centres);
+  p.Buffer = s.DisplayBuffer;
+  p.Serial = s.SegmentationSerial;
+}
+
+void ForgetPreviewStorage(Segmenter& s) {
+  ForgetDrawnPreview(s);
+  ReleaseStorage(s.Preview.BandRows);
+  ReleaseStorage(s.Preview.BandPixels);
+  ReleaseStorage(s.Preview.Highlight);
+  ReleaseStorage(s.Preview.MarkerCentres);
 }
 
 void PaintHighlight(Segmenter& s, ContourStyle style) { PaintContour(s, s.CurrentSegment, style, true); }
@@ -201,18 +308,30 @@ bool PreviewReadsLabels(const RenderOptions& options) { return !InsidesInOwnColo
 void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   if (!CanPaintPixels(s)) return;
   const PassStyles styles = StylesForThisPass(options);
-  if (options.Threads > 1 && s.SegmentCount > 0 && InsidesAreTheImage(s, styles) && s.DisplayBuffer) {
+  const bool insidesAreTheImage = s.SegmentCount > 0 && InsidesAreTheImage(s, styles);
+  // Only a preview over the image is remembered: one that fills insides paints every pixel.
+  const bool remembered = options.Preview && insidesAreTheImage;
+  if (remembered) {
+    PaintPreviewInBands(s, styles, options.Threads, DisplayIsLastPreview(s));
+  } else if (options.Threads > 1 && insidesAreTheImage) {
     PaintImageAndContoursInBands(s, styles, options.Threads);
   } else {
     PaintInsides(s, styles, options.Threads);
     PaintContours(s, styles);
   }
   PaintHighlight(s, options.Highlight);
+  std::vector<std::array<std::uint32_t, 2>> centres;
   // Small segments would be buried under their own markers.
-  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20, options.Preview)) MarkCorners(s, s.CurrentSegment);
+  if (s.CurrentSegment < s.SegmentCount && CurrentSegmentAreaAbove(s, 20, options.Preview))
+    MarkCorners(s, s.CurrentSegment, remembered ? &centres : nullptr);
+  if (remembered)
+    RememberPreview(s, std::move(centres));
+  else
+    ForgetPreviewStorage(s);
 }
 
 void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool dashed) {
+  ForgetDrawnPreview(s);
   DisplayColour colour;
   if (!ContourColour(style, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
@@ -228,5 +347,6 @@ void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool 
 }
 
 void FillDisplayFromImage(Segmenter& s) {
+  ForgetPreviewStorage(s);
   if (CanPaintPixels(s)) CopyImageRows(s);
 }

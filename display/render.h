@@ -10,7 +10,9 @@
 // outline of CurrentSegment.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/display_styles.h"
 #include "model/segmenter.h"
@@ -21,6 +23,9 @@
 bool PreviewReadsLabels(const RenderOptions& options);
 // Repaints insides, contours, the highlight and the corner markers of the current segment
 // into the display buffer. Nothing else: the views and the report are the caller's.
+// A drag preview that finds the display as the preview before it left it (Segmenter::Preview,
+// for this segmentation or the one this trace replaced) puts back the pixels that one painted
+// instead of copying every row: the same bytes.
 void RenderDisplay(Segmenter& s, const RenderOptions& options);
 // Every pixel in its own colours, row by row: the display of an image with no segments.
 void FillDisplayFromImage(Segmenter& s);
@@ -28,8 +33,11 @@ void FillDisplayFromImage(Segmenter& s);
 // entries at odd positions of the whole BoundaryPixels list. Ignores a segment number at or
 // above SegmentCount, a style that paints nothing and a missing DisplayBuffer.
 void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool dashed = false);
-// Marks the sharp turns of segment i's outer contour with small cyan or yellow discs.
-void MarkCorners(Segmenter& s, std::uint32_t segment);
+// The radius of the corner markers' discs.
+constexpr int CornerMarkerRadius = 3;
+// Marks the sharp turns of segment i's outer contour with small cyan or yellow discs; the
+// discs' centres are appended to `centres` when it is given.
+void MarkCorners(Segmenter& s, std::uint32_t segment, std::vector<std::array<std::uint32_t, 2>>* centres = nullptr);
 // A filled disc of radius r around (cx, cy), clipped to the image.
 void PaintDisc(Segmenter& s, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint8_t blue, std::uint8_t green,
                std::uint8_t red);

@@ -44,6 +44,7 @@ void RebuildUnitFactors(Segmenter& s) {
 }
 
 void ResetForNewImage(Segmenter& s) {
+  ForgetDrawnPreview(s);
   s.PixelCount = s.Width * s.Height;
   s.UnitLength = 1;
   s.UnitName.clear();
@@ -65,11 +66,13 @@ void ResetForNewImage(Segmenter& s) {
 
 void ReleaseArrays(Segmenter& s) {
   ReleaseStorage(s.UntransformedImage);
+  ForgetDecisionSteps(s);
   ReleaseStorage(s.DecisionPlane);
   ReleaseStorage(s.GradientPlane);
   ReleaseStorage(s.LabelMap);
   s.LabelsPending = false;
   ReleaseStorage(s.CrackGrid);
+  ReleaseStorage(s.CrackBlocks);
   ReleaseStorage(s.SegmentValue);
   ReleaseStorage(s.SegmentPixels);
   ReleaseStorage(s.SegmentPixelStart);

@@ -48,6 +48,22 @@ struct Segmenter {
   std::array<std::vector<float>, 3> Channel;   // [PixelCount] each
   std::vector<float> GradientPlane;            // [PixelCount], Watershed only
   std::vector<std::uint8_t> CrackGrid;         // [(Width+1)*(Height+1)] 4-bit crack masks per vertex
+  // Which runs of 64 vertices (x = 64i .. 64i+63 of row y, at y * CrackBlockRow(Width) + i)
+  // had a crack when the Threshold grid was built: 0 means none, so the walk's scan passes
+  // them by. Only BuildThresholdCrackGrid makes it; every other grid builder empties it.
+  std::vector<std::uint8_t> CrackBlocks;
+  // DecisionPlane in 65536 ordered steps, kept like the crack grid from one drag step to the
+  // next so that a Threshold step reads two bytes a pixel (segment/crack_grid.cpp): step(v) is
+  // (v - Lo) * Scale truncated and clamped to 0 .. 65535, NaN in step 0, so a value's step
+  // above the level's means above the level, below it means not, and only equal steps look
+  // at the plane. Of and Size name the plane they were made from; every writer of
+  // DecisionPlane forgets them (ForgetDecisionSteps).
+  struct DecisionStepPlane {
+    std::vector<std::uint16_t> Steps;  // [PixelCount]
+    float Lo = 0, Scale = 0;
+    const float* Of = nullptr;
+    std::size_t Size = 0;
+  } DecisionSteps;
   std::vector<std::uint32_t> LabelMap;         // [PixelCount] class, then segment index
   std::vector<float> SegmentValue;             // [SegmentCount]
   std::vector<std::uint32_t> SegmentPixels;    // [PixelCount] pixels grouped by segment
@@ -99,6 +115,22 @@ struct Segmenter {
     bool FromLabels = false;
     float Fraction = 0;
   } Analysed;
+  // The serial this one replaced: a drag preview asks whether the display it finds is the one
+  // drawn for the segmentation just before this trace.
+  std::uint64_t PreviousSegmentationSerial = 0;
+  // The display as the last drag preview drew it (display/render.cpp): the image's own bytes
+  // but for the contour pixels it painted, band by band of rows (band b from row BandRows[b]
+  // to BandRows[b+1]), the highlighted segment's boundary pixels and the corner markers' discs
+  // round these vertices (x, y). Serial is the segmentation that preview drew, 0 when the
+  // display may hold anything else: every other drawing into the display sets it to 0.
+  struct DrawnPreview {
+    std::uint64_t Serial = 0;
+    const std::uint8_t* Buffer = nullptr;
+    std::vector<std::uint32_t> BandRows;
+    std::vector<std::vector<std::uint32_t>> BandPixels;
+    std::vector<std::uint32_t> Highlight;
+    std::vector<std::array<std::uint32_t, 2>> MarkerCentres;
+  } Preview;
   // A trackbar drag traces only the contours the preview draws. Until EnsureLabels (in the
   // tracing stage) has run, LabelMap, SegmentPixels, SegmentPixelStart, ParentSegment,
   // ChildCount, InnerContourSegment and SegmentArea do not describe the traced segments. Only
@@ -107,6 +139,14 @@ struct Segmenter {
   bool LabelsPending = false;
 };
 
+// DecisionPlane is about to change or go: its steps no longer describe it.
+inline void ForgetDecisionSteps(Segmenter& s) {
+  s.DecisionSteps.Of = nullptr;
+  s.DecisionSteps.Size = 0;
+  std::vector<std::uint16_t>().swap(s.DecisionSteps.Steps);
+}
+// Something other than a drag preview draws into the display (or the image changes).
+inline void ForgetDrawnPreview(Segmenter& s) { s.Preview.Serial = 0; }
 // Every array to none and every count to 0.
 void Clear(Segmenter& s);
 // Computes PixelCount, RowPadding, RowStride and copies DisplayBuffer into PackedImage.

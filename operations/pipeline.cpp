@@ -35,6 +35,7 @@ void Step() { ReportAnalysis(AnalysisPhase::Step); }
 enum class After { Trace, BorderMarks, Features, Display, LabelsRebuilt, Topology };
 
 void ReleasePlanes(Segmenter& s) {
+  ForgetDecisionSteps(s);
   ReleaseStorage(s.DecisionPlane);
   ReleaseStorage(s.GradientPlane);
   for (auto& plane : s.Channel) ReleaseStorage(plane);
@@ -55,6 +56,8 @@ void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
       // only from one drag step to the next.
       TrimTraceLists(s);
       ReleaseStorage(s.CrackGrid);
+      ReleaseStorage(s.CrackBlocks);
+      ForgetDecisionSteps(s);
       break;
     case After::BorderMarks:
       // The features, the selection and the display read the pixel groups, not the label map;
@@ -226,6 +229,7 @@ AnalysisOptions TracingOptions(const AnalysisOptions& options) {
 
 void StampNewSegmentation(Segmenter& s) {
   static std::atomic<std::uint64_t> lastSerial{0};
+  s.PreviousSegmentationSerial = s.SegmentationSerial;
   s.SegmentationSerial = ++lastSerial;
 }
 

@@ -2,38 +2,14 @@
 
 #include <stdexcept>
 
-#include "base/release_storage.h"
 #include "model/example_groups.h"
 #include "operations/connect_commands.h"
 #include "operations/document_commands.h"
 #include "operations/memory_guard.h"
+#include "operations/output_release.h"
 #include "operations/pipeline.h"
 #include "operations/segment_exports.h"
 #include "operations/statistics_output.h"
-
-namespace {
-
-// What no output of a finished analysis reads: the image (the display holds what is shown),
-// the planes, the crack grid, the pixel groups and boundary lists, and the joining tables.
-// tilvax-cli segment lets go of the same before it writes its files.
-void ReleaseWhatNoOutputReads(Segmenter& s) {
-  ReleaseStorage(s.PackedImage);
-  ReleaseStorage(s.UntransformedImage);
-  ReleaseStorage(s.DecisionPlane);
-  ReleaseStorage(s.GradientPlane);
-  for (auto& plane : s.Channel) ReleaseStorage(plane);
-  ReleaseStorage(s.EdgeDiffH);
-  ReleaseStorage(s.EdgeDiffV);
-  ReleaseStorage(s.CrackGrid);
-  ReleaseStorage(s.SegmentPixels);
-  ReleaseStorage(s.BoundaryPixels);
-  ReleaseStorage(s.NeighbourDistance);
-  ReleaseStorage(s.NearestEntry);
-  ReleaseStorage(s.EntryMark);
-  ReleaseStorage(s.MergeMap);
-}
-
-}  // namespace
 
 std::unique_ptr<Segmentation> Segmentation::FromFile(const std::string& path, const SegmentRequest& request) {
   std::unique_ptr<Segmentation> result(new Segmentation);

@@ -202,6 +202,7 @@ bool HasSegmentValuesForImage(const Segmenter& s) {
 void BuildChannels(Segmenter& s, const AnalysisOptions& set) {
   assert(s.PackedImage.size() >= 3 * std::size_t(s.PixelCount));
   ReleaseStorage(s.GradientPlane);
+  ForgetDecisionSteps(s);
   ReleaseStorage(s.DecisionPlane);
   for (auto& plane : s.Channel) ReleaseStorage(plane);
   AllocateChannels(s, set);
@@ -252,6 +253,7 @@ void ComputeProjection(Segmenter& s) {
 }
 
 void MakeDecisionPlane(Segmenter& s) {
+  ForgetDecisionSteps(s);
   s.DecisionPlane = std::move(s.Channel[0]);
   ReleaseStorage(s.Channel[0]);
   float lo = RangeStartMin, hi = RangeStartMax;
@@ -271,6 +273,7 @@ void PaintSegmentValues(Segmenter& s) {
       plane[s.SegmentPixels[i]] = value;
     }
   }
+  ForgetDecisionSteps(s);
   s.DecisionPlane = std::move(plane);
 }
 

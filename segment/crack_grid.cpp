@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/settings.h"
 #include "segment/trace.h"
 #include "segment/trace_tables.h"
+#include "segment/trace_walk.h"
 
 namespace {
 
@@ -198,6 +200,82 @@ void ThresholdRow(const float* plane, float level, std::uint32_t w, std::uint8_t
   for (; x < w; ++x) classes[x] = plane[x] > level ? 1 : 0;
 }
 
+// The step of a plane value (Segmenter::DecisionStepPlane): monotone in the value, NaN in 0.
+inline std::uint16_t StepOf(float v, float lo, float scale) {
+  const float t = (v - lo) * scale;
+  if (!(t >= 0.0f)) return 0;
+  return t >= 65535.0f ? 65535 : std::uint16_t(t);
+}
+
+// ThresholdRow, also writing the row's steps.
+void ThresholdAndStepRow(const float* plane, float level, float lo, float scale, std::uint32_t w, std::uint8_t* classes,
+                         std::uint16_t* steps) {
+  ThresholdRow(plane, level, w, classes);
+  std::uint32_t x = 0;
+#ifdef __SSE2__
+  const __m128 l = _mm_set1_ps(lo), k = _mm_set1_ps(scale), zero = _mm_setzero_ps(), top = _mm_set1_ps(65535.0f);
+  const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(std::int16_t(-32768));
+  // max(NaN, 0) is 0: the second operand is taken when either is NaN. Without an unsigned
+  // pack, the steps are packed less 32768 and their top bits flipped back.
+  const auto step4 = [&](const float* p) {
+    const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), l), k), zero), top);
+    return _mm_sub_epi32(_mm_cvttps_epi32(t), half);
+  };
+  for (; x + 8 <= w; x += 8) {
+    const __m128i packed = _mm_xor_si128(_mm_packs_epi32(step4(plane + x), step4(plane + x + 4)), flip);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + x), packed);
+  }
+#endif
+  for (; x < w; ++x) steps[x] = StepOf(plane[x], lo, scale);
+}
+
+// The classes of a row from its steps: above the level's step is class 1, below it class 0,
+// and only a pixel in the level's own step compares its plane value.
+void ThresholdRowBySteps(const std::uint16_t* steps, const float* plane, std::uint16_t levelStep, float level,
+                         std::uint32_t w, std::uint8_t* classes) {
+  std::uint32_t x = 0;
+#ifdef __SSE2__
+  const __m128i flip = _mm_set1_epi16(std::int16_t(-32768));
+  const __m128i biasedLevel = _mm_set1_epi16(std::int16_t(levelStep ^ 0x8000u));
+  const __m128i exact = _mm_set1_epi16(std::int16_t(levelStep)), one = _mm_set1_epi8(1);
+  const auto load = [](const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  for (; x + 16 <= w; x += 16) {
+    const __m128i v0 = load(steps + x), v1 = load(steps + x + 8);
+    // Unsigned halves compared as signed ones with their top bits flipped.
+    const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(v0, flip), biasedLevel),
+                                          _mm_cmpgt_epi16(_mm_xor_si128(v1, flip), biasedLevel));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + x), _mm_and_si128(above, one));
+    const __m128i ties = _mm_packs_epi16(_mm_cmpeq_epi16(v0, exact), _mm_cmpeq_epi16(v1, exact));
+    for (unsigned tie = unsigned(_mm_movemask_epi8(ties)); tie != 0; tie &= tie - 1) {
+      const std::uint32_t at = x + unsigned(std::countr_zero(tie));
+      classes[at] = plane[at] > level ? 1 : 0;
+    }
+  }
+#endif
+  for (; x < w; ++x)
+    classes[x] = steps[x] > levelStep ? 1 : steps[x] < levelStep ? 0 : (plane[x] > level ? 1 : 0);
+}
+
+// How a band reads the plane's rows: from the steps, or from the floats writing the steps.
+struct PlaneReading {
+  const float* Plane;
+  float Level;
+  std::uint16_t* Steps;  // null: the floats alone
+  bool StepsMade;        // the steps describe the plane already
+  float Lo, Scale;
+  std::uint16_t LevelStep;
+  // Row y into classes; `own` rows are this band's, whose steps it writes.
+  void Row(std::uint32_t w, std::uint32_t y, std::uint8_t* classes, bool own) const {
+    const std::size_t at = std::size_t{w} * y;
+    if (Steps && StepsMade)
+      ThresholdRowBySteps(Steps + at, Plane + at, LevelStep, Level, w, classes);
+    else if (Steps && own)
+      ThresholdAndStepRow(Plane + at, Level, Lo, Scale, w, classes, Steps + at);
+    else
+      ThresholdRow(Plane + at, Level, w, classes);
+  }
+};
+
 // The planes the current distance measure builds; a plane that is missing or of another
 // size is left out rather than read past its end.
 std::vector<const float*> DistancePlanes(const Segmenter& s, int measure) {
@@ -275,6 +353,7 @@ void PruneDeadEnds(Segmenter& s) {
 void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options) {
   const std::size_t vertices = (std::size_t{s.Width} + 1) * (std::size_t{s.Height} + 1);
   s.CrackGrid.resize(vertices);  // every entry is written below
+  std::vector<std::uint8_t>().swap(s.CrackBlocks);
   const bool edgeDif = options.SegmentMethod == MethodEdgeDif && !options.TraceLabels;
   if (edgeDif) {
     ComputeEdgeDifferences(s, options.DistanceMeasure);
@@ -295,16 +374,15 @@ namespace {
 // Grid rows [first, end) of BuildThresholdCrackGrid; each needs the classes of the pixel rows
 // below and above it only, so bands of rows are independent.
 // Returns the half-edges of the rows written.
-std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t first, std::uint32_t end) {
+std::uint64_t BuildThresholdGridRows(Segmenter& s, const PlaneReading& reading, std::uint32_t first, std::uint32_t end) {
   const std::uint32_t w = s.Width, h = s.Height, a = w + 1;
   std::vector<std::uint8_t> rows(2 * std::size_t{w}, 0);
   std::uint8_t* below = rows.data();
   std::uint8_t* above = below + w;
-  const float* plane = s.DecisionPlane.data();
-  if (first > 0) ThresholdRow(plane + std::size_t{w} * (first - 1), level, w, below);
+  if (first > 0) reading.Row(w, first - 1, below, false);
   std::uint64_t halfEdges = 0;
   for (std::uint32_t y = first; y < end; ++y) {
-    if (y < h) ThresholdRow(plane + std::size_t{w} * y, level, w, above);
+    if (y < h) reading.Row(w, y, above, true);
     const ThresholdRowCracks cracks{below, above, w, y};
     std::uint8_t* out = s.CrackGrid.data() + std::size_t{a} * y;
     if (y == 0 || y == h) {
@@ -316,6 +394,20 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t fi
       halfEdges += cracks.Interior(out, y);
       halfEdges += std::uint64_t(BitCount[out[0]] + BitCount[out[w]]);
     }
+    // The row is still in the nearest cache: mark its runs of 64 vertices that have cracks.
+    std::uint8_t* blocks = s.CrackBlocks.data() + std::size_t{CrackBlockRow(w)} * y;
+    std::uint32_t x = 0, i = 0;
+    for (; x + 64 <= a; x += 64, ++i) {
+      std::uint64_t words[8];
+      std::memcpy(words, out + x, sizeof words);
+      const std::uint64_t any = (words[0] | words[1]) | (words[2] | words[3]) | (words[4] | words[5]) | (words[6] | words[7]);
+      blocks[i] = any != 0;
+    }
+    if (x < a) {
+      std::uint8_t any = 0;
+      for (; x < a; ++x) any |= out[x];
+      blocks[i] = any;
+    }
     std::swap(below, above);
   }
   return halfEdges;
@@ -323,12 +415,34 @@ std::uint64_t BuildThresholdGridRows(Segmenter& s, float level, std::uint32_t fi
 
 }  // namespace
 
-void BuildThresholdCrackGrid(Segmenter& s, float level, int threads) {
+void BuildThresholdCrackGrid(Segmenter& s, float level, int threads, bool keepSteps) {
   const std::uint32_t a = s.Width + 1, h = s.Height;
   s.CrackGrid.resize(std::size_t{a} * (std::size_t{h} + 1));  // every entry is written below
+  s.CrackBlocks.resize(std::size_t{CrackBlockRow(s.Width)} * (std::size_t{h} + 1));  // and here
+  Segmenter::DecisionStepPlane& steps = s.DecisionSteps;
+  const bool made = steps.Of == s.DecisionPlane.data() && steps.Size == s.DecisionPlane.size() &&
+                    steps.Steps.size() == s.PixelCount && s.PixelCount > 0;
+  PlaneReading reading{s.DecisionPlane.data(), level, nullptr, made, steps.Lo, steps.Scale, 0};
+  // A NaN level puts every pixel in class 0, which no step tells.
+  if (made && level == level) {
+    reading.Steps = steps.Steps.data();
+  } else if (!made && keepSteps && level == level) {
+    const float lo = s.DecisionMin, range = s.DecisionMax - s.DecisionMin, scale = 65536.0f / range;
+    if (std::isfinite(lo) && std::isfinite(range) && range > 0 && std::isfinite(scale)) {
+      ForgetDecisionSteps(s);
+      steps.Steps.resize(s.PixelCount);  // every entry is written below
+      steps.Lo = lo, steps.Scale = scale;
+      reading = {s.DecisionPlane.data(), level, steps.Steps.data(), false, lo, scale, 0};
+    }
+  }
+  reading.LevelStep = StepOf(level, reading.Lo, reading.Scale);
   std::atomic<std::uint64_t> halfEdges{0};
   ForEachRowBand(h + 1, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
-    halfEdges += BuildThresholdGridRows(s, level, first, end);
+    halfEdges += BuildThresholdGridRows(s, reading, first, end);
   });
+  if (reading.Steps && !made) {
+    steps.Of = s.DecisionPlane.data();
+    steps.Size = s.DecisionPlane.size();
+  }
   s.ContourCapacity = ContourCapacityFor(halfEdges.load(), s.PixelCount);
 }

@@ -10,6 +10,7 @@ void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
     s.InnerContourCount = 0;
     s.ContourCapacity = 0;
     ReleaseStorage(s.CrackGrid);
+    ReleaseStorage(s.CrackBlocks);
     s.OuterContourStart = {0};
     s.InnerContourStart = {0};
     s.BoundaryPixelStart = {0};
@@ -23,7 +24,7 @@ void TraceSegmentation(Segmenter& s, const AnalysisOptions& options) {
     return;
   }
   BuildCrackGrid(s, options);
-  TraceCrackGrid(s, options.DeferLabels);
+  TraceCrackGrid(s, options.DeferLabels, options.Threads);
 }
 
 void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& options) {
@@ -31,16 +32,17 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
     TraceSegmentation(s, options);
     return;
   }
-  BuildThresholdCrackGrid(s, level, options.Threads);
-  TraceCrackGrid(s, options.DeferLabels);
+  BuildThresholdCrackGrid(s, level, options.Threads, true);
+  TraceCrackGrid(s, options.DeferLabels, options.Threads);
 }
 
-void TraceCrackGrid(Segmenter& s, bool deferLabels) {
-  TraceContours(s);
+void TraceCrackGrid(Segmenter& s, bool deferLabels, int threads) {
+  TraceContours(s, threads);
   s.LabelsPending = true;
   if (deferLabels) return;
   // The grid is this step's own scratch; only a drag keeps it for its next step.
   ReleaseStorage(s.CrackGrid);
+  ReleaseStorage(s.CrackBlocks);
   EnsureLabels(s);
 }
 

@@ -48,8 +48,9 @@
 // the steps after TraceContours are left for EnsureLabels and the crack grid's storage is
 // kept for the next trace; otherwise the grid is freed.
 void TraceSegmentation(Segmenter& s, const AnalysisOptions& options);
-// Everything after BuildCrackGrid: contours, labels, holes, pixel groups from CrackGrid.
-void TraceCrackGrid(Segmenter& s, bool deferLabels = false);
+// Everything after BuildCrackGrid: contours (on up to `threads` threads), labels, holes,
+// pixel groups from CrackGrid.
+void TraceCrackGrid(Segmenter& s, bool deferLabels = false, int threads = 1);
 // Runs the label steps a deferred trace left (LabelBoundaryPixels, ResolveHoles,
 // FillAndGroupPixels); nothing when the labels are up to date. Every reader of LabelMap,
 // SegmentPixels, SegmentPixelStart, ParentSegment, ChildCount or SegmentArea calls it first.
@@ -65,8 +66,10 @@ void BuildCrackGrid(Segmenter& s, const AnalysisOptions& options);
 // The Threshold method's grid built straight from DecisionPlane (class 1 where the value is
 // strictly above `level`), without a class map: the same grid BuildCrackGrid makes from the
 // classes ThresholdLabels would write. DecisionPlane must hold PixelCount values.
-// Row bands on up to `threads` threads give the same grid as one thread.
-void BuildThresholdCrackGrid(Segmenter& s, float level, int threads = 1);
+// Row bands on up to `threads` threads give the same grid as one thread. With keepSteps the
+// plane's steps (Segmenter::DecisionSteps) are made on the way, so that the next grid of the
+// same plane reads a byte a pixel; steps already made are read whatever keepSteps says.
+void BuildThresholdCrackGrid(Segmenter& s, float level, int threads = 1, bool keepSteps = false);
 // TraceSegmentation of those classes; LabelMap's contents are not read.
 void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& options);
 // Edge Dif: EdgeDiffH/EdgeDiffV = squared colour distance of each horizontal/vertical pixel
@@ -79,7 +82,11 @@ void PruneDeadEnds(Segmenter& s);
 // Walks every half-edge of CrackGrid exactly once into outer and hole contours, which leaves
 // every grid entry 0. Each outer walk also collects the segment's boundary pixels and the area its
 // contour encloses (the segment's pixels and those of its holes) into SegmentArea.
-void TraceContours(Segmenter& s);
+// On more than one thread the grid is walked in row bands joined at the seams, with the same
+// lists as one thread makes.
+void TraceContours(Segmenter& s, int threads = 1);
+// TraceContours in at most `threads` bands of at least minBandRows vertex rows each.
+void TraceContoursInBands(Segmenter& s, int threads, std::uint32_t minBandRows);
 
 // Which pixels have their label from a contour (Flags[p] = 1); the steps below share it.
 // Every other pixel takes the label of the pixel on its left, so LabelMap is not pre-filled.

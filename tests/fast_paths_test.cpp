@@ -71,6 +71,61 @@ TEST_F(FastPaths, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
     }
 }
 
+// The grid read from the plane's steps, made by one grid and read by the next, at several
+// thread counts: the grid of the class map at every level, ties with the level included.
+void ExpectStepGridsEqualClassMapGrids(const Segmenter& plane, const std::string& what) {
+  for (const int threads : {1, 2, 3, 7}) {
+    Segmenter s = plane;
+    BuildThresholdCrackGrid(s, ThresholdLevel(s, 0.5f), threads, true);
+    ASSERT_EQ(s.DecisionSteps.Steps.size(), s.PixelCount) << what << ": the steps are made";
+    EXPECT_EQ(s.CrackGrid, ClassMapGrid(plane, 0.5f)) << what << " while making the steps, " << threads << " threads";
+    for (const float fraction : {0.0f, 0.25f, 0.4f, 0.5f, 0.75f, 1.0f, 1.5f, -0.5f}) {
+      BuildThresholdCrackGrid(s, ThresholdLevel(s, fraction), threads);
+      EXPECT_EQ(s.CrackGrid, ClassMapGrid(plane, fraction)) << what << " at " << fraction << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST_F(FastPaths, ThresholdGridFromThePlanesStepsEqualsTheClassMapGrid) {
+  const struct {
+    std::uint32_t W, H;
+  } sizes[] = {{1, 1}, {9, 7}, {17, 16}, {33, 21}, {64, 5}, {70, 300}};
+  unsigned seed = 40;
+  for (const auto& size : sizes) {
+    // Few values, so many sit exactly at a level and in its step, and a NaN.
+    ExpectStepGridsEqualClassMapGrids(RandomPlane(size.W, size.H, seed++), std::to_string(size.W) + "x" + std::to_string(size.H));
+    // Values spread finely over the range and beyond it: many in the level's step but not at it.
+    Segmenter spread = RandomPlane(size.W, size.H, seed++);
+    std::mt19937 random(seed);
+    for (float& v : spread.DecisionPlane) v = float(std::uniform_real_distribution<double>(-0.2, 1.2)(random));
+    spread.DecisionPlane[0] = std::numeric_limits<float>::infinity();
+    if (spread.PixelCount > 1) spread.DecisionPlane[1] = -std::numeric_limits<float>::infinity();
+    ExpectStepGridsEqualClassMapGrids(spread, "spread " + std::to_string(size.W) + "x" + std::to_string(size.H));
+  }
+}
+
+TEST_F(FastPaths, ChangingTheDecisionPlaneForgetsItsSteps) {
+  // A new plane, a plane of segment values, released planes: none is read through old steps.
+  ClosingDoc doc;
+  ASSERT_TRUE(OpenDocumentFile(doc, TestDataPath("coffee.bmp")));
+  Segmenter& s = doc.Seg;
+  BuildChannels(s, CurrentAnalysisOptions());
+  BuildThresholdCrackGrid(s, ThresholdLevel(s, 0.5f), 1, true);
+  ASSERT_EQ(s.DecisionSteps.Steps.size(), s.PixelCount);
+  AnalysisOptions blurred = CurrentAnalysisOptions();
+  blurred.BlurSigma = 3.0f;
+  BuildChannels(s, blurred);
+  EXPECT_TRUE(s.DecisionSteps.Steps.empty()) << "a new plane";
+  BuildThresholdCrackGrid(s, ThresholdLevel(s, 0.5f), 1, true);
+  EXPECT_EQ(s.CrackGrid, ClassMapGrid(s, 0.5f));
+  s.Channel[0] = s.DecisionPlane;
+  MakeDecisionPlane(s);
+  EXPECT_TRUE(s.DecisionSteps.Steps.empty()) << "a plane handed over";
+  BuildThresholdCrackGrid(s, ThresholdLevel(s, 0.5f), 1, true);
+  ReleaseArrays(s);
+  EXPECT_TRUE(s.DecisionSteps.Steps.empty()) << "the arrays released";
+}
+
 class Photographs : public FastPaths, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Photographs, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
@@ -80,6 +135,7 @@ TEST_P(Photographs, ThresholdGridFromThePlaneEqualsTheClassMapGrid) {
   BuildChannels(s, CurrentAnalysisOptions());
   ASSERT_EQ(s.DecisionPlane.size(), s.PixelCount);
   for (const float fraction : {0.2f, 0.45f, 0.7f}) EXPECT_EQ(PlaneGrid(s, fraction), ClassMapGrid(s, fraction)) << fraction;
+  ExpectStepGridsEqualClassMapGrids(s, GetParam());
 }
 
 // What a segmentation leaves for every later step to read.

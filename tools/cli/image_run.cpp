@@ -25,6 +25,7 @@
 #include "operations/inspect_panel.h"
 #include "operations/measurement.h"
 #include "operations/mouse_modes.h"
+#include "operations/output_release.h"
 #include "operations/pick_groups.h"
 #include "operations/pipeline.h"
 #include "operations/segment_exports.h"
@@ -258,26 +259,6 @@ bool Measure(Segmenter& s, const MeasurePicks& picks, const ImageRunHooks& hooks
     std::printf("point2point %s\nseg2seg-c %s\nseg2seg-max %s\n", SignificantText(d.Point2Point * u, 10).c_str(),
                 SignificantText(d.Seg2SegC * u, 10).c_str(), SignificantText(d.Seg2SegMax * u, 10).c_str());
   return true;
-}
-
-// Once every step that analyses, joins, selects or measures has run, the output files read
-// only the features, the selection, the label map, the topology, the outer and hole
-// contours and the rendered display buffer. The rest goes before they are written.
-void ReleaseWhatNoOutputReads(Segmenter& s) {
-  ReleaseStorage(s.PackedImage);
-  ReleaseStorage(s.UntransformedImage);
-  ReleaseStorage(s.DecisionPlane);
-  ReleaseStorage(s.GradientPlane);
-  for (auto& plane : s.Channel) ReleaseStorage(plane);
-  ReleaseStorage(s.EdgeDiffH);
-  ReleaseStorage(s.EdgeDiffV);
-  ReleaseStorage(s.CrackGrid);
-  ReleaseStorage(s.SegmentPixels);
-  ReleaseStorage(s.BoundaryPixels);
-  ReleaseStorage(s.NeighbourDistance);
-  ReleaseStorage(s.NearestEntry);
-  ReleaseStorage(s.EntryMark);
-  ReleaseStorage(s.MergeMap);
 }
 
 // Once the tables and the render are written, the code and the report read only the features,

@@ -1,0 +1,9 @@
+// What a finished analysis no longer needs once only its output files and texts follow.
+#pragma once
+
+#include "model/segmenter.h"
+
+// Once every step that analyses, joins, selects or measures has run, the outputs read only
+// the features, the selection, the label map, the topology, the outer and hole contours and
+// the rendered display buffer. The rest goes before they are written.
+void ReleaseWhatNoOutputReads(Segmenter& s);

@@ -1,0 +1,80 @@
+// What the contour walks share: the step table for an image width, the closing test, the
+// prefetch of the rows a vertical step reaches, and the tests that skip crackless vertices.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "segment/trace_tables.h"
+
+// One tracing step, precomputed for this image width, so that a step costs one look-up in
+// a table indexed like TurnOrder (16*row + remaining mask).
+struct Move {
+  std::int32_t Offset;   // vertex index step of the direction taken
+  std::int32_t Inside;   // its inside pixel, relative to x + Width*y of the vertex arrived at
+  std::int16_t Dx, Dy;
+  std::uint16_t Bit;      // the direction taken
+  std::uint16_t NextRow;  // TurnOrder row of the next step
+};
+static_assert(sizeof(Move) == 16, "a power of two keeps the look-up a shift");
+
+using MoveTable = std::array<Move, 64>;
+
+inline MoveTable MakeMoves(std::uint32_t width) {
+  const std::int32_t w = std::int32_t(width), a = w + 1;
+  const auto offset = VertexSteps<std::int32_t>(a);
+  const std::int16_t dx[9] = {0, 1, 0, 0, -1, 0, 0, 0, 0}, dy[9] = {0, 0, 1, 0, 0, 0, 0, 0, -1};
+  MoveTable moves{};
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const unsigned d = TurnOrder[i];
+    moves[i] = {offset[d], InsidePixel[d].Dx + w * InsidePixel[d].Dy, dx[d], dy[d], std::uint16_t(d), TurnOrderRow[d]};
+  }
+  return moves;
+}
+
+// Both walks go from vertex k round one contour until they are back at k about to repeat
+// their first step. Every vertex of a correctly built grid has as many unwalked cracks out as
+// in, so a walk cannot get stuck. Usually the first return to k closes the contour, but an
+// Edge Dif crack structure can hang on the rest of the graph by its lowest vertex alone (two
+// chains leaving k up and x+1, to loops that meet nowhere else): the contour round it passes
+// k twice, and stopping at the first return would cut it in two, the second half traced as
+// the outline of a segment that does not exist.
+//
+// Back at k with `row` the arrival's TurnOrder row and `remaining` the unwalked cracks out of
+// k, the contour is closed when the turn taken there, were the first step's crack still
+// unwalked, would be that first step.
+inline bool ClosesAt(unsigned remaining, unsigned row, unsigned first) {
+  return TurnOrder[row + (remaining | first)] == first;
+}
+
+// A walk that goes up or down steps to a new cache line with every vertex, and a large grid
+// is no longer in the nearer caches: asking for the lines some rows either way ahead of time
+// hides much of that wait (8 rows measured best on an 8 MP photograph). Addresses are
+// formed as integers, since they may lie outside the grid, where a prefetch does nothing.
+constexpr std::uint32_t PrefetchRows = 8;
+
+inline void PrefetchRowsAround(const std::uint8_t* grid, std::uint32_t v, std::uintptr_t ahead) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(grid) + v;
+  __builtin_prefetch(reinterpret_cast<const void*>(at + ahead), 1);
+  __builtin_prefetch(reinterpret_cast<const void*>(at - ahead), 1);
+}
+
+// The entries of Segmenter::CrackBlocks per grid row: one per 64 vertices.
+inline std::uint32_t CrackBlockRow(std::uint32_t width) { return (width + 1 + 63) / 64; }
+
+// Whether 8 or 32 vertices from p have no crack among the bits of `bits` (0x0F: all cracks).
+inline bool NoCracks8(const std::uint8_t* p, std::uint8_t bits) {
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  return (eight & 0x0101010101010101ull * bits) == 0;
+}
+
+inline bool NoCracks32(const std::uint8_t* p, std::uint8_t bits) {
+  std::uint64_t q0, q1, q2, q3;  // four words, not an array, so they stay in registers
+  std::memcpy(&q0, p, 8);
+  std::memcpy(&q1, p + 8, 8);
+  std::memcpy(&q2, p + 16, 8);
+  std::memcpy(&q3, p + 24, 8);
+  return (((q0 | q1) | (q2 | q3)) & 0x0101010101010101ull * bits) == 0;
+}
