@@ -3,13 +3,17 @@
 // report nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codegen/code_generator.h"
+#include "document/bmp_writer.h"
 #include "document/tilvax_doc.h"
 #include "operations/connect_commands.h"
 #include "operations/document_commands.h"
@@ -25,15 +29,21 @@ struct AnalysisCase {
   std::uint8_t Passes;
   // Joined after the analysis with the options handed down, as the Python module joins.
   std::optional<ConnectModeKind> Join = std::nullopt;
+  int Threads = 2;
+  // Two trackbar drag previews, at these fractions, before the analysis: the previews draw
+  // and put back their contours band by band.
+  std::optional<std::array<float, 2>> DragFirst = std::nullopt;
 };
 
 // What the outputs of an analysis are made of.
 struct AnalysisResult {
   std::uint32_t SegmentCount = 0, SelectedCount = 0;
-  std::vector<SegmentFeatures> Features;
+  // The features' bytes: a degenerate segment's NaN would never equal itself as a float.
+  std::vector<std::uint8_t> FeatureBytes;
   std::vector<std::uint32_t> Labels;
   std::vector<std::uint32_t> OuterStart, OuterVertices, InnerStart, InnerVertices;
   std::string Svg;
+  std::vector<std::uint8_t> Display;
 
   bool operator==(const AnalysisResult&) const = default;
 };
@@ -45,8 +55,8 @@ AnalysisOptions OptionsFor(const AnalysisCase& c) {
   o.BlurSigma = c.Blur;
   o.DistanceMeasure = c.Distance;
   o.WatershedPasses = c.Passes;
-  // Two band threads each, so both analyses also contend for the band pool.
-  o.Threads = 2;
+  // Band threads in each, so both analyses also contend for the band pool.
+  o.Threads = c.Threads;
   SelectCriterion& area = o.SelectCriteria[CriterionArea];
   area.Enabled = area.Over = true;
   area.Threshold = 40;
@@ -61,14 +71,22 @@ std::vector<std::uint32_t> ListOf(const ContourList& list, std::uint32_t size) {
 AnalysisResult AnalysePhoto(const AnalysisCase& c) {
   const AnalysisOptions options = OptionsFor(c);
   CTilvaxDoc doc;
-  if (!LoadImageFile(doc, std::string(TILVAX_TEST_DATA) + "/" + c.Photo, options)) return {};
+  const std::string photo = c.Photo;
+  if (!LoadImageFile(doc, photo.front() == '/' ? photo : std::string(TILVAX_TEST_DATA) + "/" + photo, options)) return {};
+  if (c.DragFirst)
+    for (const float fraction : *c.DragFirst) {
+      AnalysisOptions drag = options;
+      drag.ThresholdFraction = fraction;
+      RunSegmentation(doc, drag, AnalysisPurpose::DragPreview);
+    }
   RunSegmentation(doc, options, AnalysisPurpose::Interactive);
   if (c.Join) Connect(doc.Seg, *c.Join, options);
   const Segmenter& s = doc.Seg;
   AnalysisResult r;
   r.SegmentCount = s.SegmentCount;
   r.SelectedCount = s.SelectedCount;
-  r.Features = s.Features;
+  r.FeatureBytes.resize(s.Features.size() * sizeof(SegmentFeatures));
+  if (!s.Features.empty()) std::memcpy(r.FeatureBytes.data(), s.Features.data(), r.FeatureBytes.size());
   r.Labels = s.LabelMap;
   r.OuterStart = s.OuterContourStart;
   r.OuterVertices = ListOf(s.OuterContourVertices, s.OuterContourStart.back());
@@ -78,14 +96,13 @@ AnalysisResult AnalysePhoto(const AnalysisCase& c) {
   code.SyncSegments(s.SegmentCount);
   code.WriteSvg(s);
   r.Svg = code.Code;
+  r.Display.assign(s.DisplayBuffer, s.DisplayBuffer + std::size_t(s.RowStride) * s.Height);
   return r;
 }
 
-TEST(TwoAnalysesAtOnce, EachEqualsTheSameAnalysisRunAlone) {
-  constexpr int Runs = 20;
-  const std::array<AnalysisCase, 2> cases = {
-      AnalysisCase{"astronaut.bmp", MethodThreshold, 0.4f, 1.0f, DistanceRgb, 1},
-      AnalysisCase{"chelsea.bmp", MethodWatershed, 0.5f, 2.0f, DistanceGray, 2, ConnectModeKind::OnlyPairs}};
+// Each case analysed alone, then both on two threads at once, `runs` times each: every
+// result equals the one alone.
+void ExpectEachAsAlone(const std::array<AnalysisCase, 2>& cases, int runs) {
   std::array<AnalysisResult, 2> alone;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     alone[k] = AnalysePhoto(cases[k]);
@@ -99,12 +116,49 @@ TEST(TwoAnalysesAtOnce, EachEqualsTheSameAnalysisRunAlone) {
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < cases.size(); ++k)
     threads.emplace_back([&, k] {
-      for (int run = 0; run < Runs; ++run)
+      for (int run = 0; run < runs; ++run)
         if (!(AnalysePhoto(cases[k]) == alone[k])) ++different[k];
     });
   for (std::thread& t : threads) t.join();
   for (std::size_t k = 0; k < cases.size(); ++k)
-    EXPECT_EQ(different[k], 0) << cases[k].Photo << ": runs of " << Runs << " that differ from the analysis alone";
+    EXPECT_EQ(different[k], 0) << cases[k].Photo << ": runs of " << runs << " that differ from the analysis alone";
+}
+
+TEST(TwoAnalysesAtOnce, EachEqualsTheSameAnalysisRunAlone) {
+  ExpectEachAsAlone({AnalysisCase{"astronaut.bmp", MethodThreshold, 0.4f, 1.0f, DistanceRgb, 1},
+                     AnalysisCase{"chelsea.bmp", MethodWatershed, 0.5f, 2.0f, DistanceGray, 2, ConnectModeKind::OnlyPairs}},
+                    20);
+}
+
+// A photograph tiled two by two (1024 x 1024), large enough for the contour walk, the
+// Threshold grid and the preview's drawing to split into row bands on the band pool.
+std::string TiledPhoto(const char* photo, const char* name) {
+  CTilvaxDoc doc;
+  const std::string path = std::string(TILVAX_TEST_DATA) + "/" + photo;
+  if (!LoadImageFile(doc, path, AnalysisOptions{})) return {};
+  const Segmenter& s = doc.Seg;
+  const std::uint32_t w = 2 * s.Width, h = 2 * s.Height, stride = 3 * w + (w & 3);
+  std::vector<std::uint8_t> rows(std::size_t(stride) * h, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      std::copy_n(s.PackedImage.begin() + 3 * (std::ptrdiff_t(y % s.Height) * s.Width + x % s.Width), 3,
+                  rows.begin() + std::ptrdiff_t(std::size_t(stride) * y + 3 * x));
+  const std::string tiled = (std::filesystem::temp_directory_path() / name).string();
+  return WriteBmp24(tiled, rows.data(), w, h) ? tiled : std::string();
+}
+
+TEST(TwoAnalysesAtOnce, BandedDragsAndAnalysesEqualTheSameRunAlone) {
+  static const std::string astronaut = TiledPhoto("astronaut.bmp", "tilvax-concurrency-astronaut-2x2.bmp");
+  static const std::string coffee = TiledPhoto("coffee.bmp", "tilvax-concurrency-coffee-2x2.bmp");
+  ASSERT_FALSE(astronaut.empty());
+  ASSERT_FALSE(coffee.empty());
+  AnalysisCase first{astronaut.c_str(), MethodThreshold, 0.45f, 0.0f, DistanceRgb, 1};
+  first.Threads = 3;
+  first.DragFirst = std::array<float, 2>{0.3f, 0.35f};
+  AnalysisCase second{coffee.c_str(), MethodThreshold, 0.3f, 0.0f, DistanceGray, 1};
+  second.Threads = 4;
+  second.DragFirst = std::array<float, 2>{0.5f, 0.3f};
+  ExpectEachAsAlone({first, second}, 6);
 }
 
 }  // namespace
