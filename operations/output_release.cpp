@@ -2,15 +2,19 @@
 
 #include "base/release_storage.h"
 
-void ReleaseWhatNoOutputReads(Segmenter& s) {
-  ReleaseStorage(s.PackedImage);
-  ReleaseStorage(s.UntransformedImage);
+void ReleasePlanes(Segmenter& s) {
   ForgetDecisionSteps(s);
   ReleaseStorage(s.DecisionPlane);
   ReleaseStorage(s.GradientPlane);
   for (auto& plane : s.Channel) ReleaseStorage(plane);
   ReleaseStorage(s.EdgeDiffH);
   ReleaseStorage(s.EdgeDiffV);
+}
+
+void ReleaseWhatNoOutputReads(Segmenter& s) {
+  ReleaseStorage(s.PackedImage);
+  ReleaseStorage(s.UntransformedImage);
+  ReleasePlanes(s);
   ReleaseStorage(s.CrackGrid);
   ReleaseStorage(s.SegmentPixels);
   ReleaseStorage(s.BoundaryPixels);

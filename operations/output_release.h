@@ -1,4 +1,4 @@
-// What a finished analysis no longer needs once only its output files and texts follow.
+// Storage an analysis gives back once what follows no longer reads it.
 #pragma once
 
 #include "model/segmenter.h"
@@ -7,3 +7,6 @@
 // the features, the selection, the label map, the topology, the outer and hole contours and
 // the rendered display buffer. The rest goes before they are written.
 void ReleaseWhatNoOutputReads(Segmenter& s);
+
+// The decision plane (and its steps), the gradient, the channels and the edge differences.
+void ReleasePlanes(Segmenter& s);

@@ -9,6 +9,7 @@
 #include "document/tilvax_doc.h"
 #include "model/shell.h"
 #include "operations/memory_guard.h"
+#include "operations/output_release.h"
 #include "operations/publish.h"
 #include "operations/selection_operations.h"
 #include "operations/session.h"
@@ -33,15 +34,6 @@ void Step() { ReportAnalysis(AnalysisPhase::Step); }
 
 // The steps after which an analysis gives storage back.
 enum class After { Trace, BorderMarks, Features, Display, LabelsRebuilt, Topology };
-
-void ReleasePlanes(Segmenter& s) {
-  ForgetDecisionSteps(s);
-  ReleaseStorage(s.DecisionPlane);
-  ReleaseStorage(s.GradientPlane);
-  for (auto& plane : s.Channel) ReleaseStorage(plane);
-  ReleaseStorage(s.EdgeDiffH);
-  ReleaseStorage(s.EdgeDiffV);
-}
 
 // What each purpose frees after each step of a full analysis: the one table of releases.
 void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/split_list.h"
 #include "operations/option_words.h"
 
 namespace {
@@ -41,20 +42,10 @@ double Within(const std::string& name, const std::string& meaning, double v, dou
   return v;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
-
 // NAME:over|under[:VALUE], as --select takes it.
 void ReadCriterion(const std::string& text, std::array<SelectCriterion, CriterionCount>& criteria) {
   const std::string meaning = "NAME:over|under[:VALUE] with NAME " + OptionWordChoices(CriterionWords);
-  const std::vector<std::string_view> parts = Split(text, ':');
+  const std::vector<std::string_view> parts = SplitList(text, ':');
   if (parts.size() < 2 || parts.size() > 3) Refuse("select", meaning, "\"" + text + "\"");
   const std::optional<int> criterion = FindOptionWord(CriterionWords, parts[0]);
   const std::optional<bool> over = FindOptionWord(SideWords, parts[1]);

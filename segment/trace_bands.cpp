@@ -356,13 +356,6 @@ void InStartOrder(std::vector<BandTrace>& bands, std::vector<ContourRecord> Band
   for (; c < crossing.size(); ++c, nextCrossing()) fn(nullptr, &crossing[c]);
 }
 
-void StartLists(ContourList& items, std::vector<std::uint32_t>& start, std::size_t capacity) {
-  if (items.size() < capacity) items.clear();
-  items.resize(capacity);
-  start.clear();
-  start.push_back(0);
-}
-
 }  // namespace
 
 void TraceContoursInBands(Segmenter& s, int threads, std::uint32_t minBandRows) {

@@ -70,17 +70,6 @@ OuterWalk WalkOuter(std::uint8_t* grid, const MoveTable& moves, std::uint32_t k,
   return {n, b, std::uint32_t(-sum), last};
 }
 
-// A list of lists about to be refilled: start table {0}, item storage at full capacity.
-// The storage is kept from trace to trace and never cleared: only what the start table covers
-// is meaningful, and the walks write all of that. Storage a trim gave back is allocated anew
-// rather than grown, so that the trimmed entries are not copied over for nothing.
-void StartLists(ContourList& items, std::vector<std::uint32_t>& start, std::size_t capacity) {
-  if (items.size() < capacity) items.clear();
-  items.resize(capacity);
-  start.clear();
-  start.push_back(0);
-}
-
 }  // namespace
 
 void TraceContours(Segmenter& s, int threads) {

@@ -1,11 +1,14 @@
 // What the contour walks share: the step table for an image width, the closing test, the
-// prefetch of the rows a vertical step reaches, and the tests that skip crackless vertices.
+// prefetch of the rows a vertical step reaches, the tests that skip crackless vertices, and
+// the refill of the contour lists.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "base/contour_list.h"
 #include "segment/trace_tables.h"
 
 // One tracing step, precomputed for this image width, so that a step costs one look-up in
@@ -77,4 +80,15 @@ inline bool NoCracks32(const std::uint8_t* p, std::uint8_t bits) {
   std::memcpy(&q2, p + 16, 8);
   std::memcpy(&q3, p + 24, 8);
   return (((q0 | q1) | (q2 | q3)) & 0x0101010101010101ull * bits) == 0;
+}
+
+// A list of lists about to be refilled: start table {0}, item storage at full capacity.
+// The storage is kept from trace to trace and never cleared: only what the start table covers
+// is meaningful, and the walks write all of that. Storage a trim gave back is allocated anew
+// rather than grown, so that the trimmed entries are not copied over for nothing.
+inline void StartLists(ContourList& items, std::vector<std::uint32_t>& start, std::size_t capacity) {
+  if (items.size() < capacity) items.clear();
+  items.resize(capacity);
+  start.clear();
+  start.push_back(0);
 }

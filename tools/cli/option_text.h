@@ -8,9 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-// The parts of `text` between the separators, empty parts included: "" is one empty part,
-// "1," is "1" and "".
-std::vector<std::string_view> SplitList(std::string_view text, char separator);
+#include "base/split_list.h"
+
 
 namespace option_text_detail {
 // Decimal digits, after white space and a sign; a minus sign only when `negativeAllowed`.
