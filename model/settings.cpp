@@ -13,7 +13,11 @@ Settings& AppSettings() { return TheSettings; }
 void ResetSettings() { TheSettings = Settings{}; }
 
 int WorkerThreads() {
-  if (const int chosen = AppSettings().Threads; chosen > 0) return chosen;
+  const int chosen = AppSettings().Threads;
+  return chosen > 0 ? chosen : DefaultWorkerThreads();
+}
+
+int DefaultWorkerThreads() {
   if (const char* text = std::getenv("TILVAX_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);

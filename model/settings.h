@@ -140,6 +140,8 @@ inline int DistancePlaneCount(int measure) {
 Settings& AppSettings();
 // Puts every setting back to its start value.
 void ResetSettings();
-// Threads for the row-band passes: Settings::Threads when above 0, else TILVAX_THREADS when it
-// is a number above 0, else the machine's cores, at most 4.
+// Threads for the row-band passes: Settings::Threads when above 0, else DefaultWorkerThreads().
 int WorkerThreads();
+// TILVAX_THREADS when it is a number above 0 (at most 64), else the machine's cores, at most 4:
+// the rule without the program's setting, for analyses that read no process-wide state.
+int DefaultWorkerThreads();

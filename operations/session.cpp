@@ -45,6 +45,13 @@ RenderOptions CurrentRenderOptions() {
   return o;
 }
 
+void AddColourGroups(AnalysisOptions& o) {
+  const ColourGroupList& groups = ColourGroups();
+  for (const SegmentFeatures& g : groups.Groups)
+    o.ColourGroupMeans.push_back({g[FeatureBlueMean], g[FeatureGreenMean], g[FeatureRedMean]});
+  o.GroupColourDifference = groups.GroupColourDifference;
+}
+
 AnalysisOptions CurrentAnalysisOptions() {
   const Settings& set = AppSettings();
   AnalysisOptions o;
@@ -55,10 +62,7 @@ AnalysisOptions CurrentAnalysisOptions() {
   o.WatershedPasses = set.WatershedPasses;
   o.BlurSigma = set.BlurSigma;
   o.ThresholdFraction = set.ThresholdFraction;
-  const ColourGroupList& groups = ColourGroups();
-  for (const SegmentFeatures& g : groups.Groups)
-    o.ColourGroupMeans.push_back({g[FeatureBlueMean], g[FeatureGreenMean], g[FeatureRedMean]});
-  o.GroupColourDifference = groups.GroupColourDifference;
+  AddColourGroups(o);
   o.Threads = WorkerThreads();
   o.SelectCriteria = set.SelectCriteria;
   o.Render = CurrentRenderOptions();

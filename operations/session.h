@@ -31,6 +31,8 @@ void ResetSession();
 bool DragInProgress();
 // The rendering styles the settings and the drag state ask for now.
 RenderOptions CurrentRenderOptions();
+// The colour groups picked so far, as the Group method is told them.
+void AddColourGroups(AnalysisOptions& o);
 // Everything an analysis is told, as the settings, the colour groups and the drag state stand
 // now: what the entry points bound to a panel, key, mouse or menu event hand the pipeline.
 AnalysisOptions CurrentAnalysisOptions();

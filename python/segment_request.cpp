@@ -1,13 +1,10 @@
 #include "python/segment_request.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "base/split_list.h"
 #include "operations/option_words.h"
@@ -66,15 +63,6 @@ void ReadCriterion(const std::string& text, std::array<SelectCriterion, Criterio
 
 }  // namespace
 
-int DefaultThreads() {
-  if (const char* text = std::getenv("TILVAX_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n > 0) return int(std::min(n, long(ThreadLimit)));
-  }
-  return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-}
-
 SegmentRequest ReadSegmentRequest(const SegmentWords& w) {
   SegmentRequest r;
   AnalysisOptions& o = r.Options;
@@ -103,7 +91,7 @@ SegmentRequest ReadSegmentRequest(const SegmentWords& w) {
   r.UnitLength = float(w.UnitLength);
   if (w.Threads < 0 || w.Threads > ThreadLimit)
     Refuse("threads", "a whole number from 0 to " + std::to_string(ThreadLimit), std::to_string(w.Threads));
-  o.Threads = w.Threads > 0 ? int(w.Threads) : DefaultThreads();
+  o.Threads = w.Threads > 0 ? int(w.Threads) : DefaultWorkerThreads();
   o.Render.Threads = o.Threads;
   // The analysis touches its own document alone: no panel, no code panel, no report file.
   o.PanelsFollow = false;

@@ -31,6 +31,3 @@ struct SegmentRequest {
 };
 
 SegmentRequest ReadSegmentRequest(const SegmentWords& words);
-// Threads for the row-band passes when none are asked for: TILVAX_THREADS when it is a number
-// above 0, else the machine's cores, at most 4 (the command line's rule, without its setting).
-int DefaultThreads();

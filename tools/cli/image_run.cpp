@@ -298,14 +298,6 @@ bool OpenImage(CTilvaxDoc& doc, const SegmentOptions& o, int threads, const RunR
   return true;
 }
 
-// The colour groups picked so far, as the Group method is told them.
-void AddColourGroups(AnalysisOptions& options) {
-  const ColourGroupList& groups = ColourGroups();
-  for (const SegmentFeatures& g : groups.Groups)
-    options.ColourGroupMeans.push_back({g[FeatureBlueMean], g[FeatureGreenMean], g[FeatureRedMean]});
-  options.GroupColourDifference = groups.GroupColourDifference;
-}
-
 // Every output file, in the order `segment` has always written them.
 bool WriteOutputs(CTilvaxDoc& doc, const SegmentOptions& o, const ExampleGroupTable& groups, int threads,
                   const RunReport& report) {
