@@ -112,6 +112,9 @@ struct AnalysisOptions {
   // Tracing may leave the per-pixel label work until something reads it (a trackbar drag
   // preview, which draws only contours). Set by the pipeline for that step alone.
   bool DeferLabels = false;
+  // The Threshold grid keeps the decision plane in 16-bit steps for the next grid of the same
+  // plane: worth its write only when another drag step follows. Set by the pipeline.
+  bool KeepDecisionSteps = false;
   // The segments in LabelMap were made by joining, not by the method (a Grow step, or a join
   // where the method would make its own again): the cracks come from the labels, where Edge
   // Dif's colour differences would undo the join, and the method's own rules for its segments

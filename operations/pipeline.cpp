@@ -210,10 +210,12 @@ void EndSegmentation(Segmenter& s, const AnalysisOptions& options) {
   if (options.PanelsFollow) RefreshPanelIfOpen(PanelKind::HtmlSvgCode);
 }
 
-// A drag draws contours only; a full analysis runs the label steps after tracing.
-AnalysisOptions TracingOptions(const AnalysisOptions& options) {
+// A drag draws contours only; a full analysis runs the label steps after tracing. Only a drag
+// step is followed by another grid of the same plane, which the decision steps speed up.
+AnalysisOptions TracingOptions(const AnalysisOptions& options, AnalysisPurpose purpose) {
   AnalysisOptions tracing = options;
   tracing.DeferLabels = true;
+  tracing.KeepDecisionSteps = purpose == AnalysisPurpose::DragPreview;
   return tracing;
 }
 
@@ -239,7 +241,7 @@ void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purp
   // Without colour groups Group has nothing to assign, so it stops before any tracing.
   if (!classesGiven && given.SegmentMethod == MethodGroup && given.ColourGroupMeans.empty()) return;
   const AnalysisReport report;
-  const AnalysisOptions options = TracingOptions(given);
+  const AnalysisOptions options = TracingOptions(given, purpose);
   const bool traced = !classesGiven && PlanesToClasses(s, options);
   Step();
   if (!traced && purpose == AnalysisPurpose::DragPreview) Trace(s, options);
@@ -265,7 +267,7 @@ void SegmentGivenClasses(CTilvaxDoc& doc, const AnalysisOptions& options, Analys
 void Analyse(Segmenter& s, const AnalysisOptions& given, AnalysisPurpose purpose) {
   const SegmentationRebuild rebuild(s);
   const AnalysisReport report;
-  const AnalysisOptions options = TracingOptions(given);
+  const AnalysisOptions options = TracingOptions(given, purpose);
   Trace(s, options);
   if (purpose == AnalysisPurpose::DragPreview)
     PublishPreview(s, options);

@@ -32,7 +32,7 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
     TraceSegmentation(s, options);
     return;
   }
-  BuildThresholdCrackGrid(s, level, options.Threads, true);
+  BuildThresholdCrackGrid(s, level, options.Threads, options.KeepDecisionSteps);
   TraceCrackGrid(s, options.DeferLabels, options.Threads);
 }
 
