@@ -25,7 +25,8 @@ struct BlockImage {
     Bitmap.assign(std::size_t(s.RowStride) * H, 0);
     s.DisplayBuffer = Bitmap.data();
     s.PackedImage.resize(3 * std::size_t(s.PixelCount));
-    for (std::size_t k = 0; k < s.PackedImage.size(); ++k) s.PackedImage[k] = std::uint8_t(k * 7919 >> 3);
+    std::uint8_t* image = s.PackedImage.MutableData();
+    for (std::size_t k = 0; k < s.PackedImage.size(); ++k) image[k] = std::uint8_t(k * 7919 >> 3);
     const std::uint32_t columns = W / Block, rows = H / Block;
     s.SegmentCount = columns * rows;
     s.SegmentPixelStart.push_back(0);

@@ -42,6 +42,9 @@ struct ImageState {
   std::uint32_t Width = 0, Height = 0;
   SharedBytes Untransformed;  // null while there is no untransformed copy
   std::uint32_t UntransformedWidth = 0, UntransformedHeight = 0;
+  // The ImageBytes serials the blocks were captured from: an image that still has its serial
+  // holds the block's bytes.
+  std::uint64_t PixelsSerial = 0, UntransformedSerial = 0;
 };
 
 struct SegmentationState {
@@ -82,6 +85,8 @@ struct EditHistory {
   // The blocks captured last, to be shared by the next capture that sees the same bytes. Weak:
   // a block no step holds any more is freed.
   std::weak_ptr<const std::vector<std::uint8_t>> LastImage, LastUntransformed, LastLabels;
+  // The ImageBytes serials whose bytes LastImage and LastUntransformed were last found to hold.
+  std::uint64_t LastImageSerial = 0, LastUntransformedSerial = 0;
   std::uint64_t LastLabelsSerial = 0;  // the SegmentationSerial LastLabels was encoded from
   // The code of the segmentation shown, kept when a step that changed nothing went (a
   // release at the position the thumb was pressed at): the next capture of this segmentation

@@ -72,7 +72,7 @@ void ResampleRotation(Segmenter& s, double angle) {
   const WrapTable wrapX(w, reach, 3), wrapY(h, reach, 3 * std::size_t(w));
   const float fcx = float(cx), fcy = float(cy);
   const std::uint8_t* source = s.UntransformedImage.data();
-  std::uint8_t* out = s.PackedImage.data();
+  std::uint8_t* out = s.PackedImage.MutableData();
   for (std::int64_t j = 0; j < h; ++j) {
     const float rc = rowC[std::size_t(j)], rs = rowS[std::size_t(j)];
     for (std::int64_t i = 0; i < w; ++i, out += 3) {
@@ -111,7 +111,7 @@ bool ResamplePerspective(Segmenter& s, const Perspective& p, bool inverse) {
   }
   const float fcx = float(cx), fcy = float(cy), fw = float(w), fh = float(h);
   const std::uint8_t* source = s.UntransformedImage.data();
-  std::uint8_t* out = s.PackedImage.data();
+  std::uint8_t* out = s.PackedImage.MutableData();
   for (std::int64_t j = 0; j < h; ++j) {
     const float rowT = float(j - cy) * ty, rowN = float(j - cy) * ny;
     for (std::int64_t i = 0; i < w; ++i, out += 3) {

@@ -18,8 +18,9 @@ void MakePackedImage(Segmenter& s) {
   s.RowStride = std::int32_t(3 * s.Width) + s.RowPadding;
   const std::size_t rowBytes = 3 * std::size_t{s.Width};
   s.PackedImage.assign(rowBytes * s.Height, 0);
+  std::uint8_t* packed = s.PackedImage.MutableData();
   for (std::uint32_t y = 0; y < s.Height; ++y)
-    std::memcpy(&s.PackedImage[rowBytes * y], s.DisplayBuffer + std::size_t(s.RowStride) * y, rowBytes);
+    std::memcpy(packed + rowBytes * y, s.DisplayBuffer + std::size_t(s.RowStride) * y, rowBytes);
 }
 
 int FeatureUnitPower(int k) {
@@ -106,7 +107,7 @@ void ReleaseArrays(Segmenter& s) {
 void DropSegmentation(Segmenter& s) noexcept {
   // ReleaseArrays less the untransformed copy (Reload) and the unit factors, which are the
   // image's, not the segmentation's.
-  std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
+  ImageBytes untransformed = std::move(s.UntransformedImage);
   std::vector<float> unitFactors = std::move(s.FeatureUnitFactors);
   ReleaseArrays(s);
   s.UntransformedImage = std::move(untransformed);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/contour_list.h"
+#include "base/image_bytes.h"
 #include "model/segment_features.h"
 
 class CTilvaxDoc;
@@ -23,8 +24,9 @@ class CTilvaxDoc;
 struct Segmenter {
   const char* SourcePath = nullptr;       // not owned; the file the document loads next
   std::uint8_t* DisplayBuffer = nullptr;  // not owned; the document's bitmap rows, BGR, padded
-  std::vector<std::uint8_t> PackedImage;  // [3*PixelCount] BGR rows without padding
-  std::vector<std::uint8_t> UntransformedImage;  // [3*UntransformedWidth*UntransformedHeight]
+  // Every write gives the image a new serial (base/image_bytes.h), which the undo history reads.
+  ImageBytes PackedImage;                 // [3*PixelCount] BGR rows without padding
+  ImageBytes UntransformedImage;          // [3*UntransformedWidth*UntransformedHeight]
   CTilvaxDoc* OwnerDocument = nullptr;    // not owned
 
   float InvSqrt2 = 0, InvSqrt6 = 0, SqrtTwoThirds = 0;

@@ -23,8 +23,7 @@ using Block = std::vector<std::uint8_t>;
 using WeakBlock = std::weak_ptr<const Block>;
 
 // Whether two byte blocks are equal, compared a megabyte a band on the worker threads: at
-// 24 megapixels an image is 72 MB, and every step compares it twice (when it is captured and
-// when the step ends).
+// 24 megapixels an image is 72 MB. Only images whose serials say nothing get here.
 bool SameBytes(const Block& a, const Block& b) {
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;
@@ -41,16 +40,30 @@ bool SameBytes(const Block& a, const Block& b) {
 
 bool HasSegmentation(const Segmenter& s) { return s.SegmentCount > 0 && s.LabelMap.size() == s.PixelCount; }
 
-// The block holding `bytes`: the one captured last (of either cache) when it holds the same
+// A block captured last, with the serial of the image it was last found to hold.
+struct KnownBlock {
+  WeakBlock& Cached;
+  std::uint64_t& Serial;
+};
+
+// Whether `block` holds the bytes of `image`: certainly when it was captured from the image's
+// serial, else as the bytes say.
+bool Holds(const Block& block, std::uint64_t blockSerial, const ImageBytes& image) {
+  return blockSerial == image.Serial() || SameBytes(block, image.bytes());
+}
+
+// The block holding `image`: the one captured last (of either cache) when it holds the same
 // bytes, else a new one. A rotation's untransformed copy is the image captured before it.
-SharedBytes ShareBytes(const Block& bytes, WeakBlock& cache, const WeakBlock& other) {
-  for (const WeakBlock* known : {static_cast<const WeakBlock*>(&cache), &other})
-    if (SharedBytes block = known->lock(); block && SameBytes(*block, bytes)) {
-      cache = block;
+SharedBytes ShareBytes(const ImageBytes& image, KnownBlock cache, KnownBlock other) {
+  for (const KnownBlock* known : {&cache, &other})
+    if (SharedBytes block = known->Cached.lock(); block && Holds(*block, known->Serial, image)) {
+      cache.Cached = block;
+      cache.Serial = image.Serial();
       return block;
     }
-  SharedBytes made = std::make_shared<const Block>(bytes);
-  cache = made;
+  SharedBytes made = std::make_shared<const Block>(image.bytes());
+  cache.Cached = made;
+  cache.Serial = image.Serial();
   return made;
 }
 
@@ -73,11 +86,15 @@ DocumentState Capture(CTilvaxDoc& doc) {
   // A drag step may have left the labels for later; the state is what they describe.
   EnsureLabels(s);
   DocumentState d;
-  d.Image.Pixels = ShareBytes(s.PackedImage, h.LastImage, h.LastUntransformed);
+  const KnownBlock image{h.LastImage, h.LastImageSerial};
+  const KnownBlock untransformed{h.LastUntransformed, h.LastUntransformedSerial};
+  d.Image.Pixels = ShareBytes(s.PackedImage, image, untransformed);
+  d.Image.PixelsSerial = s.PackedImage.Serial();
   d.Image.Width = s.Width;
   d.Image.Height = s.Height;
   if (!s.UntransformedImage.empty()) {
-    d.Image.Untransformed = ShareBytes(s.UntransformedImage, h.LastUntransformed, h.LastImage);
+    d.Image.Untransformed = ShareBytes(s.UntransformedImage, untransformed, image);
+    d.Image.UntransformedSerial = s.UntransformedImage.Serial();
     d.Image.UntransformedWidth = s.UntransformedWidth;
     d.Image.UntransformedHeight = s.UntransformedHeight;
   }
@@ -109,11 +126,12 @@ bool SameCriteria(const std::array<SelectCriterion, CriterionCount>& a,
 }
 
 bool SameImage(const Segmenter& s, const ImageState& image) {
-  if (!image.Pixels || image.Width != s.Width || image.Height != s.Height || !SameBytes(*image.Pixels, s.PackedImage))
+  if (!image.Pixels || image.Width != s.Width || image.Height != s.Height ||
+      !Holds(*image.Pixels, image.PixelsSerial, s.PackedImage))
     return false;
   if (!image.Untransformed) return s.UntransformedImage.empty();
   return image.UntransformedWidth == s.UntransformedWidth && image.UntransformedHeight == s.UntransformedHeight &&
-         SameBytes(*image.Untransformed, s.UntransformedImage);
+         Holds(*image.Untransformed, image.UntransformedSerial, s.UntransformedImage);
 }
 
 bool SameSegmentation(const EditHistory& h, const Segmenter& s, const SegmentationState& seg) {

@@ -19,7 +19,7 @@ void FinishTransform(Segmenter& s, bool sizeChanged) {
   // The pixels have changed: whatever fails from here leaves the new picture unsegmented.
   const SegmentationRebuild rebuild(s);
   if (sizeChanged) {
-    std::vector<std::uint8_t> untransformed = std::move(s.UntransformedImage);
+    ImageBytes untransformed = std::move(s.UntransformedImage);
     ReleaseArrays(s);
     s.UntransformedImage = std::move(untransformed);
   } else {

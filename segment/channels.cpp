@@ -300,8 +300,9 @@ void ComputeSegmentValues(Segmenter& s, const AnalysisOptions& set) {
 // factor d would land one below an exact result, e.g. 1 of (1, 2, 2) gives 50 instead of 51.
 void NormaliseColours(Segmenter& s) {
   const std::size_t n = s.PackedImage.size() / 3;
+  std::uint8_t* image = s.PackedImage.MutableData();
   for (std::size_t p = 0; p < n; ++p) {
-    std::uint8_t* px = &s.PackedImage[3 * p];
+    std::uint8_t* px = image + 3 * p;
     const unsigned sum = unsigned(px[0]) + px[1] + px[2];
     if (sum == 0) continue;
     for (int k = 0; k < 3; ++k) px[k] = std::uint8_t(unsigned(px[k]) * 255u / sum);

@@ -16,8 +16,9 @@ namespace {
 // A segmenter holding these pixels as one row per `width` pixels, attached.
 void AttachPixels(Segmenter& s, std::uint32_t width, std::uint32_t height, const std::vector<Bgr>& pixels) {
   s.Width = width, s.Height = height;
-  s.PackedImage.clear();
-  for (const Bgr& p : pixels) s.PackedImage.insert(s.PackedImage.end(), {p.B, p.G, p.R});
+  std::vector<std::uint8_t> bytes;
+  for (const Bgr& p : pixels) bytes.insert(bytes.end(), {p.B, p.G, p.R});
+  s.PackedImage = std::move(bytes);
   AttachImage(s, CurrentAnalysisOptions());
 }
 
@@ -220,7 +221,9 @@ TEST(NormaliseColours, EveryPixelGetsTheBrightnessSum255) {
       {{200, 0, 0}, {255, 0, 0}},       {{10, 20, 30}, {42, 85, 127}}, {{3, 3, 9}, {51, 51, 153}},
   };
   Segmenter s;
-  for (const Case& c : cases) s.PackedImage.insert(s.PackedImage.end(), {c.In.B, c.In.G, c.In.R});
+  std::vector<std::uint8_t> bytes;
+  for (const Case& c : cases) bytes.insert(bytes.end(), {c.In.B, c.In.G, c.In.R});
+  s.PackedImage = std::move(bytes);
   NormaliseColours(s);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Bgr out = cases[i].Out;

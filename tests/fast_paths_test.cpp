@@ -233,7 +233,8 @@ TEST_F(FastPaths, RunSumsEqualPixelSumsOnRandomClassMaps) {
     Segmenter s = ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++));
     std::mt19937 random(seed);
     s.PackedImage.resize(3 * std::size_t{s.PixelCount});
-    for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());
+    std::uint8_t* image = s.PackedImage.MutableData();
+    for (std::size_t k = 0; k < s.PackedImage.size(); ++k) image[k] = std::uint8_t(random());
     TraceSegmentation(s, CurrentAnalysisOptions());
     ExpectRunsMatchPixels(s);
   }

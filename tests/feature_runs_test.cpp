@@ -143,7 +143,8 @@ std::vector<std::uint32_t> BlobClasses(std::uint32_t w, std::uint32_t h, std::ui
 void RandomColours(Segmenter& s, unsigned seed) {
   std::mt19937 random(seed);
   s.PackedImage.resize(3 * std::size_t{s.PixelCount});
-  for (std::uint8_t& byte : s.PackedImage) byte = std::uint8_t(random());
+  std::uint8_t* image = s.PackedImage.MutableData();
+  for (std::size_t k = 0; k < s.PackedImage.size(); ++k) image[k] = std::uint8_t(random());
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

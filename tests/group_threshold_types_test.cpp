@@ -14,7 +14,9 @@ Segmenter RowOf(const std::vector<std::array<std::uint8_t, 3>>& pixels) {
   s.Width = std::uint32_t(pixels.size());
   s.Height = 1;
   ResetForNewImage(s);
-  for (const auto& p : pixels) s.PackedImage.insert(s.PackedImage.end(), p.begin(), p.end());
+  std::vector<std::uint8_t> bytes;
+  for (const auto& p : pixels) bytes.insert(bytes.end(), p.begin(), p.end());
+  s.PackedImage = std::move(bytes);
   return s;
 }
 

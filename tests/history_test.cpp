@@ -21,6 +21,7 @@
 #include "operations/selection_operations.h"
 #include "operations/trans_panel.h"
 #include "operations/transform_commands.h"
+#include "segment/channels.h"
 #include "tests/image_kit.h"
 #include "tests/camera_test_support.h"
 #include "tests/transform_fixture.h"
@@ -408,6 +409,57 @@ TEST_F(History, StatesThatSawTheSameImageOrSegmentationHoldOneCopy) {
   EXPECT_LT(labels, S().PixelCount / 8) << "the label map is kept in runs";
   EXPECT_LT(HistoryBytes(doc->History), 3 * S().PixelCount + labels + 3 * 1024) << "counted once";
 }
+
+struct ImageWriteCase {
+  const char* Name;
+  std::function<void(Segmenter&)> Write;  // in place: the size and the segments stay
+  bool Changes;
+};
+
+void PrintTo(const ImageWriteCase& c, std::ostream* os) { *os << c.Name; }
+
+const ImageWriteCase ImageWriteCases[] = {
+    {"Normalised", [](Segmenter& s) { NormaliseColours(s); }, true},
+    {"LastByteWritten", [](Segmenter& s) { s.PackedImage.MutableData()[s.PackedImage.size() - 1] ^= 1; }, true},
+    {"SameBytesAssigned", [](Segmenter& s) { s.PackedImage = std::vector<std::uint8_t>(s.PackedImage.bytes()); }, false},
+    {"MovedOutAndBack", [](Segmenter& s) {
+       ImageBytes taken = std::move(s.PackedImage);
+       s.PackedImage = std::move(taken);
+     }, false},
+};
+
+class HistoryImageWrite : public History, public testing::WithParamInterface<ImageWriteCase> {};
+
+// Only the image's bytes decide: a step that writes other bytes of the same size is kept and
+// undone to the old bytes; one whose bytes come out the same makes no step, and the next
+// step shares the block captured before it.
+TEST_P(HistoryImageWrite, IsKeptOnlyWhenTheBytesDiffer) {
+  const ImageWriteCase& c = GetParam();
+  SelectPanelAll();
+  ASSERT_EQ(doc->History.Undo.size(), 1u);
+  const std::vector<std::uint8_t> old = S().PackedImage;
+  BeginStep(S(), EditStep::NormaliseColours);
+  c.Write(S());
+  ASSERT_EQ(S().PackedImage.size(), old.size());
+  ASSERT_EQ(S().PackedImage.bytes() != old, c.Changes) << "the case writes what it says";
+  EndStep(S());
+  SelectPanelRevert();
+  ASSERT_EQ(doc->History.Undo.size(), c.Changes ? 3u : 2u);
+  const SharedBytes first = doc->History.Undo.front().State.Image.Pixels;
+  const SharedBytes last = doc->History.Undo.back().State.Image.Pixels;
+  EXPECT_EQ(first == last, !c.Changes) << "one block for the same bytes";
+  EXPECT_EQ(*last, S().PackedImage.bytes());
+  if (!c.Changes) return;
+  UndoStep(*doc);
+  EXPECT_EQ(UndoCommandText(doc.get()), "Undo Normalise Colours");
+  UndoStep(*doc);
+  EXPECT_EQ(S().PackedImage.bytes(), old);
+  RedoStep(*doc);
+  EXPECT_EQ(S().PackedImage.bytes(), *last) << "redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, HistoryImageWrite, testing::ValuesIn(ImageWriteCases),
+                         [](const testing::TestParamInfo<ImageWriteCase>& param) { return std::string(param.param.Name); });
 
 // A release where the thumb was pressed changes nothing and makes no step; the code of its
 // label map serves the next step, which puts that segmentation back.

@@ -252,10 +252,11 @@ void SetUpImage(Segmenter& s, std::uint32_t width, std::uint32_t height, const C
   s.Height = height;
   ResetForNewImage(s);
   s.PackedImage.assign(3 * std::size_t{s.PixelCount}, 0);
+  std::uint8_t* image = s.PackedImage.MutableData();
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
       const Bgr c = colour(x, y);
-      std::uint8_t* px = &s.PackedImage[3 * (x + std::size_t{width} * y)];
+      std::uint8_t* px = image + 3 * (x + std::size_t{width} * y);
       px[0] = c.B, px[1] = c.G, px[2] = c.R;
     }
 }

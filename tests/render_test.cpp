@@ -84,10 +84,11 @@ class TinyRender : public RenderFixture {
     RenderFixture::SetUp();
     MakeImage(5, 3);
     Segmenter& s = doc.Seg;
+    std::uint8_t* image = s.PackedImage.MutableData();
     for (std::uint32_t p = 0; p < 15; ++p) {
-      s.PackedImage[3 * p] = std::uint8_t(10 + p);
-      s.PackedImage[3 * p + 1] = std::uint8_t(100 + p);
-      s.PackedImage[3 * p + 2] = std::uint8_t(200 + p);
+      image[3 * p] = std::uint8_t(10 + p);
+      image[3 * p + 1] = std::uint8_t(100 + p);
+      image[3 * p + 2] = std::uint8_t(200 + p);
     }
     s.SegmentCount = 3;
     s.SegmentPixels = {3, 4, 8, 9, 14, 0, 1, 2, 5, 6, 7, 10, 11, 12, 13};

@@ -95,7 +95,7 @@ Segmenter PictureOfShapes(std::uint32_t width, std::uint32_t height, std::vector
         for (std::size_t k = 0; k < shape.Pixels.size(); ++k) {
           const std::uint32_t p = left + shape.Pixels[k].Column + width * (row + shape.Pixels[k].Row);
           s.LabelMap[p] = 1;
-          for (std::size_t c = 0; c < 3; ++c) s.PackedImage[3 * std::size_t{p} + c] = shape.Bgr[k][c];
+          for (std::size_t c = 0; c < 3; ++c) s.PackedImage.MutableData()[3 * std::size_t{p} + c] = shape.Bgr[k][c];
         }
       }
   return s;
@@ -149,9 +149,10 @@ TEST(Variances, OfAWholeImageAsOneSegmentFollowFromItsSize) {
     Segmenter s;
     s.Width = image.Width, s.Height = image.Height, s.PixelCount = image.Width * image.Height;
     s.PackedImage.assign(3 * std::size_t{s.PixelCount}, 0);
+    std::uint8_t* bytes = s.PackedImage.MutableData();
     for (std::size_t p = 0; p < s.PixelCount; ++p) {
-      if (p % image.Width % 2 == 0) s.PackedImage[3 * p] = 255;
-      s.PackedImage[3 * p + 1] = 251;
+      if (p % image.Width % 2 == 0) bytes[3 * p] = 255;
+      bytes[3 * p + 1] = 251;
     }
     s.LabelMap.assign(s.PixelCount, 0);
     s.SegmentCount = 1;
