@@ -1,5 +1,6 @@
 #include "analysis/topology.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -43,6 +44,31 @@ void VisitContourNeighbours(const Segmenter& s, std::uint32_t j, Visit&& visit) 
     if (px < 0 || py < 0 || px >= width || py >= height) continue;  // a crack on the frame
     visit(s.LabelMap[std::size_t(px + width * py)]);
   }
+}
+
+// Segment j's distinct contour neighbours (not j itself, below SegmentCount), in no
+// particular order. A short list is searched before each entry; a longer one takes repeats in
+// and folds them away as it grows, so it stays near the number of j's neighbours.
+void DistinctContourNeighbours(const Segmenter& s, std::uint32_t j, std::vector<std::uint32_t>& ks) {
+  constexpr std::size_t Searched = 32;
+  const auto fold = [&ks] {
+    std::sort(ks.begin(), ks.end());
+    ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+  };
+  ks.clear();
+  std::size_t foldAt = 256;
+  VisitContourNeighbours(s, j, [&](std::uint32_t k) {
+    if (k == j || k >= s.SegmentCount) return;
+    if (ks.size() < Searched) {
+      if (std::find(ks.begin(), ks.end(), k) == ks.end()) ks.push_back(k);
+      return;
+    }
+    ks.push_back(k);
+    if (ks.size() < foldAt) return;
+    fold();
+    foldAt = std::max(foldAt, 2 * ks.size());
+  });
+  if (ks.size() > Searched) fold();
 }
 
 // Breadth of the walk does not change the result: every segment reached from a child of P
@@ -153,6 +179,37 @@ void BuildNeighbourTable(Segmenter& s) {
     j += e >= borderedEnd[j];
     while (e >= borderedEnd[j]) ++j;
     list[fill[bordered[e]]++] = j;
+  }
+  start.pop_back();
+  s.NeighbourStart = std::move(start);
+  s.NeighbourList = std::move(list);
+}
+
+// The rows as BuildNeighbourTable fills them: each parent first, then the j's in increasing
+// order, since both walks go through j in increasing order.
+void BuildNeighbourTableInTwoWalks(Segmenter& s) {
+  ExpectLabels(s);
+  const std::uint32_t count = s.SegmentCount, none = s.PixelCount;
+  const bool haveParents = s.ParentSegment.size() >= count;
+  // Counted in start[k + 2] and filled through start[k + 1], as BuildNeighbourTable does.
+  std::vector<std::uint32_t> start(std::size_t{count} + 2, 0);
+  std::vector<std::uint32_t> ks;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    DistinctContourNeighbours(s, j, ks);
+    for (const std::uint32_t k : ks) ++start[std::size_t{k} + 2];
+  }
+  if (haveParents)
+    for (std::uint32_t j = 0; j < count; ++j)
+      if (s.ParentSegment[j] != none) ++start[std::size_t{j} + 2];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<std::uint32_t> list(start[std::size_t{count} + 1]);
+  std::uint32_t* fill = start.data() + 1;
+  if (haveParents)
+    for (std::uint32_t j = 0; j < count; ++j)
+      if (s.ParentSegment[j] != none) list[fill[j]++] = s.ParentSegment[j];
+  for (std::uint32_t j = 0; j < count; ++j) {
+    DistinctContourNeighbours(s, j, ks);
+    for (const std::uint32_t k : ks) list[fill[k]++] = j;
   }
   start.pop_back();
   s.NeighbourStart = std::move(start);

@@ -7,6 +7,7 @@
 #include "base/row_bands.h"
 #include "display/label_palette.h"
 #include "display/pixel_writer.h"
+#include "segment/contour_walk.h"
 #include "segment/trace.h"
 
 namespace {
@@ -43,6 +44,21 @@ bool ContourColour(ContourStyle style, DisplayColour& colour) {
     case ContourStyle::Green: colour = {0, 255, 0}; return true;
     default: return false;
   }
+}
+
+// An analysis for outputs gives the boundary list back (start table and all) before it makes
+// the feature records, which would otherwise sit beside it; its pixels are then made again
+// from the outer contours, which give the same list.
+bool BoundaryListReleased(const Segmenter& s) { return s.BoundaryPixelStart.empty(); }
+
+// Calls fn(pixel) for segment i's boundary pixels made from its outer contour; nothing when
+// the outer contours do not cover the segment.
+template <class Fn>
+void ForEachBoundaryPixelOfContour(const Segmenter& s, std::uint32_t i, Fn&& fn) {
+  const std::vector<std::uint32_t>& start = s.OuterContourStart;
+  if (std::size_t(i) + 1 >= start.size() || start[i] > start[i + 1] || start[i + 1] > s.OuterContourVertices.size())
+    return;
+  ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + start[i], start[i + 1] - start[i], fn);
 }
 
 bool CountsAsSelected(const Segmenter& s, std::uint32_t i, const PassStyles& styles) {
@@ -290,6 +306,19 @@ void ForgetPreviewStorage(Segmenter& s) {
   ReleaseStorage(s.Preview.MarkerCentres);
 }
 
+// PaintContour without the boundary list: the same pixels, and for a dashed outline the same
+// positions in the whole list, counted over the segments before.
+void PaintContourFromOuterContour(Segmenter& s, std::uint32_t segment, DisplayColour colour, bool dashed) {
+  std::size_t position = 0;
+  if (dashed)
+    for (std::uint32_t i = 0; i < segment; ++i) ForEachBoundaryPixelOfContour(s, i, [&](std::uint32_t) { ++position; });
+  const PixelSink sink(s);
+  ForEachBoundaryPixelOfContour(s, segment, [&](std::uint32_t p) {
+    if (!dashed || position % 2 == 1) sink.Write(p, colour);
+    ++position;
+  });
+}
+
 void PaintHighlight(Segmenter& s, ContourStyle style) { PaintContour(s, s.CurrentSegment, style, true); }
 
 // Whether the current segment's Area is above `limit`, read from its pixel list: during a
@@ -313,7 +342,7 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
   const bool remembered = options.Preview && insidesAreTheImage;
   if (remembered) {
     PaintPreviewInBands(s, styles, options.Threads, DisplayIsLastPreview(s));
-  } else if (options.Threads > 1 && insidesAreTheImage) {
+  } else if (options.Threads > 1 && insidesAreTheImage && !BoundaryListReleased(s)) {
     PaintImageAndContoursInBands(s, styles, options.Threads);
   } else {
     PaintInsides(s, styles, options.Threads);
@@ -334,6 +363,10 @@ void PaintContour(Segmenter& s, std::uint32_t segment, ContourStyle style, bool 
   ForgetDrawnPreview(s);
   DisplayColour colour;
   if (!ContourColour(style, colour) || segment >= s.SegmentCount || !s.DisplayBuffer) return;
+  if (BoundaryListReleased(s)) {
+    PaintContourFromOuterContour(s, segment, colour, dashed);
+    return;
+  }
   if (std::size_t(segment) + 1 >= s.BoundaryPixelStart.size()) return;
   const std::size_t end = std::min<std::size_t>(s.BoundaryPixelStart[segment + 1], s.BoundaryPixels.size());
   std::size_t j = s.BoundaryPixelStart[segment];

@@ -13,11 +13,11 @@ std::uint64_t SegmentationBytesPerPixel(int method, bool outputsOnly) {
   switch (method) {
     case MethodLabel: return outputsOnly ? 47 : 59;
     case MethodGroup: return outputsOnly ? 47 : 51;
-    case MethodWatershed: return outputsOnly ? 206 : 249;
-    case MethodEdgeDif: return outputsOnly ? 206 : 257;
+    case MethodWatershed: return outputsOnly ? 182 : 249;
+    case MethodEdgeDif: return outputsOnly ? 182 : 257;
     case MethodThreshold:
     case MethodBinarize:
-    default: return outputsOnly ? 206 : 241;
+    default: return outputsOnly ? 182 : 241;
   }
 }
 

@@ -23,7 +23,7 @@
 // image, the planes and a segmentation for outputs in which every pixel is a segment), the
 // figure an image is checked against when it is opened: one that no method could analyse is
 // refused at once.
-inline constexpr std::uint64_t AnalysisBytesPerPixel = 216;
+inline constexpr std::uint64_t AnalysisBytesPerPixel = 192;
 
 // The most a segmentation by `method` (SegmentMethodKind) allocates per pixel: for the window
 // (every table kept, for the panels and the mouse) or for outputs only (the command line's last

@@ -153,13 +153,6 @@ void TrimTraceLists(Segmenter& s) {
   for (const Trimmed& list : lists) Trim(*list.Items, list.Used);
 }
 
-void LabelsFromPixelGroups(Segmenter& s) {
-  std::vector<std::uint32_t> labels(s.PixelCount);
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
-    for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) labels[s.SegmentPixels[i]] = seg;
-  s.LabelMap = std::move(labels);
-}
-
 void ResetForRetrace(Segmenter& s) {
   s.PixelCount = s.Width * s.Height;
   RebuildUnitFactors(s);

@@ -167,9 +167,6 @@ void DropSegmentation(Segmenter& s) noexcept;
 // down to what their start tables cover, the start tables and the areas to their sizes.
 // Nothing any reader sees changes; the next tracing allocates again.
 void TrimTraceLists(Segmenter& s);
-// LabelMap from the pixel groups: every pixel SegmentPixels lists for segment s gets label s.
-// The groups must cover every pixel, as after the label steps.
-void LabelsFromPixelGroups(Segmenter& s);
 // After the pixels changed at the same size: unit factors again, no segments.
 void ResetForRetrace(Segmenter& s);
 // The precondition of every stage that reads the label arrays: no labels are pending.

@@ -33,12 +33,17 @@ struct AnalysisReport {
 void Step() { ReportAnalysis(AnalysisPhase::Step); }
 
 // The steps after which an analysis gives storage back.
-enum class After { Trace, BorderMarks, Features, Display, LabelsRebuilt, Topology };
+enum class After { Grid, Trace, BorderMarks, Features, Display, Topology };
 
 // What each purpose frees after each step of a full analysis: the one table of releases.
 void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
   const bool outputs = purpose == AnalysisPurpose::OutputsOnly;
   switch (step) {
+    case After::Grid:
+      // Threshold's walk reads only the grid, and its contour lists are at their largest
+      // then: an analysis for outputs gives the planes back before it.
+      if (outputs) ReleasePlanes(s);
+      break;
     case After::Trace:
       // Nothing after the tracing reads the planes of an analysis for outputs: a method other
       // than Threshold would only paint segment values into one, which no output reads.
@@ -53,8 +58,14 @@ void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
       break;
     case After::BorderMarks:
       // The features, the selection and the display read the pixel groups, not the label map;
-      // it is rebuilt for the neighbour table once the display is drawn.
-      if (outputs) ReleaseStorage(s.LabelMap);
+      // it is made again from the contours for the neighbour table once the display is drawn.
+      // The boundary list was read by the label steps; the display paints the same pixels
+      // from the outer contours, so it goes before the feature records are made beside it.
+      if (outputs) {
+        ReleaseStorage(s.LabelMap);
+        ReleaseStorage(s.BoundaryPixels);
+        ReleaseStorage(s.BoundaryPixelStart);
+      }
       break;
     case After::Features:
       // Only the label steps and the features read the areas and the child counts.
@@ -62,15 +73,13 @@ void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
       ReleaseStorage(s.ChildCount);
       break;
     case After::Display:
-      if (outputs) {
-        ReleaseStorage(s.BoundaryPixels);
-        ReleaseStorage(s.BoundaryPixelStart);
-      }
-      break;
-    case After::LabelsRebuilt:
+      // The display read the pixel groups for the last time and only the selection read the
+      // segment values; no output reads either, and the label map and the neighbour table are
+      // still to be made beside the features.
       if (outputs) {
         ReleaseStorage(s.SegmentPixels);
         ReleaseStorage(s.SegmentPixelStart);
+        ReleaseStorage(s.SegmentValue);
       }
       break;
     case After::Topology:
@@ -84,10 +93,19 @@ void ReleaseAfter(After step, AnalysisPurpose purpose, Segmenter& s) {
   }
 }
 
+// Threshold's crack grid straight from the plane at `level`, then its walk.
+void TracePlane(Segmenter& s, float level, const AnalysisOptions& options, AnalysisPurpose purpose) {
+  // An image without pixels takes the tracing's own way to no segments.
+  if (s.PixelCount == 0) return TraceThresholdPlane(s, level, options);
+  BuildThresholdCrackGrid(s, level, options.Threads, options.KeepDecisionSteps);
+  ReleaseAfter(After::Grid, purpose, s);
+  TraceCrackGrid(s, options.DeferLabels, options.Threads);
+}
+
 // Image -> planes -> classes: the chosen method leaves one class number per pixel in
 // LabelMap. Threshold's classes are a plain comparison with the plane, so it builds the crack
 // grid straight from the plane and traces it (true): no class map is written.
-bool PlanesToClasses(Segmenter& s, const AnalysisOptions& options) {
+bool PlanesToClasses(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
   switch (options.SegmentMethod) {
     case MethodLabel:
       BuildChannels(s, options);
@@ -96,7 +114,7 @@ bool PlanesToClasses(Segmenter& s, const AnalysisOptions& options) {
     case MethodThreshold:
       if (s.DecisionPlane.empty()) BuildChannels(s, options);
       if (s.DecisionPlane.size() == s.PixelCount) {
-        TraceThresholdPlane(s, ThresholdLevel(s, options.ThresholdFraction), options);
+        TracePlane(s, ThresholdLevel(s, options.ThresholdFraction), options, purpose);
         StampNewSegmentation(s);
         return true;
       }
@@ -145,16 +163,22 @@ void MeasureSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpo
 
 // Who touches and encloses whom; the nearest neighbours only where joining may follow.
 void RelateSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
-  BuildNeighbourTable(s);
+  // For outputs the table is made last, beside the feature records and the label map; the
+  // build that walks the contours twice needs no lists besides the table itself.
+  if (purpose == AnalysisPurpose::OutputsOnly)
+    BuildNeighbourTableInTwoWalks(s);
+  else
+    BuildNeighbourTable(s);
   PropagateParents(s);
   if (purpose != AnalysisPurpose::OutputsOnly) FindNearestNeighbours(s, options.DistanceMeasure);
   ReleaseAfter(After::Topology, purpose, s);
 }
 
 // Everything after tracing. The border marks need the label map; an analysis for outputs
-// relates the segments only after the display has drawn the pixel groups and the boundary
-// lists for the last time, from a label map rebuilt from the groups, so that the label map,
-// the pixel groups and the boundary lists never all sit beside the features.
+// gives it back with the boundary list before the features, and relates the segments only
+// after the display has drawn the pixel groups for the last time and they are given back,
+// from a label map made again from the contours: the label map, the pixel groups and the
+// boundary list never sit beside the features together.
 void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose purpose) {
   const bool outputs = purpose == AnalysisPurpose::OutputsOnly;
   Step();
@@ -176,8 +200,7 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose
   if (purpose != AnalysisPurpose::Restore) Publish(s, PublishSegments, options);
   if (outputs) {
     ReleaseAfter(After::Display, purpose, s);
-    LabelsFromPixelGroups(s);
-    ReleaseAfter(After::LabelsRebuilt, purpose, s);
+    LabelsFromContours(s);
     RelateSegments(s, options, purpose);
   }
 }
@@ -242,7 +265,7 @@ void Segment(CTilvaxDoc& doc, const AnalysisOptions& given, AnalysisPurpose purp
   if (!classesGiven && given.SegmentMethod == MethodGroup && given.ColourGroupMeans.empty()) return;
   const AnalysisReport report;
   const AnalysisOptions options = TracingOptions(given, purpose);
-  const bool traced = !classesGiven && PlanesToClasses(s, options);
+  const bool traced = !classesGiven && PlanesToClasses(s, options, purpose);
   Step();
   if (!traced && purpose == AnalysisPurpose::DragPreview) Trace(s, options);
   if (traced || purpose == AnalysisPurpose::DragPreview)

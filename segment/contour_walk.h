@@ -46,3 +46,17 @@ void ForEachArrival(std::uint32_t width, const std::uint32_t* vertices, std::uin
     previous = v;
   }
 }
+
+// Calls fn(pixel) for the boundary pixels of an outer contour vertices[0 .. count), in the
+// order and with the repeats the tracing's BoundaryPixels list has them (trace.h): the inside
+// pixel of every step, the closing step's first, one repeated by the step after it kept once.
+// A segment's boundary pixels are its own, so no segment's first entry repeats the last of the
+// segment before, and the list of each segment follows from its contour alone.
+template <class Fn>
+void ForEachBoundaryPixel(std::uint32_t width, const std::uint32_t* vertices, std::uint32_t count, Fn&& fn) {
+  std::int64_t last = -1;
+  ForEachArrival(width, vertices, count, false, [&](const Arrival& arrival) {
+    if (arrival.Inside != last) fn(std::uint32_t(arrival.Inside));
+    last = arrival.Inside;
+  });
+}

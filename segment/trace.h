@@ -107,5 +107,12 @@ void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled);
 // FillLabels then GroupPixelsBySegment, in one pass over the pixels.
 void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled);
 
+// LabelMap made again from the contours alone, as the label steps made it: each segment's
+// boundary pixels (from its outer contour), the pixels just inside each hole contour with the
+// segment the hole lies in (InnerContourSegment), every other pixel the label of the pixel on
+// its left. Nothing else changes; for an analysis that gave the label map back before its
+// features and needs it again once it has given back the pixel groups.
+void LabelsFromContours(Segmenter& s);
+
 // TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
 void MarkBorderSegments(Segmenter& s);

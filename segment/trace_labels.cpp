@@ -111,6 +111,29 @@ void ResolveHoles(Segmenter& s, LabelledPixels& labelled) {
     if (s.ParentSegment[seg] < none) ++s.ChildCount[s.ParentSegment[seg]];
 }
 
+void LabelsFromContours(Segmenter& s) {
+  LabelledPixels labelled;
+  labelled.Reset(s.PixelCount);
+  s.LabelMap.resize(s.PixelCount);
+  std::uint32_t* label = s.LabelMap.data();
+  std::uint8_t* flag = labelled.Flags.data();
+  const auto mark = [&](std::uint32_t p, std::uint32_t seg) {
+    label[p] = seg;
+    flag[p] = 1;
+  };
+  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
+    const std::uint32_t first = s.OuterContourStart[seg], end = s.OuterContourStart[seg + 1];
+    ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + first, end - first,
+                         [&](std::uint32_t p) { mark(p, seg); });
+  }
+  for (std::uint32_t c = 1; c < s.InnerContourCount; ++c) {
+    const std::uint32_t first = s.InnerContourStart[c], end = s.InnerContourStart[c + 1];
+    ForEachArrival(s.Width, s.InnerContourVertices.data() + first, end - first, false,
+                   [&](const Arrival& step) { mark(std::uint32_t(step.Inside), s.InnerContourSegment[c]); });
+  }
+  FillLabels(s, labelled);
+}
+
 void FillLabels(Segmenter& s, const LabelledPixels& labelled) {
   // The first pixel of every run of a segment has a crack on its left, so it is labelled;
   // pixel 0 always is. The areas are already known from the contours.

@@ -209,10 +209,11 @@ TEST(MemoryCheck, TheCommandLineRefusesAnImageItsMemoryCannotAnalyse) {
   const MemoryCap cap("200M");
   const CliRun run = RunCli("segment " + ShellQuoted(image) + " --method edgedif");
   EXPECT_EQ(run.Status, 2) << run.Err;
-  // Refused as it is opened: the one line of an image that cannot be read.
+  // Refused as it is opened: the one line of an image that cannot be read. 192 bytes a pixel
+  // and a quarter more for 10^6 pixels, and 32 MiB: 273.6e6 bytes, 261 MiB.
   EXPECT_EQ(run.Err, "tilvax-cli: " + image +
                          ": cannot read this image: the image of 1000 x 1000 pixels is too large to analyse here: it "
-                         "needs about 289 MB of memory, and this computer has 200 MB free\n");
+                         "needs about 261 MB of memory, and this computer has 200 MB free\n");
   std::remove(image.c_str());
 }
 

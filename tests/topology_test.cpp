@@ -220,21 +220,36 @@ std::vector<Row> PlainNeighbourRows(const Segmenter& s) {
   return rows;
 }
 
+// Both builders: the one walk with its lists of entries, and the two walks without them (a
+// segment with more than a few hundred neighbours folds its list of them as it goes).
 TEST(TopologyTest, NeighbourTableEqualsThePlainWalkOfEveryContour) {
   const struct {
     std::uint32_t W, H, Classes;
   } maps[] = {{1, 1, 2}, {1, 23, 2}, {19, 1, 3}, {2, 2, 2}, {17, 13, 2}, {40, 31, 3}, {64, 48, 2}, {101, 37, 5}};
+  std::vector<Segmenter> traced;
   unsigned seed = 31;
-  for (const auto& m : maps) {
-    Segmenter s = ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++));
+  for (const auto& m : maps) traced.push_back(ClassImage(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)));
+  // A line between two rows of single pixels: 1200 neighbours along its contour.
+  std::string above, below;
+  for (int x = 0; x < 600; ++x) above += "bc"[x % 2], below += "cb"[x % 2];
+  traced.push_back(Drawn({above, std::string(600, 'a'), below}));
+  for (Segmenter& s : traced) {
     TraceSegmentation(s, CurrentAnalysisOptions());
     MarkBorderSegments(s);
-    BuildNeighbourTable(s);
-    const std::vector<Row> plain = PlainNeighbourRows(s);
-    ASSERT_EQ(s.NeighbourStart.size(), std::size_t{s.SegmentCount} + 1) << m.W << "x" << m.H;
-    for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
-      ASSERT_EQ(NeighbourRow(s, seg), plain[seg]) << m.W << "x" << m.H << " segment " << seg;
   }
+  const struct {
+    const char* Name;
+    void (*Build)(Segmenter&);
+  } builders[] = {{"one walk", BuildNeighbourTable}, {"two walks", BuildNeighbourTableInTwoWalks}};
+  for (const auto& [name, build] : builders)
+    for (Segmenter s : traced) {
+      const std::string what = std::string(name) + ", " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
+      build(s);
+      const std::vector<Row> plain = PlainNeighbourRows(s);
+      ASSERT_EQ(s.NeighbourStart.size(), std::size_t{s.SegmentCount} + 1) << what;
+      for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
+        ASSERT_EQ(NeighbourRow(s, seg), plain[seg]) << what << " segment " << seg;
+    }
 }
 
 TEST(TopologyTest, LongChainsNeedNoDeepRecursion) {
