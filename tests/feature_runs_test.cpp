@@ -180,10 +180,11 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
 }
 
 TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
-  // Odd widths, a single column and a single row, few classes for large ragged segments.
+  // Odd widths, a single column and a single row, few classes for large ragged segments, and
+  // rows longer than 4096 pixels (the colour sums share out their byte positions on the way).
   const struct {
     std::uint32_t W, H, Classes;
-  } maps[] = {{1, 50, 2}, {97, 1, 2}, {61, 47, 2}, {200, 130, 3}, {333, 81, 4}, {128, 128, 2}};
+  } maps[] = {{1, 50, 2}, {97, 1, 2}, {61, 47, 2}, {200, 130, 3}, {333, 81, 4}, {128, 128, 2}, {4500, 3, 2}};
   unsigned seed = 11;
   for (const auto& m : maps) {
     Segmenter s = ClassImage(m.W, m.H, BlobClasses(m.W, m.H, m.Classes, seed));
