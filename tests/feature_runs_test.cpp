@@ -1,10 +1,11 @@
 // The feature passes that work a row run at a time give the features of the plain passes
 // that test and sum every pixel on its own: the shape counts of a run (a stretch at a time,
-// and four pixels at a time) against the per-pixel tests written out here, the third-moment
-// sums bit for bit (also where they pass 2^53), and all 34 features on random class maps
-// and on the photographs.
+// and four pixels at a time) and of a row's runs sharing its stretches against the per-pixel
+// tests written out here, the third-moment sums bit for bit (also where they pass 2^53), and
+// all 34 features on random class maps and on the photographs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +118,20 @@ TEST(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
                              << ": circle " << runs.Circle << "/" << plain.Circle << " ellipse " << runs.Ellipse << "/"
                              << plain.Ellipse << " square " << runs.Square << "/" << plain.Square << " rectangle "
                              << runs.Rectangle << "/" << plain.Rectangle;
+      // The same columns cut into runs with gaps between them, the row's stretches shared out:
+      // each run counts what the plain tests find in it.
+      std::vector<PixelRun> pieces;
+      ShapeCounts plainPieces;
+      for (std::uint32_t x = x0, end = x0 + length; x < end;) {
+        const std::uint32_t n = std::min(end - x, 1 + std::uniform_int_distribution<std::uint32_t>(0, 60)(random));
+        pieces.push_back({row, x, n, 0});
+        const ShapeCounts piece = PlainRunCounts(L, row, x, n);
+        plainPieces.Circle += piece.Circle, plainPieces.Ellipse += piece.Ellipse;
+        plainPieces.Square += piece.Square, plainPieces.Rectangle += piece.Rectangle;
+        x += n + std::uniform_int_distribution<std::uint32_t>(1, 30)(random);
+      }
+      ASSERT_EQ(CountShapesByRuns(pieces, L), plainPieces)
+          << "trial " << trial << " row " << row << " from " << x0 << " in " << pieces.size() << " runs";
     }
   }
 }
