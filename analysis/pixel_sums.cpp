@@ -138,8 +138,15 @@ PixelSums SumPixelByPixel(const Segmenter& s, std::uint32_t seg) {
   const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
   if (begin == end) return t;
   PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  // The segments summed this way are small or ragged, their pixels a few on each of many
+  // rows, and nearly every colour byte read missed the cache: the bytes of the pixels a
+  // little further on in the list (the next segments' too) are asked for ahead.
+  constexpr std::uint32_t Ahead = 16;
+  const std::uint32_t* pixels = s.SegmentPixels.data();
+  const std::uint32_t listed = s.SegmentPixelStart.back();
   for (std::uint32_t i = begin; i < end; ++i) {
-    const std::uint32_t p = s.SegmentPixels[i];
+    if (i + Ahead < listed) __builtin_prefetch(bgr + 3 * std::size_t{pixels[i + Ahead]});
+    const std::uint32_t p = pixels[i];
     const std::uint64_t x = rows.Column(p), y = rows.Row;
     const std::uint64_t b = bgr[3 * std::size_t{p}], g = bgr[3 * std::size_t{p} + 1], r = bgr[3 * std::size_t{p} + 2];
     t.X += x, t.Y += y, t.XX += x * x, t.YY += y * y, t.XY += x * y;
