@@ -194,6 +194,24 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
   }
 }
 
+TEST(FeatureRuns, RunLengthIsTheCountOfPixelsThatContinueTheFirst) {
+  // Runs ending at every place a scan of 16 and of 4 pixels a step can end, a run cut off by
+  // the limit, and a gap of one pixel or of many.
+  const std::uint32_t lengths[] = {1, 2, 3, 4, 5, 15, 16, 17, 19, 20, 31, 32, 33, 47, 64, 1000};
+  for (const std::uint32_t length : lengths)
+    for (const std::uint32_t gap : {1u, 2u, 500u}) {
+      std::vector<std::uint32_t> pixels;
+      for (std::uint32_t k = 0; k < length; ++k) pixels.push_back(7 + k);
+      for (std::uint32_t k = 0; k < 40; ++k) pixels.push_back(7 + length + gap + k);
+      // The whole list, up to the run's end, and inside the run.
+      for (const std::uint32_t limit : {std::uint32_t(pixels.size()), length, std::max(1u, length - 3)}) {
+        std::uint32_t plain = 1;
+        while (plain < limit && pixels[plain] == pixels[0] + plain) ++plain;
+        ASSERT_EQ(RunLength(pixels.data(), limit), plain) << "run " << length << " gap " << gap << " limit " << limit;
+      }
+    }
+}
+
 TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
   // Odd widths, a single column and a single row, few classes for large ragged segments, and
   // rows longer than 4096 pixels (the colour sums share out their byte positions on the way).
