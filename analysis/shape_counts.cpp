@@ -44,13 +44,15 @@ struct PixelTests {
   }
   static bool Below(float u, float limit) { return double(u) * u < limit; }
 
+  // Without branches: near a shape's edge whether a pixel passes is a coin toss for the
+  // predictor (the plain && cost a misprediction on every other pixel of a ragged segment).
   void Count(double x, ShapeCounts& c) const {
-    if (InCircle(x)) ++c.Circle;
-    if (InEllipse(x)) ++c.Ellipse;
+    c.Circle += unsigned(InCircle(x));
+    c.Ellipse += unsigned(InEllipse(x));
     const float u = U(x), v = V(x);
     const double u2 = double(u) * u, v2 = double(v) * v;
-    if (u2 < L.HalfSide2 && v2 < L.HalfSide2) ++c.Square;
-    if (u2 < L.HalfLength2 && v2 < L.HalfWidth2) ++c.Rectangle;
+    c.Square += unsigned(u2 < L.HalfSide2) & unsigned(v2 < L.HalfSide2);
+    c.Rectangle += unsigned(u2 < L.HalfLength2) & unsigned(v2 < L.HalfWidth2);
   }
 };
 
