@@ -163,6 +163,23 @@ void RandomColours(Segmenter& s, unsigned seed) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The third-moment sums as the features have always made them: every pixel in pixel order,
+// its offsets from the centroid truncated toward zero, the cubes added in double.
+ThirdMomentSums PlainThirdMoments(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean) {
+  ThirdMomentSums m;
+  for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) {
+    const std::uint32_t p = s.SegmentPixels[i];
+    const double dx = std::trunc(double(p % s.Width) - double(columnMean));
+    const double dy = std::trunc(double(p / s.Width) - double(rowMean));
+    m.Yyy += dx * dx * dx, m.Xyy += dx * dx * dy, m.Xxy += dx * dy * dy, m.Xxx += dy * dy * dy;
+  }
+  return m;
+}
+
+bool SameSums(const ThirdMomentSums& a, const ThirdMomentSums& b) {
+  return SameBits(a.Xxx, b.Xxx) && SameBits(a.Xxy, b.Xxy) && SameBits(a.Xyy, b.Xyy) && SameBits(a.Yyy, b.Yyy);
+}
+
 // Both ways of every pass on a traced segmentation, and all 34 features of the two analyses.
 void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) {
   for (std::uint32_t seg = 0; seg < traced.SegmentCount; ++seg) {
@@ -171,10 +188,10 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
     const double n = traced.SegmentPixelStart[seg + 1] - traced.SegmentPixelStart[seg];
     const auto columnMean = float(double(t.X) / n), rowMean = float(double(t.Y) / n);
     const ThirdMomentSums runs = SumThirdMomentsByRuns(traced, seg, columnMean, rowMean);
-    const ThirdMomentSums plain = SumThirdMomentsByPixel(traced, seg, columnMean, rowMean);
-    ASSERT_TRUE(SameBits(runs.Xxx, plain.Xxx) && SameBits(runs.Xxy, plain.Xxy) && SameBits(runs.Xyy, plain.Xyy) &&
-                SameBits(runs.Yyy, plain.Yyy))
-        << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
+    const ThirdMomentSums pixels = SumThirdMomentsByPixel(traced, seg, columnMean, rowMean);
+    const ThirdMomentSums plain = PlainThirdMoments(traced, seg, columnMean, rowMean);
+    ASSERT_TRUE(SameSums(pixels, plain)) << what << " segment " << seg << ": " << pixels.Yyy << " against " << plain.Yyy;
+    ASSERT_TRUE(SameSums(runs, plain)) << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
   }
   Segmenter fast = traced, plain = traced, fused = traced;
   ComputeFeatures(fast, CurrentAnalysisOptions());
@@ -238,7 +255,7 @@ TEST(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
     for (std::uint32_t x = 0; x < (y == 0 ? w : 2000); ++x) wide.LabelMap[x + w * y] = 0;
   RandomColours(wide, 5);
   TraceSegmentation(wide, CurrentAnalysisOptions());
-  const ThirdMomentSums plain = SumThirdMomentsByPixel(wide, 0, 8000.25f, 1.5f);
+  const ThirdMomentSums plain = PlainThirdMoments(wide, 0, 8000.25f, 1.5f);
   ASSERT_GT(std::fabs(plain.Yyy), 0x1p53);
   EXPECT_TRUE(SameBits(SumThirdMomentsByRuns(wide, 0, 8000.25f, 1.5f).Yyy, plain.Yyy));
   ExpectRunPassesMatchPixelPasses(wide, "band");
@@ -270,7 +287,7 @@ TEST(FeatureRuns, ThirdMomentsRoundAsThePixelWayWhereOneSumLeaves2To53AndComesBa
   Segmenter tall = ClassImage(1, 30000, std::vector<std::uint32_t>(30000, 0));
   RandomColours(tall, 2);
   TraceSegmentation(tall, CurrentAnalysisOptions());
-  const ThirdMomentSums plain = SumThirdMomentsByPixel(tall, 0, 0.0f, 14999.5f);
+  const ThirdMomentSums plain = PlainThirdMoments(tall, 0, 0.0f, 14999.5f);
   const ThirdMomentSums runs = SumThirdMomentsByRuns(tall, 0, 0.0f, 14999.5f);
   EXPECT_TRUE(SameBits(runs.Xxx, plain.Xxx)) << runs.Xxx << " against " << plain.Xxx;
 }
