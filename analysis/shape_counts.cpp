@@ -180,8 +180,11 @@ RowStretches StretchesOnRow(const ShapeLimits& L, std::uint32_t row, std::int64_
   const auto guess = [&](double offset) { return GuessColumn(L, offset, lo, hi); };
   RowStretches in;
 
-  // Circle: split where x turns non-negative.
-  {
+  // Circle: split where x turns non-negative. A row as far from the centre as the radius has
+  // none of it: x*x + y*y, rounded, is never below y*y.
+  if (!(t.Y * t.Y < L.Radius2)) {
+    in.Circle = {lo, lo - 1};
+  } else {
     const std::int64_t split = FirstPassing(lo, hi, guess(0), [&](std::int64_t c) { return t.X(c) >= 0; });
     const double h = std::sqrt(L.Radius2 - t.Y * t.Y);
     in.Circle = PassingStretch(lo, hi, split, guess(-h), guess(h), [&](std::int64_t c) { return t.InCircle(t.X(c)); });
