@@ -27,88 +27,97 @@ void AddColoursOneByOne(const std::uint8_t* q, std::size_t n, ColourSums& c) {
 }
 
 #if defined(__SSE2__)
-// 16 pixels (48 bytes, three vectors) at a time. Byte j of the 48 is channel j % 3, so each
-// vector has a fixed mask per channel: sums by sum-of-absolute-differences with zero on the
-// masked bytes, squares by multiply-add of the masked 16-bit halves with themselves. The
-// sums are exact integers, so their order does not matter.
-// The channel masks of the three vectors: bytes of channel k, as bytes and as 16-bit halves.
-struct ChannelMasks {
-  alignas(16) std::uint8_t Bytes[3][3][16];
-  alignas(16) std::uint16_t Low[3][3][8], High[3][3][8];
-  constexpr ChannelMasks() : Bytes{}, Low{}, High{} {
-    for (int v = 0; v < 3; ++v)
-      for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 16; ++j) {
-          const bool own = (16 * v + j) % 3 == k;
-          Bytes[v][k][j] = own ? 0xFF : 0;
-          (j < 8 ? Low[v][k][j] : High[v][k][j - 8]) = own ? 0xFFFF : 0;
-        }
-  }
-};
-constexpr ChannelMasks Masks;
+// 16 pixels (48 bytes, three vectors) at a time. A run starts on a pixel, so byte j of every
+// block belongs to channel j % 3 wherever the run lies: each of the 48 byte positions is
+// summed on its own, across all runs of a segment, and the positions are shared out to the
+// channels only when the segment is done (or before a 16-bit lane could overflow). Masking
+// every vector by channel as it is read cost twice the instructions. The sums are exact
+// integers, so their order does not matter.
+class ColourAccumulator {
+ public:
+  explicit ColourAccumulator(ColourSums& sums) : Sums(sums) {}
 
-__m128i Load(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); }
-
-// The running sums of one call, each in a register of its own: kept in arrays indexed by
-// channel they lived in memory, and every block waited on their stores.
-struct VectorSums {
-  __m128i B, G, All;       // byte sums, two 64-bit lanes each
-  __m128i BB, GG, AllAll;  // square sums of the current stretch, four 32-bit lanes each
-};
-
-// Vector v (0, 1, 2) of a block of 16 pixels, at `bytes`.
-template <int V>
-inline __attribute__((always_inline)) void AddVector(const std::uint8_t* bytes, VectorSums& t) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i low = _mm_unpacklo_epi8(x, zero), high = _mm_unpackhi_epi8(x, zero);
-  // Blue and green masked, and all three together: red is what they leave.
-  t.B = _mm_add_epi64(t.B, _mm_sad_epu8(_mm_and_si128(x, Load(Masks.Bytes[V][0])), zero));
-  t.G = _mm_add_epi64(t.G, _mm_sad_epu8(_mm_and_si128(x, Load(Masks.Bytes[V][1])), zero));
-  t.All = _mm_add_epi64(t.All, _mm_sad_epu8(x, zero));
-  t.BB = _mm_add_epi32(t.BB, _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[V][0])), low),
-                                           _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[V][0])), high)));
-  t.GG = _mm_add_epi32(t.GG, _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(low, Load(Masks.Low[V][1])), low),
-                                           _mm_madd_epi16(_mm_and_si128(high, Load(Masks.High[V][1])), high)));
-  t.AllAll = _mm_add_epi32(t.AllAll, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
-}
-
-std::uint64_t LaneSum64(__m128i v) {
-  alignas(16) std::uint64_t lanes[2];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-  return lanes[0] + lanes[1];
-}
-
-std::uint64_t LaneSum32(__m128i v) {
-  alignas(16) std::uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-  return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
-}
-
-void AddColours(const std::uint8_t* q, std::size_t n, ColourSums& c) {
-  if (n < 16) return AddColoursOneByOne(q, n, c);
-  const __m128i zero = _mm_setzero_si128();
-  VectorSums t{zero, zero, zero, zero, zero, zero};
-  while (n >= 16) {
-    // Each 32-bit square lane gains at most 12 * 255^2 per block of 16 pixels: 4096 blocks
-    // stay below 2^32.
-    const std::size_t blocks = std::min<std::size_t>(n / 16, 4096);
-    t.BB = t.GG = t.AllAll = zero;
-    for (std::size_t i = 0; i < blocks; ++i, q += 48) {
-      AddVector<0>(q, t);
-      AddVector<1>(q + 16, t);
-      AddVector<2>(q + 32, t);
+  void Add(const std::uint8_t* q, std::size_t n) {
+    for (std::size_t blocks = n / 16; blocks > 0;) {
+      const std::size_t take = std::min(blocks, MaximumPending - Pending);
+      AddBlocks<0>(q, take), AddBlocks<1>(q, take), AddBlocks<2>(q, take);
+      q += 48 * take, blocks -= take, Pending += take;
+      if (Pending == MaximumPending) Flush();
     }
-    n -= 16 * blocks;
-    const std::uint64_t bb = LaneSum32(t.BB), gg = LaneSum32(t.GG), all = LaneSum32(t.AllAll);
-    c.BB += bb, c.GG += gg, c.RR += all - bb - gg;
+    AddColoursOneByOne(q, n % 16, Sums);
   }
-  const std::uint64_t b = LaneSum64(t.B), g = LaneSum64(t.G), all = LaneSum64(t.All);
-  c.B += b, c.G += g, c.R += all - b - g;
-  AddColoursOneByOne(q, n, c);
-}
+
+  // The position sums into the channel sums, and the positions back to zero: at the end, and
+  // before a 16-bit lane could overflow.
+  void Flush() {
+    if (Pending == 0) return;
+    std::uint64_t sum[3] = {}, square[3] = {};
+    for (int v = 0; v < 3; ++v) {
+      alignas(16) std::uint16_t sums[16];
+      alignas(16) std::uint32_t evens[8], boths[8];
+      const Position& t = Positions[v];
+      _mm_store_si128(reinterpret_cast<__m128i*>(sums), t.SumLow);
+      _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), t.SumHigh);
+      _mm_store_si128(reinterpret_cast<__m128i*>(evens), t.EvenLow);
+      _mm_store_si128(reinterpret_cast<__m128i*>(evens + 4), t.EvenHigh);
+      _mm_store_si128(reinterpret_cast<__m128i*>(boths), t.BothLow);
+      _mm_store_si128(reinterpret_cast<__m128i*>(boths + 4), t.BothHigh);
+      for (int j = 0; j < 16; ++j) sum[(16 * v + j) % 3] += sums[j];
+      for (int i = 0; i < 8; ++i) {
+        square[(16 * v + 2 * i) % 3] += evens[i];
+        square[(16 * v + 2 * i + 1) % 3] += boths[i] - evens[i];
+      }
+    }
+    Sums.B += sum[0], Sums.G += sum[1], Sums.R += sum[2];
+    Sums.BB += square[0], Sums.GG += square[1], Sums.RR += square[2];
+    const __m128i zero = _mm_setzero_si128();
+    for (Position& t : Positions) t = {zero, zero, zero, zero, zero, zero};
+    Pending = 0;
+  }
+
+ private:
+  // A 16-bit byte-sum lane gains at most 255 a block.
+  static constexpr std::size_t MaximumPending = 256;
+  // The running sums of the byte positions of vector v of a block: byte sums in 16-bit
+  // lanes, and from the pairs of 16-bit halves multiplied and added, the squares of the
+  // even positions and of both positions in 32-bit lanes (the odd ones are the difference).
+  struct Position {
+    __m128i SumLow, SumHigh, EvenLow, EvenHigh, BothLow, BothHigh;
+  };
+
+  // Vector v of `blocks` blocks from q, in a loop of its own: the three vectors' sums
+  // together would not fit the registers.
+  template <int V>
+  void AddBlocks(const std::uint8_t* q, std::size_t blocks) {
+    const __m128i zero = _mm_setzero_si128(), even = _mm_set1_epi32(0xFFFF);
+    Position t = Positions[V];
+    for (const std::uint8_t *bytes = q + 16 * V, *end = bytes + 48 * blocks; bytes != end; bytes += 48) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      const __m128i low = _mm_unpacklo_epi8(x, zero), high = _mm_unpackhi_epi8(x, zero);
+      t.SumLow = _mm_add_epi16(t.SumLow, low);
+      t.SumHigh = _mm_add_epi16(t.SumHigh, high);
+      t.EvenLow = _mm_add_epi32(t.EvenLow, _mm_madd_epi16(_mm_and_si128(low, even), low));
+      t.EvenHigh = _mm_add_epi32(t.EvenHigh, _mm_madd_epi16(_mm_and_si128(high, even), high));
+      t.BothLow = _mm_add_epi32(t.BothLow, _mm_madd_epi16(low, low));
+      t.BothHigh = _mm_add_epi32(t.BothHigh, _mm_madd_epi16(high, high));
+    }
+    Positions[V] = t;
+  }
+
+  ColourSums& Sums;
+  Position Positions[3] = {};
+  std::size_t Pending = 0;  // blocks in Positions
+};
 #else
-void AddColours(const std::uint8_t* q, std::size_t n, ColourSums& c) { AddColoursOneByOne(q, n, c); }
+class ColourAccumulator {
+ public:
+  explicit ColourAccumulator(ColourSums& sums) : Sums(sums) {}
+  void Add(const std::uint8_t* q, std::size_t n) { AddColoursOneByOne(q, n, Sums); }
+  void Flush() {}
+
+ private:
+  ColourSums& Sums;
+};
 #endif
 
 // sum of k*k for k = 0 .. n-1, exact modulo 2^64 like the per-pixel sums: each factor is
@@ -129,8 +138,15 @@ PixelSums SumPixelByPixel(const Segmenter& s, std::uint32_t seg) {
   const std::uint32_t begin = s.SegmentPixelStart[seg], end = s.SegmentPixelStart[seg + 1];
   if (begin == end) return t;
   PixelRowTracker rows(s.Width, s.SegmentPixels[begin]);
+  // The segments summed this way are small or ragged, their pixels a few on each of many
+  // rows, and nearly every colour byte read missed the cache: the bytes of the pixels a
+  // little further on in the list (the next segments' too) are asked for ahead.
+  constexpr std::uint32_t Ahead = 16;
+  const std::uint32_t* pixels = s.SegmentPixels.data();
+  const std::uint32_t listed = s.SegmentPixelStart.back();
   for (std::uint32_t i = begin; i < end; ++i) {
-    const std::uint32_t p = s.SegmentPixels[i];
+    if (i + Ahead < listed) __builtin_prefetch(bgr + 3 * std::size_t{pixels[i + Ahead]});
+    const std::uint32_t p = pixels[i];
     const std::uint64_t x = rows.Column(p), y = rows.Row;
     const std::uint64_t b = bgr[3 * std::size_t{p}], g = bgr[3 * std::size_t{p} + 1], r = bgr[3 * std::size_t{p} + 2];
     t.X += x, t.Y += y, t.XX += x * x, t.YY += y * y, t.XY += x * y;
@@ -149,20 +165,26 @@ PixelSums SumPixelRuns(const Segmenter& s, std::uint32_t seg) {
 PixelSums SumPixelRuns(const Segmenter& s, std::span<const PixelRun> runs) {
   PixelSums t;
   ColourSums colours;
+  ColourAccumulator adder(colours);
   const std::uint8_t* bgr = s.PackedImage.data();
-  // Every run starts on a new row, far from the bytes of the last: they are asked for a few
-  // runs ahead.
+  // Every run starts on a new row, far from the bytes of the last: every line of them is
+  // asked for a few runs ahead (the first line alone left the reads of the rest waiting).
   constexpr std::size_t Ahead = 4;
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    if (k + Ahead < runs.size()) __builtin_prefetch(bgr + 3 * std::size_t{runs[k + Ahead].P0});
+    if (k + Ahead < runs.size()) {
+      const std::uint8_t* first = bgr + 3 * std::size_t{runs[k + Ahead].P0};
+      for (std::size_t at = 0, bytes = 3 * std::size_t{runs[k + Ahead].Length}; at < bytes; at += 64)
+        __builtin_prefetch(first + at);
+    }
     const std::uint64_t y = runs[k].Y, x0 = runs[k].X0, n = runs[k].Length;
     // sum x = n*x0 + sum k, sum x*x = n*x0^2 + 2*x0*sum k + sum k^2 over k = 0 .. n-1.
     const std::uint64_t k1 = n % 2 == 0 ? n / 2 * (n - 1) : (n - 1) / 2 * n;
     const std::uint64_t sumX = n * x0 + k1;
     t.X += sumX, t.XX += n * x0 * x0 + 2 * x0 * k1 + SumOfSquaresBelow(n);
     t.Y += n * y, t.YY += n * y * y, t.XY += y * sumX;
-    AddColours(bgr + 3 * std::size_t{runs[k].P0}, n, colours);
+    adder.Add(bgr + 3 * std::size_t{runs[k].P0}, n);
   }
+  adder.Flush();
   t.B = colours.B, t.G = colours.G, t.R = colours.R, t.BB = colours.BB, t.GG = colours.GG, t.RR = colours.RR;
   return t;
 }

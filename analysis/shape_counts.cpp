@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
@@ -43,13 +44,15 @@ struct PixelTests {
   }
   static bool Below(float u, float limit) { return double(u) * u < limit; }
 
+  // Without branches: near a shape's edge whether a pixel passes is a coin toss for the
+  // predictor (the plain && cost a misprediction on every other pixel of a ragged segment).
   void Count(double x, ShapeCounts& c) const {
-    if (InCircle(x)) ++c.Circle;
-    if (InEllipse(x)) ++c.Ellipse;
+    c.Circle += unsigned(InCircle(x));
+    c.Ellipse += unsigned(InEllipse(x));
     const float u = U(x), v = V(x);
     const double u2 = double(u) * u, v2 = double(v) * v;
-    if (u2 < L.HalfSide2 && v2 < L.HalfSide2) ++c.Square;
-    if (u2 < L.HalfLength2 && v2 < L.HalfWidth2) ++c.Rectangle;
+    c.Square += unsigned(u2 < L.HalfSide2) & unsigned(v2 < L.HalfSide2);
+    c.Rectangle += unsigned(u2 < L.HalfLength2) & unsigned(v2 < L.HalfWidth2);
   }
 };
 
@@ -159,22 +162,36 @@ void CountShapesOnRow(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0,
   for (; x < x0 + length; ++x) t.Count(t.X(x), counts);
 }
 
-void CountShapesInRun(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t length,
-                      ShapeCounts& counts) {
+namespace {
+
+// Where on one row, within columns [lo, hi], each test passes: one stretch per shape, the
+// square's and the rectangle's being their two stretches met. Where the ellipse's rounding
+// errors cannot be shown small, EllipseByPixel says its test is to be made pixel by pixel.
+struct RowStretches {
+  Stretch Circle, Ellipse, Square, Rectangle;
+  bool EllipseByPixel = false;
+};
+
+Stretch Meet(Stretch a, Stretch b) { return {std::max(a.First, b.First), std::min(a.Last, b.Last)}; }
+
+RowStretches StretchesOnRow(const ShapeLimits& L, std::uint32_t row, std::int64_t lo, std::int64_t hi) {
   PixelTests t{L};
   t.Y = float(row) - L.RowMean;
-  const std::int64_t lo = x0, hi = std::int64_t{x0} + length - 1;
   const auto guess = [&](double offset) { return GuessColumn(L, offset, lo, hi); };
+  RowStretches in;
 
-  // Circle: split where x turns non-negative.
-  {
+  // Circle: split where x turns non-negative. A row as far from the centre as the radius has
+  // none of it: x*x + y*y, rounded, is never below y*y.
+  if (!(t.Y * t.Y < L.Radius2)) {
+    in.Circle = {lo, lo - 1};
+  } else {
     const std::int64_t split = FirstPassing(lo, hi, guess(0), [&](std::int64_t c) { return t.X(c) >= 0; });
     const double h = std::sqrt(L.Radius2 - t.Y * t.Y);
-    const Stretch in = PassingStretch(lo, hi, split, guess(-h), guess(h), [&](std::int64_t c) { return t.InCircle(t.X(c)); });
-    counts.Circle += Overlap(in, in);
+    in.Circle = PassingStretch(lo, hi, split, guess(-h), guess(h), [&](std::int64_t c) { return t.InCircle(t.X(c)); });
   }
 
   // Ellipse, where its rounding errors are provably small; NaN limits pass nowhere.
+  in.Ellipse = {lo, lo - 1};
   if (L.EllipseLimit == L.EllipseLimit) {
     const double a = L.RowVariance, b = 2 * t.Y * L.Covariance;
     const double reach = std::max(std::fabs(t.X(lo)), std::fabs(t.X(hi)));
@@ -183,11 +200,10 @@ void CountShapesInRun(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0,
       const double vertex = t.Y * L.Covariance / a;
       const std::int64_t split = FirstPassing(lo, hi, guess(vertex), [&](std::int64_t c) { return t.X(c) > vertex; });
       const double root = std::sqrt(b * b - 4 * a * (t.Y * t.Y * L.ColumnVariance - L.EllipseLimit));
-      const Stretch in = PassingStretch(lo, hi, split, guess((b - root) / (2 * a)), guess((b + root) / (2 * a)),
-                                        [&](std::int64_t c) { return t.InEllipse(t.X(c)); });
-      counts.Ellipse += Overlap(in, in);
+      in.Ellipse = PassingStretch(lo, hi, split, guess((b - root) / (2 * a)), guess((b + root) / (2 * a)),
+                                  [&](std::int64_t c) { return t.InEllipse(t.X(c)); });
     } else {
-      for (std::int64_t c = lo; c <= hi; ++c) counts.Ellipse += t.InEllipse(t.X(c)) ? 1u : 0u;
+      in.EllipseByPixel = true;
     }
   }
 
@@ -211,9 +227,33 @@ void CountShapesInRun(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0,
     return PassingStretch(lo, hi, vSplit, guess((cy - r) / sine), guess((cy + r) / sine),
                           [&](std::int64_t c) { return PixelTests::Below(t.V(t.X(c)), limit); });
   };
-  const Stretch uSide = uStretch(L.HalfSide2), vSide = vStretch(L.HalfSide2);
-  counts.Square += Overlap(uSide, vSide);
-  counts.Rectangle += Overlap(uStretch(L.HalfLength2), vStretch(L.HalfWidth2));
+  in.Square = Meet(uStretch(L.HalfSide2), vStretch(L.HalfSide2));
+  in.Rectangle = Meet(uStretch(L.HalfLength2), vStretch(L.HalfWidth2));
+  return in;
+}
+
+// Adds the counts of the run of columns [first, last] of a row whose stretches are `in`.
+void CountRunInStretches(const ShapeLimits& L, std::uint32_t row, const RowStretches& in, std::int64_t first,
+                         std::int64_t last, ShapeCounts& counts) {
+  const Stretch run{first, last};
+  counts.Circle += Overlap(in.Circle, run);
+  counts.Square += Overlap(in.Square, run);
+  counts.Rectangle += Overlap(in.Rectangle, run);
+  if (!in.EllipseByPixel) {
+    counts.Ellipse += Overlap(in.Ellipse, run);
+    return;
+  }
+  PixelTests t{L};
+  t.Y = float(row) - L.RowMean;
+  for (std::int64_t c = first; c <= last; ++c) counts.Ellipse += t.InEllipse(t.X(c)) ? 1u : 0u;
+}
+
+}  // namespace
+
+void CountShapesInRun(const ShapeLimits& L, std::uint32_t row, std::uint32_t x0, std::uint32_t length,
+                      ShapeCounts& counts) {
+  const std::int64_t lo = x0, hi = std::int64_t{x0} + length - 1;
+  CountRunInStretches(L, row, StretchesOnRow(L, row, lo, hi), lo, hi, counts);
 }
 
 ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const ShapeLimits& L) {
@@ -231,26 +271,29 @@ ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const Shap
   return counts;
 }
 
-namespace {
-
-void CountShapesOfRun(const ShapeLimits& L, std::uint32_t y, std::uint32_t x0, std::uint32_t length,
-                      ShapeCounts& counts) {
-  if (length >= ShapeRunMinimumLength) CountShapesInRun(L, y, x0, length, counts);
-  else CountShapesOnRow(L, y, x0, length, counts);
-}
-
-}  // namespace
-
 ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& L) {
-  ShapeCounts counts;
-  ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t) {
-    CountShapesOfRun(L, y, x0, length, counts);
-  });
-  return counts;
+  std::vector<PixelRun> runs;
+  CollectPixelRuns(s, seg, runs);
+  return CountShapesByRuns(runs, L);
 }
 
 ShapeCounts CountShapesByRuns(std::span<const PixelRun> runs, const ShapeLimits& L) {
+  // A photograph's segment has several runs on most of its rows (four on average at 1920 x
+  // 1080): the stretches of a row are found once, over the columns from its first run to its
+  // last, and every run of the row takes its share of them. Rows with few pixels are tested
+  // pixel by pixel, four at a time.
   ShapeCounts counts;
-  for (const PixelRun& run : runs) CountShapesOfRun(L, run.Y, run.X0, run.Length, counts);
+  for (std::size_t i = 0, j; i < runs.size(); i = j) {
+    std::uint32_t pixels = 0;
+    for (j = i; j < runs.size() && runs[j].Y == runs[i].Y; ++j) pixels += runs[j].Length;
+    const std::uint32_t y = runs[i].Y;
+    if (pixels < ShapeRowMinimumPixels) {
+      for (std::size_t k = i; k < j; ++k) CountShapesOnRow(L, y, runs[k].X0, runs[k].Length, counts);
+      continue;
+    }
+    const RowStretches in = StretchesOnRow(L, y, runs[i].X0, std::int64_t{runs[j - 1].X0} + runs[j - 1].Length - 1);
+    for (std::size_t k = i; k < j; ++k)
+      CountRunInStretches(L, y, in, runs[k].X0, std::int64_t{runs[k].X0} + runs[k].Length - 1, counts);
+  }
   return counts;
 }

@@ -22,13 +22,14 @@ struct ShapeCounts {
   bool operator==(const ShapeCounts&) const = default;
 };
 
-// Runs shorter than this are tested pixel by pixel: finding the ends of the four stretches
-// costs a few dozen tests.
-inline constexpr std::uint32_t ShapeRunMinimumLength = 24;
+// A segment's rows with fewer pixels than this are tested pixel by pixel: finding the ends
+// of the four stretches costs a few dozen tests.
+inline constexpr std::uint32_t ShapeRowMinimumPixels = 24;
 
 // Every pixel of segment seg tested on its own.
 ShapeCounts CountShapesByPixel(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
-// The same counts, long row runs a stretch at a time.
+// The same counts, a row's runs at a time: where a row holds enough pixels its stretches
+// are found once over the columns its runs span, and each run counts what it shares of them.
 ShapeCounts CountShapesByRuns(const Segmenter& s, std::uint32_t seg, const ShapeLimits& limits);
 // The same from the segment's runs (CollectPixelRuns).
 ShapeCounts CountShapesByRuns(std::span<const PixelRun> runs, const ShapeLimits& limits);

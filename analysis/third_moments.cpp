@@ -95,27 +95,37 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelR
                           s.Height <= ClosedFormMaximumSide;
   const auto floorMean = std::int64_t(mean);  // mean >= 0 here
   const std::int64_t ceilMean = double(floorMean) == mean ? floorMean : floorMean + 1;
-  for (const PixelRun& run : runs) {
-    const std::uint32_t y = run.Y, x0 = run.X0, n = run.Length;
+  // A row's runs (consecutive in the list) are taken together: their offsets' sums add up,
+  // and a photograph's segment has about four runs a row.
+  for (std::size_t i = 0, j; i < runs.size(); i = j) {
+    const std::uint32_t y = runs[i].Y;
+    for (j = i + 1; j < runs.size() && runs[j].Y == y;) ++j;
     const double dyDouble = TruncateOffset(double(y) - double(rowMean));
     if (!closedForm) {
-      for (std::uint32_t x = x0; x < x0 + n; ++x) add(TruncateOffset(double(x) - mean), dyDouble);
+      for (std::size_t k = i; k < j; ++k)
+        for (std::uint32_t x = runs[k].X0; x < runs[k].X0 + runs[k].Length; ++x)
+          add(TruncateOffset(double(x) - mean), dyDouble);
       continue;
     }
-    const std::int64_t x1 = std::int64_t{x0} + n - 1;
     OffsetSums t;
-    AddOffsets(std::int64_t{x0} - floorMean, std::min(x1, ceilMean - 1) - floorMean, t);
-    AddOffsets(std::max(std::int64_t{x0}, ceilMean) - ceilMean, x1 - ceilMean, t);
+    std::int64_t pixels = 0;
+    for (std::size_t k = i; k < j; ++k) {
+      const std::int64_t x0 = runs[k].X0, x1 = x0 + runs[k].Length - 1;
+      AddOffsets(x0 - floorMean, std::min(x1, ceilMean - 1) - floorMean, t);
+      AddOffsets(std::max(x0, ceilMean) - ceilMean, x1 - ceilMean, t);
+      pixels += runs[k].Length;
+    }
     const auto dy = std::int64_t(dyDouble), ady = dy < 0 ? -dy : dy;
-    const std::int64_t cube = ady * ady * ady * std::int64_t{n};
-    // Each sum on its own: while it and the sizes of the run's terms stay within 2^53 in all,
-    // every partial sum of the run is an integer within 2^53, so adding the terms one by one
-    // in double would be exact, and the run's exact sum added at once gives the very same
-    // double. Otherwise that sum takes the run's terms pixel by pixel, rounding as the plain
+    // A row holds at most Width pixels, so its terms keep the bounds of one run's.
+    const std::int64_t cube = ady * ady * ady * pixels;
+    // Each sum on its own: while it and the sizes of the row's terms stay within 2^53 in all,
+    // every partial sum of the row is an integer within 2^53, so adding the terms one by one
+    // in double would be exact, and the row's exact sum added at once gives the very same
+    // double. Otherwise that sum takes the row's terms pixel by pixel, rounding as the plain
     // way does (a segment too wide for it can come back within the limit later).
-    const auto addExactly = [](double& sum, std::int64_t runSum, std::int64_t runBound) {
-      if (!(std::fabs(sum) <= double(ExactLimit - runBound))) return false;
-      sum = double(std::int64_t(sum) + runSum);
+    const auto addExactly = [](double& sum, std::int64_t rowSum, std::int64_t rowBound) {
+      if (!(std::fabs(sum) <= double(ExactLimit - rowBound))) return false;
+      sum = double(std::int64_t(sum) + rowSum);
       return true;
     };
     const bool yyy = addExactly(m.Yyy, t.S3, t.A3), xyy = addExactly(m.Xyy, t.S2 * dy, t.S2 * ady);
@@ -123,13 +133,14 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelR
     const bool xxx = addExactly(m.Xxx, dy < 0 ? -cube : cube, cube);
     if (yyy && xyy && xxy && xxx) continue;
     const double dy3 = dyDouble * dyDouble * dyDouble;
-    for (std::uint32_t x = x0; x < x0 + n; ++x) {
-      const double dx = TruncateOffset(double(x) - mean);
-      if (!yyy) m.Yyy += dx * dx * dx;
-      if (!xyy) m.Xyy += dx * dx * dyDouble;
-      if (!xxy) m.Xxy += dx * dyDouble * dyDouble;
-      if (!xxx) m.Xxx += dy3;
-    }
+    for (std::size_t k = i; k < j; ++k)
+      for (std::uint32_t x = runs[k].X0; x < runs[k].X0 + runs[k].Length; ++x) {
+        const double dx = TruncateOffset(double(x) - mean);
+        if (!yyy) m.Yyy += dx * dx * dx;
+        if (!xyy) m.Xyy += dx * dx * dyDouble;
+        if (!xxy) m.Xxy += dx * dyDouble * dyDouble;
+        if (!xxx) m.Xxx += dy3;
+      }
   }
   return m;
 }

@@ -30,7 +30,22 @@ void VisitContourNeighbours(const Segmenter& s, std::uint32_t j, Visit&& visit) 
   // for segments of a few pixels each.
   const std::uint32_t first = vertices[0], columns = s.Width + 1;
   std::int64_t x = first % columns, y = first / columns;
+  // The pixels beyond a ragged contour lie on many rows, and nearly every label read missed
+  // the cache: the labels around the vertex a few dozen steps on are asked for ahead. Its row
+  // comes from a multiplication, at most one off, which only moves the lines asked for by one
+  // pixel.
+  constexpr std::int64_t Ahead = 32;
+  const double perRow = 1.0 / double(columns);
+  const std::uint32_t* label = s.LabelMap.data();
+  const std::size_t lastPixel = std::size_t{s.Width} * s.Height - 1;
+  const auto ask = [&](std::size_t p) { __builtin_prefetch(label + std::min(p, lastPixel)); };
   for (std::int64_t i = length - 1; i >= (border ? 1 : 0); --i) {
+    if (i >= Ahead) {
+      const std::uint32_t ahead = vertices[i - Ahead];
+      const std::size_t p = ahead - std::uint32_t(double(ahead) * perRow);  // near (x, y)
+      ask(p > 0 ? p - 1 : 0);
+      ask(p > s.Width ? p - s.Width - 1 : 0);
+    }
     const std::int64_t vertex = vertices[i];
     const std::int64_t step = vertex - previous;
     previous = vertex;

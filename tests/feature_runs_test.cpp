@@ -1,10 +1,11 @@
 // The feature passes that work a row run at a time give the features of the plain passes
 // that test and sum every pixel on its own: the shape counts of a run (a stretch at a time,
-// and four pixels at a time) against the per-pixel tests written out here, the third-moment
-// sums bit for bit (also where they pass 2^53), and all 34 features on random class maps
-// and on the photographs.
+// and four pixels at a time) and of a row's runs sharing its stretches against the per-pixel
+// tests written out here, the third-moment sums bit for bit (also where they pass 2^53), and
+// all 34 features on random class maps and on the photographs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +118,20 @@ TEST(FeatureRuns, ShapeCountsOfARunEqualThePerPixelTests) {
                              << ": circle " << runs.Circle << "/" << plain.Circle << " ellipse " << runs.Ellipse << "/"
                              << plain.Ellipse << " square " << runs.Square << "/" << plain.Square << " rectangle "
                              << runs.Rectangle << "/" << plain.Rectangle;
+      // The same columns cut into runs with gaps between them, the row's stretches shared out:
+      // each run counts what the plain tests find in it.
+      std::vector<PixelRun> pieces;
+      ShapeCounts plainPieces;
+      for (std::uint32_t x = x0, end = x0 + length; x < end;) {
+        const std::uint32_t n = std::min(end - x, 1 + std::uniform_int_distribution<std::uint32_t>(0, 60)(random));
+        pieces.push_back({row, x, n, 0});
+        const ShapeCounts piece = PlainRunCounts(L, row, x, n);
+        plainPieces.Circle += piece.Circle, plainPieces.Ellipse += piece.Ellipse;
+        plainPieces.Square += piece.Square, plainPieces.Rectangle += piece.Rectangle;
+        x += n + std::uniform_int_distribution<std::uint32_t>(1, 30)(random);
+      }
+      ASSERT_EQ(CountShapesByRuns(pieces, L), plainPieces)
+          << "trial " << trial << " row " << row << " from " << x0 << " in " << pieces.size() << " runs";
     }
   }
 }
@@ -149,6 +164,23 @@ void RandomColours(Segmenter& s, unsigned seed) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The third-moment sums as the features have always made them: every pixel in pixel order,
+// its offsets from the centroid truncated toward zero, the cubes added in double.
+ThirdMomentSums PlainThirdMoments(const Segmenter& s, std::uint32_t seg, float columnMean, float rowMean) {
+  ThirdMomentSums m;
+  for (std::uint32_t i = s.SegmentPixelStart[seg]; i < s.SegmentPixelStart[seg + 1]; ++i) {
+    const std::uint32_t p = s.SegmentPixels[i];
+    const double dx = std::trunc(double(p % s.Width) - double(columnMean));
+    const double dy = std::trunc(double(p / s.Width) - double(rowMean));
+    m.Yyy += dx * dx * dx, m.Xyy += dx * dx * dy, m.Xxy += dx * dy * dy, m.Xxx += dy * dy * dy;
+  }
+  return m;
+}
+
+bool SameSums(const ThirdMomentSums& a, const ThirdMomentSums& b) {
+  return SameBits(a.Xxx, b.Xxx) && SameBits(a.Xxy, b.Xxy) && SameBits(a.Xyy, b.Xyy) && SameBits(a.Yyy, b.Yyy);
+}
+
 // Both ways of every pass on a traced segmentation, and all 34 features of the two analyses.
 void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) {
   for (std::uint32_t seg = 0; seg < traced.SegmentCount; ++seg) {
@@ -157,10 +189,10 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
     const double n = traced.SegmentPixelStart[seg + 1] - traced.SegmentPixelStart[seg];
     const auto columnMean = float(double(t.X) / n), rowMean = float(double(t.Y) / n);
     const ThirdMomentSums runs = SumThirdMomentsByRuns(traced, seg, columnMean, rowMean);
-    const ThirdMomentSums plain = SumThirdMomentsByPixel(traced, seg, columnMean, rowMean);
-    ASSERT_TRUE(SameBits(runs.Xxx, plain.Xxx) && SameBits(runs.Xxy, plain.Xxy) && SameBits(runs.Xyy, plain.Xyy) &&
-                SameBits(runs.Yyy, plain.Yyy))
-        << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
+    const ThirdMomentSums pixels = SumThirdMomentsByPixel(traced, seg, columnMean, rowMean);
+    const ThirdMomentSums plain = PlainThirdMoments(traced, seg, columnMean, rowMean);
+    ASSERT_TRUE(SameSums(pixels, plain)) << what << " segment " << seg << ": " << pixels.Yyy << " against " << plain.Yyy;
+    ASSERT_TRUE(SameSums(runs, plain)) << what << " segment " << seg << ": " << runs.Yyy << " against " << plain.Yyy;
   }
   Segmenter fast = traced, plain = traced, fused = traced;
   ComputeFeatures(fast, CurrentAnalysisOptions());
@@ -180,11 +212,30 @@ void ExpectRunPassesMatchPixelPasses(const Segmenter& traced, const char* what) 
   }
 }
 
+TEST(FeatureRuns, RunLengthIsTheCountOfPixelsThatContinueTheFirst) {
+  // Runs ending at every place a scan of 16 and of 4 pixels a step can end, a run cut off by
+  // the limit, and a gap of one pixel or of many.
+  const std::uint32_t lengths[] = {1, 2, 3, 4, 5, 15, 16, 17, 19, 20, 31, 32, 33, 47, 64, 1000};
+  for (const std::uint32_t length : lengths)
+    for (const std::uint32_t gap : {1u, 2u, 500u}) {
+      std::vector<std::uint32_t> pixels;
+      for (std::uint32_t k = 0; k < length; ++k) pixels.push_back(7 + k);
+      for (std::uint32_t k = 0; k < 40; ++k) pixels.push_back(7 + length + gap + k);
+      // The whole list, up to the run's end, and inside the run.
+      for (const std::uint32_t limit : {std::uint32_t(pixels.size()), length, std::max(1u, length - 3)}) {
+        std::uint32_t plain = 1;
+        while (plain < limit && pixels[plain] == pixels[0] + plain) ++plain;
+        ASSERT_EQ(RunLength(pixels.data(), limit), plain) << "run " << length << " gap " << gap << " limit " << limit;
+      }
+    }
+}
+
 TEST(FeatureRuns, RunPassesEqualPixelPassesOnRandomClassMaps) {
-  // Odd widths, a single column and a single row, few classes for large ragged segments.
+  // Odd widths, a single column and a single row, few classes for large ragged segments, and
+  // rows longer than 4096 pixels (the colour sums share out their byte positions on the way).
   const struct {
     std::uint32_t W, H, Classes;
-  } maps[] = {{1, 50, 2}, {97, 1, 2}, {61, 47, 2}, {200, 130, 3}, {333, 81, 4}, {128, 128, 2}};
+  } maps[] = {{1, 50, 2}, {97, 1, 2}, {61, 47, 2}, {200, 130, 3}, {333, 81, 4}, {128, 128, 2}, {4500, 3, 2}};
   unsigned seed = 11;
   for (const auto& m : maps) {
     Segmenter s = ClassImage(m.W, m.H, BlobClasses(m.W, m.H, m.Classes, seed));
@@ -205,7 +256,7 @@ TEST(FeatureRuns, ThirdMomentsStayExactPast2To53AndOnVeryWideRows) {
     for (std::uint32_t x = 0; x < (y == 0 ? w : 2000); ++x) wide.LabelMap[x + w * y] = 0;
   RandomColours(wide, 5);
   TraceSegmentation(wide, CurrentAnalysisOptions());
-  const ThirdMomentSums plain = SumThirdMomentsByPixel(wide, 0, 8000.25f, 1.5f);
+  const ThirdMomentSums plain = PlainThirdMoments(wide, 0, 8000.25f, 1.5f);
   ASSERT_GT(std::fabs(plain.Yyy), 0x1p53);
   EXPECT_TRUE(SameBits(SumThirdMomentsByRuns(wide, 0, 8000.25f, 1.5f).Yyy, plain.Yyy));
   ExpectRunPassesMatchPixelPasses(wide, "band");
@@ -237,7 +288,7 @@ TEST(FeatureRuns, ThirdMomentsRoundAsThePixelWayWhereOneSumLeaves2To53AndComesBa
   Segmenter tall = ClassImage(1, 30000, std::vector<std::uint32_t>(30000, 0));
   RandomColours(tall, 2);
   TraceSegmentation(tall, CurrentAnalysisOptions());
-  const ThirdMomentSums plain = SumThirdMomentsByPixel(tall, 0, 0.0f, 14999.5f);
+  const ThirdMomentSums plain = PlainThirdMoments(tall, 0, 0.0f, 14999.5f);
   const ThirdMomentSums runs = SumThirdMomentsByRuns(tall, 0, 0.0f, 14999.5f);
   EXPECT_TRUE(SameBits(runs.Xxx, plain.Xxx)) << runs.Xxx << " against " << plain.Xxx;
 }
