@@ -240,9 +240,9 @@ void RestorePixels(Segmenter& s, const std::vector<std::uint32_t>& pixels, std::
 }
 
 // The bytes a band's contour pixels showed before the last preview painted them, put back
-// last painted first: a pixel painted twice saw the contour colour the second time. Each
-// byte goes back from the list, not from the image, whose lines the walk would otherwise
-// bring in at every contour pixel.
+// last painted first: a pixel painted twice saw the contour colour the second time. The
+// bytes come from the list, not from the image, whose cache lines this pass would otherwise
+// bring in at every old contour pixel.
 void RestoreSavedPixels(Segmenter& s, const std::vector<std::uint32_t>& pixels, const std::vector<std::uint32_t>& bytes) {
   const PixelSink sink(s);
   for (std::size_t j = pixels.size(); j-- > 0;) {
