@@ -125,7 +125,7 @@ ContourRecord MeasureOuter(std::uint8_t* grid, const MoveTable& moves, std::uint
       y += move.Dy;
       row = move.NextRow;
       sum += move.Dx * y;
-      pending = std::int64_t{v} - y + move.Inside;
+      pending = std::int64_t{v} - y + moves.Inside[move.Bit];
     } while (v != k);
   } while (!ClosesAt(grid[k] & Unwalked, row, first));
   return {k, n, b, std::uint32_t(-sum), std::uint32_t(last), std::uint8_t(first)};
@@ -155,7 +155,7 @@ void WriteContour(std::uint8_t* grid, const MoveTable& moves, std::uint32_t a, c
     PrefetchRowsAround(grid, v, ahead);
     if constexpr (Outer) {
       y += move.Dy;
-      pending = std::int64_t{v} - y + move.Inside;
+      pending = std::int64_t{v} - y + moves.Inside[move.Bit];
     }
     const unsigned remaining = grid[v] >> 4;
     if (v == k && ClosesAt(remaining, move.NextRow, r.First)) break;
