@@ -158,39 +158,23 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
     PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
 }
 
-// The pixels a preview painted, and the bytes each showed before (PackBytes), in painting order.
-struct PaintedPixels {
-  std::vector<std::uint32_t>* Pixels;
-  std::vector<std::uint32_t>* Bytes;
-};
-
-std::uint32_t PackBytes(const std::uint8_t* bgr) { return bgr[0] | std::uint32_t{bgr[1]} << 8 | std::uint32_t{bgr[2]} << 16; }
-
-// The listed pixels list[begin, stop) of rows [lo, hi) in one colour; with `painted` each is
-// remembered, its bytes read just before they are overwritten (the store needs their cache
-// line anyway). A band that covers every row skips the row test.
+// The listed pixels list[begin, stop) of rows [lo, hi) in one colour, each appended to
+// `painted` when it is given. A band that covers every row skips the row test.
 template <bool AllRows>
 void PaintListed(const PixelSink& sink, const std::uint32_t* list, std::size_t begin, std::size_t stop, std::uint32_t lo,
-                 std::uint32_t hi, DisplayColour colour, const PaintedPixels* painted) {
+                 std::uint32_t hi, DisplayColour colour, std::vector<std::uint32_t>* painted) {
   for (std::size_t j = begin; j < stop; ++j) {
     const std::uint32_t p = list[j];
     if (!AllRows && (p < lo || p >= hi)) continue;
-    if (p >= sink.PixelCount) continue;
-    std::uint8_t* out = sink.Buffer + DisplayPixelOffset(p, sink.Width, sink.Padding);
-    if (painted) {
-      painted->Pixels->push_back(p);
-      painted->Bytes->push_back(PackBytes(out));
-    }
-    out[0] = colour.Blue;
-    out[1] = colour.Green;
-    out[2] = colour.Red;
+    sink.Write(p, colour);
+    if (painted) painted->push_back(p);
   }
 }
 
 // The contours' pixels of rows [first, end) only, in the order PaintContours writes them;
-// each pixel written is remembered in `painted` when it is given.
+// each pixel written is appended to `painted` when it is given.
 void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end,
-                         const PaintedPixels* painted = nullptr) {
+                         std::vector<std::uint32_t>* painted = nullptr) {
   const std::uint32_t lo = first * s.Width, hi = end * s.Width;
   const bool allRows = first == 0 && end >= s.Height;
   const PixelSink sink(s);
@@ -239,27 +223,13 @@ void RestorePixels(Segmenter& s, const std::vector<std::uint32_t>& pixels, std::
     }
 }
 
-// The bytes a band's contour pixels showed before the last preview painted them, put back
-// last painted first: a pixel painted twice saw the contour colour the second time. The
-// bytes come from the list, not from the image, whose cache lines this pass would otherwise
-// bring in at every old contour pixel.
-void RestoreSavedPixels(Segmenter& s, const std::vector<std::uint32_t>& pixels, const std::vector<std::uint32_t>& bytes) {
-  const PixelSink sink(s);
-  for (std::size_t j = pixels.size(); j-- > 0;) {
-    const std::uint32_t saved = bytes[j];
-    sink.Write(pixels[j], {std::uint8_t(saved), std::uint8_t(saved >> 8), std::uint8_t(saved >> 16)});
-  }
-}
-
 // What the last preview painted over rows [first, end) put back: the contour pixels of
-// `listed`, the band's own (every band's lists when it is null), the highlight, and the boxes
-// round the markers' discs.
-void RestorePreviewPixels(Segmenter& s, const PaintedPixels* listed, std::uint32_t first, std::uint32_t end) {
+// `listed` (every band's lists when it is null), the highlight, and the boxes round the
+// markers' discs.
+void RestorePreviewPixels(Segmenter& s, const std::vector<std::uint32_t>* listed, std::uint32_t first, std::uint32_t end) {
   const Segmenter::DrawnPreview& preview = s.Preview;
-  if (listed && listed->Pixels->size() == listed->Bytes->size()) {
-    RestoreSavedPixels(s, *listed->Pixels, *listed->Bytes);
-  } else if (listed) {
-    RestorePixels(s, *listed->Pixels, first, end);
+  if (listed) {
+    RestorePixels(s, *listed, first, end);
   } else {
     for (const std::vector<std::uint32_t>& pixels : preview.BandPixels) RestorePixels(s, pixels, first, end);
   }
@@ -294,18 +264,16 @@ void PaintPreviewInBands(Segmenter& s, const PassStyles& styles, int threads, bo
     ForEachRowBand(s.Height, threads, minRows,
                    [&](std::uint32_t first, std::uint32_t end) { RestorePreviewPixels(s, nullptr, first, end); });
   preview.BandPixels.resize(bands);
-  preview.BandBytes.resize(bands);
   ForEachRowBand(s.Height, threads, minRows, [&](std::uint32_t first, std::uint32_t end) {
     const auto band = std::uint32_t(std::upper_bound(edges.begin(), edges.end(), first) - edges.begin() - 1);
-    const PaintedPixels painted{&preview.BandPixels[band], &preview.BandBytes[band]};
+    std::vector<std::uint32_t>& painted = preview.BandPixels[band];
     if (restore && sameBands) {
       RestorePreviewPixels(s, &painted, first, end);
     } else if (!restore) {
       for (std::uint32_t y = first; y < end; ++y)
         std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
     }
-    painted.Pixels->clear();
-    painted.Bytes->clear();
+    painted.clear();
     PaintContoursInRows(s, styles, first, end, &painted);
   });
   preview.BandRows = std::move(edges);
@@ -331,7 +299,6 @@ void ForgetPreviewStorage(Segmenter& s) {
   ForgetDrawnPreview(s);
   ReleaseStorage(s.Preview.BandRows);
   ReleaseStorage(s.Preview.BandPixels);
-  ReleaseStorage(s.Preview.BandBytes);
   ReleaseStorage(s.Preview.Highlight);
   ReleaseStorage(s.Preview.MarkerCentres);
 }

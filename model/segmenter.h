@@ -123,14 +123,11 @@ struct Segmenter {
   // to BandRows[b+1]), the highlighted segment's boundary pixels and the corner markers' discs
   // round these vertices (x, y). Serial is the segmentation that preview drew, 0 when the
   // display may hold anything else: every other drawing into the display sets it to 0.
-  // BandBytes[b][j] holds the bytes BandPixels[b][j] showed before it was painted (blue,
-  // green, red from the lowest byte up), so that they go back without reading the image.
   struct DrawnPreview {
     std::uint64_t Serial = 0;
     const std::uint8_t* Buffer = nullptr;
     std::vector<std::uint32_t> BandRows;
     std::vector<std::vector<std::uint32_t>> BandPixels;
-    std::vector<std::vector<std::uint32_t>> BandBytes;
     std::vector<std::uint32_t> Highlight;
     std::vector<std::array<std::uint32_t, 2>> MarkerCentres;
   } Preview;
