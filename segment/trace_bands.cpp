@@ -35,9 +35,7 @@ constexpr std::uint8_t Unwalked = 0x0F;     // the low nibble: cracks the first 
 constexpr std::uint32_t NoPixel = 0xFFFFFFFFu;  // "no inside pixel before", as -1 in the plain walk
 
 // A crack walked by the first pass moves to the high nibble, where the second pass walks it.
-inline void MarkWalked(std::uint8_t* grid, std::uint32_t v, unsigned bit) {
-  grid[v] = std::uint8_t(grid[v] - bit + (bit << 4));
-}
+inline void MarkWalked(std::uint8_t* vertex, unsigned bit) { *vertex = std::uint8_t(*vertex - bit + (bit << 4)); }
 
 // One contour that lies inside a band.
 struct ContourRecord {
@@ -100,7 +98,7 @@ ContourRecord MeasureHole(std::uint8_t* grid, const MoveTable& moves, std::uint3
   do {
     do {
       const Move move = row[*at & Unwalked];
-      MarkWalked(at, 0, move.Bit);
+      MarkWalked(at, move.Bit);
       ++n;
       at += move.Offset;
       PrefetchRowsAround(at, ahead);
@@ -123,7 +121,7 @@ ContourRecord MeasureOuter(std::uint8_t* grid, const MoveTable& moves, std::uint
       b += pending != last;
       last = pending;
       const Move move = row[*at & Unwalked];
-      MarkWalked(at, 0, move.Bit);
+      MarkWalked(at, move.Bit);
       ++n;
       at += move.Offset;
       PrefetchRowsAround(at, ahead);
@@ -191,7 +189,7 @@ void MeasureBand(std::uint8_t* grid, const std::uint8_t* blocks, const MoveTable
     unsigned row = TurnOrderRow[piece.EntryDirection];
     for (;;) {
       const Move& move = moves[row + (grid[v] & Unwalked)];
-      MarkWalked(grid, v, move.Bit);
+      MarkWalked(grid + v, move.Bit);
       band.PieceVertices.push_back(v);
       piece.Lowest = std::min(piece.Lowest, v);
       v += std::uint32_t(move.Offset);

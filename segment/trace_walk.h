@@ -73,10 +73,6 @@ inline void PrefetchRowsAround(const std::uint8_t* vertex, std::uintptr_t ahead)
   __builtin_prefetch(reinterpret_cast<const void*>(at - ahead), 1);
 }
 
-inline void PrefetchRowsAround(const std::uint8_t* grid, std::uint32_t v, std::uintptr_t ahead) {
-  PrefetchRowsAround(grid + v, ahead);
-}
-
 // The entries of Segmenter::CrackBlocks per grid row: one per 64 vertices.
 inline std::uint32_t CrackBlockRow(std::uint32_t width) { return (width + 1 + 63) / 64; }
 
