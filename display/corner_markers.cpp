@@ -16,14 +16,19 @@ struct Vertex {
   double X, Y;
 };
 
+// The cyclic neighbours of position k of n, without a division: the current segment's outline
+// may have millions of vertices, visited several times a preview.
+inline std::size_t Before(std::size_t k, std::size_t n) { return k == 0 ? n - 1 : k - 1; }
+inline std::size_t After(std::size_t k, std::size_t n) { return k + 1 == n ? 0 : k + 1; }
+
 // Cross product of the vectors to the previous and to the next vertex (cyclic): zero on a
 // straight run, its magnitude growing with the size of the turn and of the two edges.
 std::vector<double> TurnValues(const std::vector<Vertex>& v) {
   const std::size_t n = v.size();
   std::vector<double> c(n);
   for (std::size_t k = 0; k < n; ++k) {
-    const Vertex& prev = v[(k + n - 1) % n];
-    const Vertex& next = v[(k + 1) % n];
+    const Vertex& prev = v[Before(k, n)];
+    const Vertex& next = v[After(k, n)];
     c[k] = (prev.X - v[k].X) * (next.Y - v[k].Y) - (prev.Y - v[k].Y) * (next.X - v[k].X);
   }
   return c;
@@ -40,8 +45,8 @@ void ThinOnce(std::vector<Vertex>& v) {
   kept.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     const double here = std::fabs(c[k]);
-    const double before = std::fabs(std::trunc(c[(k + n - 1) % n]));
-    const double after = std::fabs(std::trunc(c[(k + 1) % n]));
+    const double before = std::fabs(std::trunc(c[Before(k, n)]));
+    const double after = std::fabs(std::trunc(c[After(k, n)]));
     if (here > before || here > after) kept.push_back(v[k]);
   }
   v.swap(kept);

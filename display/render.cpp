@@ -174,11 +174,25 @@ void PaintContours(Segmenter& s, const PassStyles& styles) {
     PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
 }
 
+// The listed pixels list[begin, stop) of rows [lo, hi) in one colour, each appended to
+// `painted` when it is given. A band that covers every row skips the row test.
+template <bool AllRows>
+void PaintListed(const PixelSink& sink, const std::uint32_t* list, std::size_t begin, std::size_t stop, std::uint32_t lo,
+                 std::uint32_t hi, DisplayColour colour, std::vector<std::uint32_t>* painted) {
+  for (std::size_t j = begin; j < stop; ++j) {
+    const std::uint32_t p = list[j];
+    if (!AllRows && (p < lo || p >= hi)) continue;
+    sink.Write(p, colour);
+    if (painted) painted->push_back(p);
+  }
+}
+
 // The contours' pixels of rows [first, end) only, in the order PaintContours writes them;
 // each pixel written is appended to `painted` when it is given.
 void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t first, std::uint32_t end,
                          std::vector<std::uint32_t>* painted = nullptr) {
   const std::uint32_t lo = first * s.Width, hi = end * s.Width;
+  const bool allRows = first == 0 && end >= s.Height;
   const PixelSink sink(s);
   const std::uint32_t* list = s.BoundaryPixels.data();
   const std::size_t listSize = s.BoundaryPixels.size();
@@ -187,11 +201,10 @@ void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t f
     if (!ContourColour(CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour, colour))
       continue;
     const std::size_t stop = std::min<std::size_t>(s.BoundaryPixelStart[i + 1], listSize);
-    for (std::size_t j = s.BoundaryPixelStart[i]; j < stop; ++j)
-      if (list[j] >= lo && list[j] < hi) {
-        sink.Write(list[j], colour);
-        if (painted) painted->push_back(list[j]);
-      }
+    if (allRows)
+      PaintListed<true>(sink, list, s.BoundaryPixelStart[i], stop, lo, hi, colour, painted);
+    else
+      PaintListed<false>(sink, list, s.BoundaryPixelStart[i], stop, lo, hi, colour, painted);
   }
 }
 

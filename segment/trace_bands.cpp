@@ -35,9 +35,7 @@ constexpr std::uint8_t Unwalked = 0x0F;     // the low nibble: cracks the first 
 constexpr std::uint32_t NoPixel = 0xFFFFFFFFu;  // "no inside pixel before", as -1 in the plain walk
 
 // A crack walked by the first pass moves to the high nibble, where the second pass walks it.
-inline void MarkWalked(std::uint8_t* grid, std::uint32_t v, unsigned bit) {
-  grid[v] = std::uint8_t(grid[v] - bit + (bit << 4));
-}
+inline void MarkWalked(std::uint8_t* vertex, unsigned bit) { *vertex = std::uint8_t(*vertex - bit + (bit << 4)); }
 
 // One contour that lies inside a band.
 struct ContourRecord {
@@ -89,45 +87,50 @@ void ForEachBand(std::uint32_t count, Fn&& fn) {
 }
 
 // The first pass's walks, on the low nibble: as WalkHole and WalkOuter, counting instead of
-// writing. The boundary count starts from nothing before the first entry.
+// writing, with the vertex and the turning row as pointers as there. The boundary count starts
+// from nothing before the first entry.
 ContourRecord MeasureHole(std::uint8_t* grid, const MoveTable& moves, std::uint32_t k, std::uintptr_t ahead) {
-  std::uint32_t v = k, n = 0;
-  unsigned row = TurnOrderRow[4];
-  const unsigned first = TurnOrder[row + (grid[k] & Unwalked)];
+  std::uint8_t* const start = grid + k;
+  std::uint8_t* at = start;
+  std::uint32_t n = 0;
+  const Move* row = moves.Row(TurnOrderRow[4]);
+  const unsigned first = row[*start & Unwalked].Bit;
   do {
     do {
-      const Move& move = moves[row + (grid[v] & Unwalked)];
-      MarkWalked(grid, v, move.Bit);
+      const Move move = row[*at & Unwalked];
+      MarkWalked(at, move.Bit);
       ++n;
-      v += std::uint32_t(move.Offset);
-      PrefetchRowsAround(grid, v, ahead);
-      row = move.NextRow;
-    } while (v != k);
-  } while (!ClosesAt(grid[k] & Unwalked, row, first));
+      at += move.Offset;
+      PrefetchRowsAround(at, ahead);
+      row = moves.Row(move.NextRow);
+    } while (at != start);
+  } while (!ClosesAt(*start & Unwalked, unsigned(row - moves.Row(0)), first));
   return {k, n, 0, 0, NoPixel, std::uint8_t(first)};
 }
 
 ContourRecord MeasureOuter(std::uint8_t* grid, const MoveTable& moves, std::uint32_t k, std::int64_t y,
                            std::uintptr_t ahead) {
-  std::uint32_t v = k, n = 0, b = 0;
-  unsigned row = TurnOrderRow[8];
+  std::uint8_t* const start = grid + k;
+  std::uint8_t* at = start;
+  std::uint32_t n = 0, b = 0;
+  const Move* row = moves.Row(TurnOrderRow[8]);
   std::int64_t pending = std::int64_t{k} - y, last = -1, sum = 0;
-  const unsigned first = TurnOrder[row + (grid[k] & Unwalked)];
+  const unsigned first = row[*start & Unwalked].Bit;
   do {
     do {
       b += pending != last;
       last = pending;
-      const Move& move = moves[row + (grid[v] & Unwalked)];
-      MarkWalked(grid, v, move.Bit);
+      const Move move = row[*at & Unwalked];
+      MarkWalked(at, move.Bit);
       ++n;
-      v += std::uint32_t(move.Offset);
-      PrefetchRowsAround(grid, v, ahead);
+      at += move.Offset;
+      PrefetchRowsAround(at, ahead);
+      row = moves.Row(move.NextRow);
       y += move.Dy;
-      row = move.NextRow;
       sum += move.Dx * y;
-      pending = std::int64_t{v} - y + move.Inside;
-    } while (v != k);
-  } while (!ClosesAt(grid[k] & Unwalked, row, first));
+      pending = (at - grid) - y + moves.Inside[move.Bit];
+    } while (at != start);
+  } while (!ClosesAt(*start & Unwalked, unsigned(row - moves.Row(0)), first));
   return {k, n, b, std::uint32_t(-sum), std::uint32_t(last), std::uint8_t(first)};
 }
 
@@ -139,27 +142,30 @@ template <bool Outer>
 void WriteContour(std::uint8_t* grid, const MoveTable& moves, std::uint32_t a, const ContourRecord& r,
                   std::uint32_t* vertices, std::uint32_t* boundary, std::uintptr_t ahead) {
   const std::uint32_t k = r.Start;
-  std::uint32_t v = k, n = 0, b = 0;
+  std::uint8_t* const start = grid + k;
+  std::uint8_t* at = start;
+  std::uint32_t n = 0, b = 0;
   std::int64_t y = k / a;
   std::int64_t pending = std::int64_t{k} - y, last = r.Before == NoPixel ? -1 : std::int64_t{r.Before};
-  unsigned index = TurnOrderRow[8] + r.First;  // the only crack of mask First is First
+  const Move* row = moves.Row(TurnOrderRow[8]);
+  unsigned mask = r.First;  // the only crack of mask First is First
   for (;;) {
     if constexpr (Outer) {
       if (pending != last) boundary[b++] = std::uint32_t(pending);
       last = pending;
     }
-    const Move& move = moves[index];
-    grid[v] = std::uint8_t(grid[v] - (move.Bit << 4));
-    vertices[n++] = v;
-    v += std::uint32_t(move.Offset);
-    PrefetchRowsAround(grid, v, ahead);
+    const Move move = row[mask];
+    *at = std::uint8_t(*at - (move.Bit << 4));
+    vertices[n++] = std::uint32_t(at - grid);
+    at += move.Offset;
+    PrefetchRowsAround(at, ahead);
     if constexpr (Outer) {
       y += move.Dy;
-      pending = std::int64_t{v} - y + move.Inside;
+      pending = (at - grid) - y + moves.Inside[move.Bit];
     }
-    const unsigned remaining = grid[v] >> 4;
-    if (v == k && ClosesAt(remaining, move.NextRow, r.First)) break;
-    index = move.NextRow + remaining;
+    mask = *at >> 4u;
+    if (at == start && ClosesAt(mask, move.NextRow, r.First)) break;
+    row = moves.Row(move.NextRow);
   }
 }
 
@@ -183,7 +189,7 @@ void MeasureBand(std::uint8_t* grid, const std::uint8_t* blocks, const MoveTable
     unsigned row = TurnOrderRow[piece.EntryDirection];
     for (;;) {
       const Move& move = moves[row + (grid[v] & Unwalked)];
-      MarkWalked(grid, v, move.Bit);
+      MarkWalked(grid + v, move.Bit);
       band.PieceVertices.push_back(v);
       piece.Lowest = std::min(piece.Lowest, v);
       v += std::uint32_t(move.Offset);

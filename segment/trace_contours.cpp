@@ -13,22 +13,28 @@
 
 namespace {
 
+// Both walks keep the vertex as a pointer into the grid and the turning row as a pointer into
+// the move table, so that each step's chain is two loads and an add: the vertex's mask, the
+// move it selects, the pointer moved on.
 std::uint32_t WalkHole(std::uint8_t* grid, const MoveTable& moves, std::uint32_t k, std::uint32_t* out,
                        std::uintptr_t ahead) {
-  std::uint32_t v = k, n = 0;
-  unsigned row = TurnOrderRow[4];  // as if arrived going x-1: of the two cracks at k, y+1 wins
-  const unsigned first = TurnOrder[row + grid[k]];
+  std::uint8_t* const start = grid + k;
+  std::uint8_t* at = start;
+  std::uint32_t n = 0;
+  // As if arrived going x-1: of the two cracks at k, y+1 wins.
+  const Move* row = moves.Row(TurnOrderRow[4]);
+  const unsigned first = row[*start].Bit;
   do {
     do {
-      const unsigned mask = grid[v];
-      const Move& move = moves[row + mask];
-      grid[v] = std::uint8_t(mask - move.Bit);
-      out[n++] = v;
-      v += std::uint32_t(move.Offset);
-      PrefetchRowsAround(grid, v, ahead);
-      row = move.NextRow;
-    } while (v != k);
-  } while (!ClosesAt(grid[k], row, first));
+      const unsigned mask = *at;
+      const Move move = row[mask];
+      *at = std::uint8_t(mask - move.Bit);
+      out[n++] = std::uint32_t(at - grid);
+      at += move.Offset;
+      PrefetchRowsAround(at, ahead);
+      row = moves.Row(move.NextRow);
+    } while (at != start);
+  } while (!ClosesAt(*start, unsigned(row - moves.Row(0)), first));
   return n;
 }
 
@@ -43,29 +49,31 @@ struct OuterWalk {
 // starting with the closing step's; and it sums the area, -sum(dx * y) over the steps.
 OuterWalk WalkOuter(std::uint8_t* grid, const MoveTable& moves, std::uint32_t k, std::int64_t y,
                     std::uint32_t* out, std::uint32_t* boundary, std::int64_t last, std::uintptr_t ahead) {
-  std::uint32_t v = k, n = 0, b = 0;
-  unsigned row = TurnOrderRow[8];  // as if arrived going y-1: x+1 is tried first
+  std::uint8_t* const start = grid + k;
+  std::uint8_t* at = start;
+  std::uint32_t n = 0, b = 0;
+  const Move* row = moves.Row(TurnOrderRow[8]);  // as if arrived going y-1: x+1 is tried first
   // The closing step arrives at k going y-1, and its inside pixel is the first pixel.
   const std::int64_t firstPixel = std::int64_t{k} - y;
   std::int64_t pending = firstPixel, sum = 0;
-  const unsigned first = TurnOrder[row + grid[k]];
+  const unsigned first = row[*start].Bit;
   do {
     do {
       boundary[b] = std::uint32_t(pending);
       b += pending != last;
       last = pending;
-      const unsigned mask = grid[v];
-      const Move& move = moves[row + mask];
-      grid[v] = std::uint8_t(mask - move.Bit);
-      out[n++] = v;
-      v += std::uint32_t(move.Offset);
-      PrefetchRowsAround(grid, v, ahead);
+      const unsigned mask = *at;
+      const Move move = row[mask];
+      *at = std::uint8_t(mask - move.Bit);
+      out[n++] = std::uint32_t(at - grid);
+      at += move.Offset;
+      PrefetchRowsAround(at, ahead);
+      row = moves.Row(move.NextRow);
       y += move.Dy;
-      row = move.NextRow;
       sum += move.Dx * y;
-      pending = std::int64_t{v} - y + move.Inside;
-    } while (v != k);
-  } while (!ClosesAt(grid[k], row, first));
+      pending = (at - grid) - y + moves.Inside[move.Bit];
+    } while (at != start);
+  } while (!ClosesAt(*start, unsigned(row - moves.Row(0)), first));
   assert(pending == firstPixel);
   return {n, b, std::uint32_t(-sum), last};
 }

@@ -12,27 +12,37 @@
 #include "segment/trace_tables.h"
 
 // One tracing step, precomputed for this image width, so that a step costs one look-up in
-// a table indexed like TurnOrder (16*row + remaining mask).
+// a table indexed like TurnOrder (16*row + remaining mask). The walk is a chain of loads, the
+// vertex's mask and then its move: eight bytes an entry let the move be addressed from the
+// row's entries and the mask in one instruction, and the inside pixel, which no later step
+// waits for, is looked up by direction beside it.
 struct Move {
-  std::int32_t Offset;   // vertex index step of the direction taken
-  std::int32_t Inside;   // its inside pixel, relative to x + Width*y of the vertex arrived at
-  std::int16_t Dx, Dy;
-  std::uint16_t Bit;      // the direction taken
-  std::uint16_t NextRow;  // TurnOrder row of the next step
+  std::int32_t Offset;    // vertex index step of the direction taken
+  std::uint8_t Bit;       // the direction taken
+  std::int8_t Dx, Dy;
+  std::uint8_t NextRow;   // TurnOrder row of the next step
 };
-static_assert(sizeof(Move) == 16, "a power of two keeps the look-up a shift");
+static_assert(sizeof(Move) == 8, "the look-up scales the mask by eight");
 
-using MoveTable = std::array<Move, 64>;
+struct MoveTable {
+  std::array<Move, 64> Moves;
+  // By direction: the inside pixel of a step, relative to x + Width*y of the vertex arrived at.
+  std::array<std::int32_t, 9> Inside;
+  const Move& operator[](std::size_t i) const { return Moves[i]; }
+  // The entries of one TurnOrder row, to be indexed by the remaining mask.
+  const Move* Row(unsigned row) const { return Moves.data() + row; }
+};
 
 inline MoveTable MakeMoves(std::uint32_t width) {
   const std::int32_t w = std::int32_t(width), a = w + 1;
   const auto offset = VertexSteps<std::int32_t>(a);
-  const std::int16_t dx[9] = {0, 1, 0, 0, -1, 0, 0, 0, 0}, dy[9] = {0, 0, 1, 0, 0, 0, 0, 0, -1};
+  const std::int8_t dx[9] = {0, 1, 0, 0, -1, 0, 0, 0, 0}, dy[9] = {0, 0, 1, 0, 0, 0, 0, 0, -1};
   MoveTable moves{};
-  for (std::size_t i = 0; i < moves.size(); ++i) {
+  for (std::size_t i = 0; i < moves.Moves.size(); ++i) {
     const unsigned d = TurnOrder[i];
-    moves[i] = {offset[d], InsidePixel[d].Dx + w * InsidePixel[d].Dy, dx[d], dy[d], std::uint16_t(d), TurnOrderRow[d]};
+    moves.Moves[i] = {offset[d], std::uint8_t(d), dx[d], dy[d], TurnOrderRow[d]};
   }
+  for (std::size_t d = 0; d < moves.Inside.size(); ++d) moves.Inside[d] = InsidePixel[d].Dx + w * InsidePixel[d].Dy;
   return moves;
 }
 
@@ -57,8 +67,8 @@ inline bool ClosesAt(unsigned remaining, unsigned row, unsigned first) {
 // formed as integers, since they may lie outside the grid, where a prefetch does nothing.
 constexpr std::uint32_t PrefetchRows = 8;
 
-inline void PrefetchRowsAround(const std::uint8_t* grid, std::uint32_t v, std::uintptr_t ahead) {
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(grid) + v;
+inline void PrefetchRowsAround(const std::uint8_t* vertex, std::uintptr_t ahead) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(vertex);
   __builtin_prefetch(reinterpret_cast<const void*>(at + ahead), 1);
   __builtin_prefetch(reinterpret_cast<const void*>(at - ahead), 1);
 }
