@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <numeric>
 #include <vector>
 
 #include "analysis/features.h"
+#include "base/row_bands.h"
 #include "model/settings.h"
 #include "segment/trace.h"
 
@@ -200,33 +202,59 @@ void BuildNeighbourTable(Segmenter& s) {
   s.NeighbourList = std::move(list);
 }
 
+namespace {
+
+// Calls body(j, ks) with segment j's distinct contour neighbours for every j, in increasing
+// order within each band of segments; bands of segments on the worker threads.
+template <class Body>
+void ForEachSegmentsNeighbours(const Segmenter& s, int threads, Body&& body) {
+  ForEachRowBand(s.SegmentCount, threads, MinSegmentsPerBand, [&](std::uint32_t first, std::uint32_t end) {
+    std::vector<std::uint32_t> ks;
+    for (std::uint32_t j = first; j < end; ++j) {
+      DistinctContourNeighbours(s, j, ks);
+      body(j, ks);
+    }
+  });
+}
+
+// The next value of a counter the bands share (plainly when one band runs).
+std::uint32_t TakeNext(std::uint32_t& counter, bool shared) {
+  if (!shared) return counter++;
+  return std::atomic_ref<std::uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 // The rows as BuildNeighbourTable fills them: each parent first, then the j's in increasing
-// order, since both walks go through j in increasing order.
-void BuildNeighbourTableInTwoWalks(Segmenter& s) {
+// order. One band fills them in that order; several fill a row in any order, and its j's
+// are sorted after.
+void BuildNeighbourTableInTwoWalks(Segmenter& s, int threads) {
   ExpectLabels(s);
   const std::uint32_t count = s.SegmentCount, none = s.PixelCount;
   const bool haveParents = s.ParentSegment.size() >= count;
+  const bool shared = RowBandCount(count, threads, MinSegmentsPerBand) > 1;
   // Counted in start[k + 2] and filled through start[k + 1], as BuildNeighbourTable does.
   std::vector<std::uint32_t> start(std::size_t{count} + 2, 0);
-  std::vector<std::uint32_t> ks;
-  for (std::uint32_t j = 0; j < count; ++j) {
-    DistinctContourNeighbours(s, j, ks);
-    for (const std::uint32_t k : ks) ++start[std::size_t{k} + 2];
-  }
-  if (haveParents)
-    for (std::uint32_t j = 0; j < count; ++j)
-      if (s.ParentSegment[j] != none) ++start[std::size_t{j} + 2];
+  ForEachSegmentsNeighbours(s, threads, [&](std::uint32_t, const std::vector<std::uint32_t>& ks) {
+    for (const std::uint32_t k : ks) TakeNext(start[std::size_t{k} + 2], shared);
+  });
+  const auto hasParent = [&](std::uint32_t j) { return haveParents && s.ParentSegment[j] != none; };
+  for (std::uint32_t j = 0; j < count; ++j)
+    if (hasParent(j)) ++start[std::size_t{j} + 2];
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<std::uint32_t> list(start[std::size_t{count} + 1]);
   std::uint32_t* fill = start.data() + 1;
-  if (haveParents)
-    for (std::uint32_t j = 0; j < count; ++j)
-      if (s.ParentSegment[j] != none) list[fill[j]++] = s.ParentSegment[j];
-  for (std::uint32_t j = 0; j < count; ++j) {
-    DistinctContourNeighbours(s, j, ks);
-    for (const std::uint32_t k : ks) list[fill[k]++] = j;
-  }
+  for (std::uint32_t j = 0; j < count; ++j)
+    if (hasParent(j)) list[fill[j]++] = s.ParentSegment[j];
+  ForEachSegmentsNeighbours(s, threads, [&](std::uint32_t j, const std::vector<std::uint32_t>& ks) {
+    for (const std::uint32_t k : ks) list[TakeNext(fill[k], shared)] = j;
+  });
   start.pop_back();
+  if (shared)
+    ForEachRowBand(count, threads, MinSegmentsPerBand, [&](std::uint32_t first, std::uint32_t end) {
+      for (std::uint32_t k = first; k < end; ++k)
+        std::sort(list.begin() + start[k] + (hasParent(k) ? 1 : 0), list.begin() + start[k + 1]);
+    });
   s.NeighbourStart = std::move(start);
   s.NeighbourList = std::move(list);
 }

@@ -34,9 +34,10 @@ void UpdateTopology(Segmenter& s, int distanceMeasure);
 // NeighbourStart and NeighbourList from the outer contours, TouchesBorder and ParentSegment.
 void BuildNeighbourTable(Segmenter& s);
 // The same table without any list beside it but one segment's neighbours: the outer contours
-// are walked twice, to count the rows and to fill them. Slower; for where the table is made
-// beside everything else an analysis keeps.
-void BuildNeighbourTableInTwoWalks(Segmenter& s);
+// are walked twice, to count the rows and to fill them, each in bands of segments on up to
+// `threads` threads. Slower on one; for where the table is made beside everything else an
+// analysis keeps.
+void BuildNeighbourTableInTwoWalks(Segmenter& s, int threads = 1);
 // Gives every segment that lies in a hole without touching its boundary the hole's parent.
 void PropagateParents(Segmenter& s);
 // NeighbourDistance, NearestEntry and EntryMark; with two segments or fewer nothing changes.

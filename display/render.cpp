@@ -332,6 +332,19 @@ void PaintContourFromOuterContour(Segmenter& s, std::uint32_t segment, DisplayCo
   });
 }
 
+// PaintContours without the boundary list. The pixels of a segment's outline are its own, so
+// bands of segments paint apart.
+void PaintContoursFromOuterContours(Segmenter& s, const PassStyles& styles, int threads) {
+  ForgetDrawnPreview(s);
+  ForEachRowBand(s.SegmentCount, threads, MinSegmentsPerBand, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t i = first; i < end; ++i) {
+      DisplayColour colour;
+      if (ContourColour(CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour, colour))
+        PaintContourFromOuterContour(s, i, colour, false);
+    }
+  });
+}
+
 void PaintHighlight(Segmenter& s, ContourStyle style) { PaintContour(s, s.CurrentSegment, style, true); }
 
 // Whether the current segment's Area is above `limit`, read from its pixel list: during a
@@ -359,7 +372,10 @@ void RenderDisplay(Segmenter& s, const RenderOptions& options) {
     PaintImageAndContoursInBands(s, styles, options.Threads);
   } else {
     PaintInsides(s, styles, options.Threads);
-    PaintContours(s, styles);
+    if (BoundaryListReleased(s))
+      PaintContoursFromOuterContours(s, styles, options.Threads);
+    else
+      PaintContours(s, styles);
   }
   PaintHighlight(s, options.Highlight);
   std::vector<std::array<std::uint32_t, 2>> centres;

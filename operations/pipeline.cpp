@@ -166,7 +166,7 @@ void RelateSegments(Segmenter& s, const AnalysisOptions& options, AnalysisPurpos
   // For outputs the table is made last, beside the feature records and the label map; the
   // build that walks the contours twice needs no lists besides the table itself.
   if (purpose == AnalysisPurpose::OutputsOnly)
-    BuildNeighbourTableInTwoWalks(s);
+    BuildNeighbourTableInTwoWalks(s, options.Threads);
   else
     BuildNeighbourTable(s);
   PropagateParents(s);
@@ -200,7 +200,7 @@ void AnalyseTraced(Segmenter& s, const AnalysisOptions& options, AnalysisPurpose
   if (purpose != AnalysisPurpose::Restore) Publish(s, PublishSegments, options);
   if (outputs) {
     ReleaseAfter(After::Display, purpose, s);
-    LabelsFromContours(s);
+    LabelsFromContours(s, options.Threads);
     RelateSegments(s, options, purpose);
   }
 }

@@ -111,8 +111,9 @@ void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled);
 // boundary pixels (from its outer contour), the pixels just inside each hole contour with the
 // segment the hole lies in (InnerContourSegment), every other pixel the label of the pixel on
 // its left. Nothing else changes; for an analysis that gave the label map back before its
-// features and needs it again once it has given back the pixel groups.
-void LabelsFromContours(Segmenter& s);
+// features and needs it again once it has given back the pixel groups. Bands of segments
+// and of rows on up to `threads` threads.
+void LabelsFromContours(Segmenter& s, int threads = 1);
 
 // TouchesBorder[s] = 1 when segment s has a pixel in the first or last row or column.
 void MarkBorderSegments(Segmenter& s);

@@ -405,7 +405,13 @@ void TraceContoursInBands(Segmenter& s, int threads, std::uint32_t minBandRows) 
       before = r->LastPending;
       s.SegmentArea.push_back(r->Area);
     } else {
-      if (dropFirst) c->Boundary.erase(c->Boundary.begin());
+      // The first entry moved out by hand: GCC 12 takes an erase at the front here for a
+      // write out of bounds when it builds for ThreadSanitizer.
+      std::vector<std::uint32_t>& boundary = c->Boundary;
+      if (dropFirst && !boundary.empty()) {
+        std::copy(boundary.begin() + 1, boundary.end(), boundary.begin());
+        boundary.pop_back();
+      }
       c->VertexAt = vertexAt, c->BoundaryAt = boundaryAt;
       vertexAt += std::uint32_t(c->Vertices.size());
       entries = std::uint32_t(c->Boundary.size());

@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/row_bands.h"
 #include "segment/contour_walk.h"
 #include "segment/trace.h"
 
@@ -56,6 +57,24 @@ inline void FillBlock(std::uint32_t* label, std::uint32_t current, std::uint32_t
 #else
   for (std::uint32_t j = 0; j < Block; ++j) label[j] = current, group[j] = first + j;
 #endif
+}
+
+// Gives every unlabelled pixel of [begin, end) the label of the pixel on its left; pixel
+// `begin` is labelled. The first pixel of every run of a segment has a crack on its left, so
+// it is labelled; pixel 0 always is. The areas are already known from the contours.
+void FillLabelsInRange(std::uint32_t* label, const LabelledPixels& labelled, std::size_t begin, std::size_t end) {
+  if (begin >= end) return;
+  const std::uint8_t* flag = labelled.Flags.data();
+  std::uint32_t current = label[begin];
+  std::size_t p = begin;
+  for (; p + Block <= end; p += Block) {
+    if (BlockFlags(labelled, p) == 0) {
+      for (std::size_t j = 0; j < Block; ++j) label[p + j] = current;
+      continue;
+    }
+    for (std::size_t j = p; j < p + Block; ++j) label[j] = current = flag[j] ? label[j] : current;
+  }
+  for (; p < end; ++p) label[p] = current = flag[p] ? label[p] : current;
 }
 
 }  // namespace
@@ -111,7 +130,7 @@ void ResolveHoles(Segmenter& s, LabelledPixels& labelled) {
     if (s.ParentSegment[seg] < none) ++s.ChildCount[s.ParentSegment[seg]];
 }
 
-void LabelsFromContours(Segmenter& s) {
+void LabelsFromContours(Segmenter& s, int threads) {
   LabelledPixels labelled;
   labelled.Reset(s.PixelCount);
   s.LabelMap.resize(s.PixelCount);
@@ -121,35 +140,32 @@ void LabelsFromContours(Segmenter& s) {
     label[p] = seg;
     flag[p] = 1;
   };
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) {
-    const std::uint32_t first = s.OuterContourStart[seg], end = s.OuterContourStart[seg + 1];
-    ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + first, end - first,
-                         [&](std::uint32_t p) { mark(p, seg); });
-  }
+  // A pixel lies inside one segment's outer contour only: bands of segments mark apart.
+  ForEachRowBand(s.SegmentCount, threads, MinSegmentsPerBand, [&](std::uint32_t firstSegment, std::uint32_t endSegment) {
+    for (std::uint32_t seg = firstSegment; seg < endSegment; ++seg) {
+      const std::uint32_t first = s.OuterContourStart[seg], end = s.OuterContourStart[seg + 1];
+      ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + first, end - first,
+                           [&](std::uint32_t p) { mark(p, seg); });
+    }
+  });
+  // Two holes of a segment may share the pixels between them, so these are marked in turn.
   for (std::uint32_t c = 1; c < s.InnerContourCount; ++c) {
     const std::uint32_t first = s.InnerContourStart[c], end = s.InnerContourStart[c + 1];
     ForEachArrival(s.Width, s.InnerContourVertices.data() + first, end - first, false,
                    [&](const Arrival& step) { mark(std::uint32_t(step.Inside), s.InnerContourSegment[c]); });
   }
-  FillLabels(s, labelled);
+  // The frame is on the left of every row's first pixel, so that pixel's outer contour
+  // labelled it, and the rows fill apart.
+  bool rowsStartLabelled = true;
+  for (std::uint32_t y = 0; y < s.Height && rowsStartLabelled; ++y) rowsStartLabelled = flag[std::size_t{s.Width} * y] != 0;
+  if (!rowsStartLabelled) return FillLabels(s, labelled);
+  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t firstRow, std::uint32_t endRow) {
+    FillLabelsInRange(label, labelled, std::size_t{s.Width} * firstRow, std::size_t{s.Width} * endRow);
+  });
 }
 
 void FillLabels(Segmenter& s, const LabelledPixels& labelled) {
-  // The first pixel of every run of a segment has a crack on its left, so it is labelled;
-  // pixel 0 always is. The areas are already known from the contours.
-  std::uint32_t* label = s.LabelMap.data();
-  const std::uint8_t* flag = labelled.Flags.data();
-  const std::size_t n = s.PixelCount;
-  std::uint32_t current = label[0];
-  std::size_t p = 0;
-  for (; p + Block <= n; p += Block) {
-    if (BlockFlags(labelled, p) == 0) {
-      for (std::size_t j = 0; j < Block; ++j) label[p + j] = current;
-      continue;
-    }
-    for (std::size_t j = p; j < p + Block; ++j) label[j] = current = flag[j] ? label[j] : current;
-  }
-  for (; p < n; ++p) label[p] = current = flag[p] ? label[p] : current;
+  FillLabelsInRange(s.LabelMap.data(), labelled, 0, s.PixelCount);
 }
 
 namespace {

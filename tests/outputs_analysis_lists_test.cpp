@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/topology.h"
 #include "base/release_storage.h"
+#include "base/row_bands.h"
 #include "display/render.h"
 #include "model/settings.h"
 #include "operations/session.h"
@@ -122,6 +124,44 @@ TEST(OutputsAnalysisLists, TheDisplayIsTheSameWithoutTheBoundaryList) {
       EXPECT_NE(withList, image) << c.What << ": outlines are painted";
       EXPECT_EQ(Rendered(released, &options), withList) << c.What << ", current segment " << current;
     }
+}
+
+// A random map of some 70,000 segments, enough for bands of segments and of rows: on three
+// threads the label map, the neighbour table and the display come out as on one.
+TEST(OutputsAnalysisLists, BandsOfSegmentsAndRowsGiveWhatOneThreadGives) {
+  RecordingShell shell;
+  constexpr std::uint32_t width = 4096, height = 128;
+  const std::vector<std::uint32_t> classes = RandomClasses(width * height, 2, 7);
+  std::vector<std::string> rows(height, std::string(width, 'a'));
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) rows[y][x] = char('a' + classes[std::size_t{width} * y + x]);
+  const auto colour = [](std::uint32_t x, std::uint32_t y) { return Bgr{std::uint8_t(x), std::uint8_t(y), 99}; };
+  Segmenter listed = Analysed(rows, colour);
+  ASSERT_GE(listed.SegmentCount, 3 * MinSegmentsPerBand);
+  ASSERT_GE(height, 2 * MinBandRows(width));
+  listed.Selected.assign(listed.SegmentCount, 0);
+  for (std::uint32_t seg = 0; seg < listed.SegmentCount; seg += 3) listed.Selected[seg] = 1;
+
+  Segmenter relabelled = listed;
+  ReleaseStorage(relabelled.LabelMap);
+  LabelsFromContours(relabelled, 3);
+  EXPECT_EQ(relabelled.LabelMap, listed.LabelMap);
+
+  Segmenter oneWalk = listed, twoWalks = listed;
+  BuildNeighbourTable(oneWalk);
+  BuildNeighbourTableInTwoWalks(twoWalks, 3);
+  EXPECT_EQ(twoWalks.NeighbourStart, oneWalk.NeighbourStart);
+  EXPECT_EQ(twoWalks.NeighbourList, oneWalk.NeighbourList);
+
+  Segmenter released = listed;
+  ReleaseStorage(released.BoundaryPixels);
+  ReleaseStorage(released.BoundaryPixelStart);
+  RenderOptions options;
+  options.SelectedContour = ContourStyle::Red, options.RejectedContour = ContourStyle::Blue;
+  options.Threads = 1;
+  const std::vector<std::uint8_t> withList = Rendered(listed, &options);
+  options.Threads = 3;
+  EXPECT_EQ(Rendered(released, &options), withList);
 }
 
 }  // namespace

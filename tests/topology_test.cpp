@@ -240,7 +240,9 @@ TEST(TopologyTest, NeighbourTableEqualsThePlainWalkOfEveryContour) {
   const struct {
     const char* Name;
     void (*Build)(Segmenter&);
-  } builders[] = {{"one walk", BuildNeighbourTable}, {"two walks", BuildNeighbourTableInTwoWalks}};
+  } builders[] = {{"one walk", BuildNeighbourTable},
+                  {"two walks", [](Segmenter& s) { BuildNeighbourTableInTwoWalks(s); }},
+                  {"two walks on three threads", [](Segmenter& s) { BuildNeighbourTableInTwoWalks(s, 3); }}};
   for (const auto& [name, build] : builders)
     for (Segmenter s : traced) {
       const std::string what = std::string(name) + ", " + std::to_string(s.Width) + "x" + std::to_string(s.Height);

@@ -33,6 +33,7 @@ struct AnalysisCase {
   // Two trackbar drag previews, at these fractions, before the analysis: the previews draw
   // and put back their contours band by band.
   std::optional<std::array<float, 2>> DragFirst = std::nullopt;
+  AnalysisPurpose Purpose = AnalysisPurpose::Interactive;
 };
 
 // What the outputs of an analysis are made of.
@@ -79,7 +80,7 @@ AnalysisResult AnalysePhoto(const AnalysisCase& c) {
       drag.ThresholdFraction = fraction;
       RunSegmentation(doc, drag, AnalysisPurpose::DragPreview);
     }
-  RunSegmentation(doc, options, AnalysisPurpose::Interactive);
+  RunSegmentation(doc, options, c.Purpose);
   if (c.Join) Connect(doc.Seg, *c.Join, options);
   const Segmenter& s = doc.Seg;
   AnalysisResult r;
@@ -159,6 +160,34 @@ TEST(TwoAnalysesAtOnce, BandedDragsAndAnalysesEqualTheSameRunAlone) {
   second.Threads = 4;
   second.DragFirst = std::array<float, 2>{0.5f, 0.3f};
   ExpectEachAsAlone({first, second}, 6);
+}
+
+// Uniform noise of 1024 x 1024 pixels: about 130,000 segments at 0.5, enough for an analysis
+// for outputs to make its label map, outlines and neighbour table in bands of segments and
+// of rows.
+std::string NoisePicture(const char* name, std::uint32_t seed) {
+  constexpr std::uint32_t w = 1024, h = 1024;
+  std::vector<std::uint8_t> rows(std::size_t{3} * w * h);
+  for (std::uint8_t& byte : rows) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = std::uint8_t(seed >> 24);
+  }
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  return WriteBmp24(path, rows.data(), w, h) ? path : std::string();
+}
+
+TEST(TwoAnalysesAtOnce, BandedAnalysesForOutputsEqualTheSameRunAlone) {
+  static const std::string first = NoisePicture("tilvax-concurrency-noise-1.bmp", 1);
+  static const std::string second = NoisePicture("tilvax-concurrency-noise-2.bmp", 2);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  AnalysisCase a{first.c_str(), MethodThreshold, 0.5f, 0.0f, DistanceRgb, 1};
+  a.Threads = 3;
+  a.Purpose = AnalysisPurpose::OutputsOnly;
+  AnalysisCase b{second.c_str(), MethodThreshold, 0.4f, 0.0f, DistanceRgb, 1};
+  b.Threads = 4;
+  b.Purpose = AnalysisPurpose::OutputsOnly;
+  ExpectEachAsAlone({a, b}, 3);
 }
 
 }  // namespace
