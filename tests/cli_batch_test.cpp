@@ -246,17 +246,25 @@ class CliBatchStopped : public testing::TestWithParam<StopCase> {};
 
 TEST_P(CliBatchStopped, ResumeEndsWithTheTablesOfAnUninterruptedRun) {
   const StopCase c = GetParam();
-  const std::string dir = Fresh("batch_stopped_" + std::to_string(c.Signal));
-  ChildCli child({"batch", ImageFolder(), "--out", dir, "--jobs", "1", "--fraction", "0.4", "--select", "area:over:40",
-                  "--svg", "{name}.svg", "--render", "renders/{stem}.{index}.png", "--blur", "1"},
-                 {});
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (RowsIn(dir + "/summary.csv") < 2 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  kill(child.Pid(), c.Signal);
-  const ChildRun stopped = child.Wait();
+  const std::string dir = TempPath("batch_stopped_" + std::to_string(c.Signal));
+  // The signal goes once two images are done. The images take a few milliseconds each, so on
+  // a busy machine the run may finish all twelve before the signal arrives: then it runs again.
+  ChildRun stopped;
+  std::size_t done = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Fresh("batch_stopped_" + std::to_string(c.Signal));
+    ChildCli child({"batch", ImageFolder(), "--out", dir, "--jobs", "1", "--fraction", "0.4", "--select",
+                    "area:over:40", "--svg", "{name}.svg", "--render", "renders/{stem}.{index}.png", "--blur", "1"},
+                   {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (RowsIn(dir + "/summary.csv") < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(child.Pid(), c.Signal);
+    stopped = child.Wait();
+    done = RowsIn(dir + "/summary.csv");
+    if (done < 12) break;
+  }
   EXPECT_EQ(stopped.Status, c.Status) << stopped.Err;
-  const std::size_t done = RowsIn(dir + "/summary.csv");
   ASSERT_GE(done, 2u);
   ASSERT_LT(done, 12u) << "the run ended before it could be stopped";
   // Every image the summary lists has all its rows.

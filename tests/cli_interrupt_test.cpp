@@ -53,12 +53,14 @@ const std::string& LargeImage() {
 bool StopWhileWriting(const ChildCli& child, const std::string& folder) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < until) {
+    int raw = 0;
     if (HoldsATemporary(folder)) {
       kill(child.Pid(), SIGSTOP);
+      // Held only once it has stopped: until then it may still finish the write.
+      if (waitpid(child.Pid(), &raw, WUNTRACED) != child.Pid() || !WIFSTOPPED(raw)) return false;
       if (HoldsATemporary(folder)) return true;
       kill(child.Pid(), SIGCONT);
     }
-    int raw = 0;
     if (waitpid(child.Pid(), &raw, WNOHANG) == child.Pid()) return false;  // it finished
   }
   return false;
