@@ -4,10 +4,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,15 @@ class ChildCli {
     limit(RLIMIT_AS, limits.AddressSpace);
     limit(RLIMIT_STACK, limits.Stack);
     limit(RLIMIT_CPU, limits.CpuSeconds);
+    // The signals the tests send act as on a terminal, even when this process was started in
+    // the background, which ignores SIGINT, or with them blocked: both pass through exec.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal, SIG_DFL);
+      sigaddset(&stops, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0) _exit(127);
