@@ -291,7 +291,12 @@ TEST_P(CliBatchStopped, ResumeEndsWithTheTablesOfAnUninterruptedRun) {
   EXPECT_NE(resumed.Err.find(std::to_string(ok) + " kept from before"), std::string::npos) << resumed.Err;
   EXPECT_EQ(Features(dir), Features(whole));
   EXPECT_EQ(SummaryWithoutSeconds(dir), SummaryWithoutSeconds(whole));
-  EXPECT_EQ(OutputFiles(dir), OutputFiles(whole));
+  // A run killed while writing cannot remove its temporary file, which stays beside the
+  // outputs as a hidden .tvx name; every other signal leaves none.
+  std::map<std::string, std::string> outputs = OutputFiles(dir);
+  if (c.Signal == SIGKILL)
+    std::erase_if(outputs, [](const auto& file) { return fs::path(file.first).filename().string().starts_with(".tvx"); });
+  EXPECT_EQ(outputs, OutputFiles(whole));
 
   // A second resume finds everything done but the two bad files, and changes no ok row.
   const std::string before = ReadWholeFile(dir + "/summary.csv");
