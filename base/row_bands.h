@@ -22,14 +22,15 @@ inline std::uint32_t MinBandRows(std::uint32_t width) {
 // contours take a fraction of a millisecond, well above what handing a band over costs.
 constexpr std::uint32_t MinSegmentsPerBand = 1024;
 
-// Splits rows [0, rows) into at most `threads` contiguous bands of at least `minRows` rows
-// and runs fn(begin, end) on each, the first band on the calling thread. The bands must
-// write disjoint memory; then the result is the same for every thread count.
 // How many bands ForEachRowBand makes of `rows`.
 inline std::uint32_t RowBandCount(std::uint32_t rows, int threads, std::uint32_t minRows) {
   const std::uint32_t most = std::max<std::uint32_t>(1, rows / std::max<std::uint32_t>(1, minRows));
   return std::min<std::uint32_t>(std::uint32_t(std::max(threads, 1)), most);
 }
+
+// Splits rows [0, rows) into at most `threads` contiguous bands of at least `minRows` rows
+// and runs fn(begin, end) on each, the first band on the calling thread. The bands must
+// write disjoint memory; then the result is the same for every thread count.
 
 template <class Fn>
 void ForEachRowBand(std::uint32_t rows, int threads, std::uint32_t minRows, Fn&& fn) {

@@ -51,18 +51,13 @@ bool ContourColour(ContourStyle style, DisplayColour& colour) {
 // from the outer contours, which give the same list.
 bool BoundaryListReleased(const Segmenter& s) { return s.BoundaryPixelStart.empty(); }
 
-// Calls fn(pixel) for segment i's boundary pixels made from its outer contour; nothing when
-// the outer contours do not cover the segment.
-template <class Fn>
-void ForEachBoundaryPixelOfContour(const Segmenter& s, std::uint32_t i, Fn&& fn) {
-  const std::vector<std::uint32_t>& start = s.OuterContourStart;
-  if (std::size_t(i) + 1 >= start.size() || start[i] > start[i + 1] || start[i + 1] > s.OuterContourVertices.size())
-    return;
-  ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + start[i], start[i + 1] - start[i], fn);
-}
-
 bool CountsAsSelected(const Segmenter& s, std::uint32_t i, const PassStyles& styles) {
   return styles.AllSelected || (i < s.Selected.size() && s.Selected[i] != 0);
+}
+
+// The outline segment i is drawn with in this pass.
+ContourStyle OutlineOf(const Segmenter& s, std::uint32_t i, const PassStyles& styles) {
+  return CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour;
 }
 
 // A mean colour channel truncated toward zero; NaN or out-of-range means cannot occur for a
@@ -148,12 +143,16 @@ bool InsidesAreTheImage(const Segmenter& s, const PassStyles& styles) {
   return InsidesInOwnColours(styles) && tiled;
 }
 
-void CopyImageRows(Segmenter& s, int threads = 1) {
+// The image's rows [first, end) into the display.
+void CopyImageRowRange(Segmenter& s, std::uint32_t first, std::uint32_t end) {
   const std::size_t rowBytes = 3 * std::size_t(s.Width);
-  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t y = first; y < end; ++y)
-      std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
-  });
+  for (std::uint32_t y = first; y < end; ++y)
+    std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+}
+
+void CopyImageRows(Segmenter& s, int threads = 1) {
+  ForEachRowBand(s.Height, threads, MinBandRows(s.Width),
+                 [&](std::uint32_t first, std::uint32_t end) { CopyImageRowRange(s, first, end); });
 }
 
 void PaintInsides(Segmenter& s, const PassStyles& styles, int threads) {
@@ -171,7 +170,7 @@ void PaintInsides(Segmenter& s, const PassStyles& styles, int threads) {
 // After all insides, so the outline always shows over the fill.
 void PaintContours(Segmenter& s, const PassStyles& styles) {
   for (std::uint32_t i = 0; i < s.SegmentCount; ++i)
-    PaintContour(s, i, CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour);
+    PaintContour(s, i, OutlineOf(s, i, styles));
 }
 
 // The listed pixels list[begin, stop) of rows [lo, hi) in one colour, each appended to
@@ -198,7 +197,7 @@ void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t f
   const std::size_t listSize = s.BoundaryPixels.size();
   for (std::uint32_t i = 0; i < s.SegmentCount && std::size_t(i) + 1 < s.BoundaryPixelStart.size(); ++i) {
     DisplayColour colour;
-    if (!ContourColour(CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour, colour))
+    if (!ContourColour(OutlineOf(s, i, styles), colour))
       continue;
     const std::size_t stop = std::min<std::size_t>(s.BoundaryPixelStart[i + 1], listSize);
     if (allRows)
@@ -211,10 +210,8 @@ void PaintContoursInRows(Segmenter& s, const PassStyles& styles, std::uint32_t f
 // Copy and outlines band by band: each pixel is written by the band of its row only, in the
 // order one thread would write it, so the bytes are those of PaintInsides + PaintContours.
 void PaintImageAndContoursInBands(Segmenter& s, const PassStyles& styles, int threads) {
-  const std::size_t rowBytes = 3 * std::size_t(s.Width);
   ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t y = first; y < end; ++y)
-      std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+    CopyImageRowRange(s, first, end);
     PaintContoursInRows(s, styles, first, end);
   });
 }
@@ -267,10 +264,8 @@ void RestorePreviewPixels(Segmenter& s, const std::vector<std::uint32_t>* listed
 // ends as PaintInsides + PaintContours leave it. Each band lists the contour pixels it paints
 // for the next preview, in the list its band had last time.
 void PaintPreviewInBands(Segmenter& s, const PassStyles& styles, int threads, bool restore) {
-  const std::size_t rowBytes = 3 * std::size_t(s.Width);
   const std::uint32_t minRows = MinBandRows(s.Width);
-  const std::uint32_t most = std::max<std::uint32_t>(1, s.Height / minRows);
-  const std::uint32_t bands = std::min<std::uint32_t>(std::uint32_t(std::max(threads, 1)), most);
+  const std::uint32_t bands = RowBandCount(s.Height, threads, minRows);
   std::vector<std::uint32_t> edges(bands + 1);
   for (std::uint32_t b = 0; b <= bands; ++b) edges[b] = std::uint32_t(std::uint64_t{s.Height} * b / bands);
   Segmenter::DrawnPreview& preview = s.Preview;
@@ -286,8 +281,7 @@ void PaintPreviewInBands(Segmenter& s, const PassStyles& styles, int threads, bo
     if (restore && sameBands) {
       RestorePreviewPixels(s, &painted, first, end);
     } else if (!restore) {
-      for (std::uint32_t y = first; y < end; ++y)
-        std::memcpy(s.DisplayBuffer + PixelOffset(s, s.Width * y), s.PackedImage.data() + rowBytes * y, rowBytes);
+      CopyImageRowRange(s, first, end);
     }
     painted.clear();
     PaintContoursInRows(s, styles, first, end, &painted);
@@ -324,9 +318,9 @@ void ForgetPreviewStorage(Segmenter& s) {
 void PaintContourFromOuterContour(Segmenter& s, std::uint32_t segment, DisplayColour colour, bool dashed) {
   std::size_t position = 0;
   if (dashed)
-    for (std::uint32_t i = 0; i < segment; ++i) ForEachBoundaryPixelOfContour(s, i, [&](std::uint32_t) { ++position; });
+    for (std::uint32_t i = 0; i < segment; ++i) ForEachSegmentBoundaryPixel(s, i, [&](std::uint32_t) { ++position; });
   const PixelSink sink(s);
-  ForEachBoundaryPixelOfContour(s, segment, [&](std::uint32_t p) {
+  ForEachSegmentBoundaryPixel(s, segment, [&](std::uint32_t p) {
     if (!dashed || position % 2 == 1) sink.Write(p, colour);
     ++position;
   });
@@ -339,7 +333,7 @@ void PaintContoursFromOuterContours(Segmenter& s, const PassStyles& styles, int 
   ForEachRowBand(s.SegmentCount, threads, MinSegmentsPerBand, [&](std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t i = first; i < end; ++i) {
       DisplayColour colour;
-      if (ContourColour(CountsAsSelected(s, i, styles) ? styles.SelectedContour : styles.RejectedContour, colour))
+      if (ContourColour(OutlineOf(s, i, styles), colour))
         PaintContourFromOuterContour(s, i, colour, false);
     }
   });

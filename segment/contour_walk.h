@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "model/segmenter.h"
 #include "segment/trace_tables.h"
 
 struct Arrival {
@@ -59,4 +61,14 @@ void ForEachBoundaryPixel(std::uint32_t width, const std::uint32_t* vertices, st
     if (arrival.Inside != last) fn(std::uint32_t(arrival.Inside));
     last = arrival.Inside;
   });
+}
+
+// ForEachBoundaryPixel for segment i's outer contour; nothing when the outer contours do not
+// cover the segment.
+template <class Fn>
+void ForEachSegmentBoundaryPixel(const Segmenter& s, std::uint32_t i, Fn&& fn) {
+  const std::vector<std::uint32_t>& start = s.OuterContourStart;
+  if (std::size_t(i) + 1 >= start.size() || start[i] > start[i + 1] || start[i + 1] > s.OuterContourVertices.size())
+    return;
+  ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + start[i], start[i + 1] - start[i], fn);
 }

@@ -142,11 +142,8 @@ void LabelsFromContours(Segmenter& s, int threads) {
   };
   // A pixel lies inside one segment's outer contour only: bands of segments mark apart.
   ForEachRowBand(s.SegmentCount, threads, MinSegmentsPerBand, [&](std::uint32_t firstSegment, std::uint32_t endSegment) {
-    for (std::uint32_t seg = firstSegment; seg < endSegment; ++seg) {
-      const std::uint32_t first = s.OuterContourStart[seg], end = s.OuterContourStart[seg + 1];
-      ForEachBoundaryPixel(s.Width, s.OuterContourVertices.data() + first, end - first,
-                           [&](std::uint32_t p) { mark(p, seg); });
-    }
+    for (std::uint32_t seg = firstSegment; seg < endSegment; ++seg)
+      ForEachSegmentBoundaryPixel(s, seg, [&](std::uint32_t p) { mark(p, seg); });
   });
   // Two holes of a segment may share the pixels between them, so these are marked in turn.
   for (std::uint32_t c = 1; c < s.InnerContourCount; ++c) {
