@@ -7,6 +7,7 @@
 
 #include "analysis/features.h"
 #include "analysis/pixel_runs.h"
+#include "analysis/rounded_sum.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelR
     // Each sum on its own: while it and the sizes of the row's terms stay within 2^53 in all,
     // every partial sum of the row is an integer within 2^53, so adding the terms one by one
     // in double would be exact, and the row's exact sum added at once gives the very same
-    // double. Otherwise that sum takes the row's terms pixel by pixel, rounding as the plain
-    // way does (a segment too wide for it can come back within the limit later).
+    // double. Otherwise that sum takes the row's terms in turn, rounding as the plain way does
+    // (a segment too wide for it can come back within the limit later).
     const auto addExactly = [](double& sum, std::int64_t rowSum, std::int64_t rowBound) {
       if (!(std::fabs(sum) <= double(ExactLimit - rowBound))) return false;
       sum = double(std::int64_t(sum) + rowSum);
@@ -132,15 +133,19 @@ ThirdMomentSums SumThirdMomentsByRuns(const Segmenter& s, std::span<const PixelR
     const bool xxy = addExactly(m.Xxy, t.S1 * dy * dy, t.A1 * ady * ady);
     const bool xxx = addExactly(m.Xxx, dy < 0 ? -cube : cube, cube);
     if (yyy && xyy && xxy && xxx) continue;
-    const double dy3 = dyDouble * dyDouble * dyDouble;
-    for (std::size_t k = i; k < j; ++k)
-      for (std::uint32_t x = runs[k].X0; x < runs[k].X0 + runs[k].Length; ++x) {
-        const double dx = TruncateOffset(double(x) - mean);
-        if (!yyy) m.Yyy += dx * dx * dx;
-        if (!xyy) m.Xyy += dx * dx * dyDouble;
-        if (!xxy) m.Xxy += dx * dyDouble * dyDouble;
-        if (!xxx) m.Xxx += dy3;
+    // factor * dx^power over the row's pixels in pixel order, each run's offsets left of the
+    // mean and from it on apart, so that the terms of each stretch have one sign.
+    const auto addInTurn = [&](double& sum, std::int64_t factor, int power) {
+      for (std::size_t k = i; k < j; ++k) {
+        const std::int64_t x0 = runs[k].X0, x1 = x0 + runs[k].Length - 1;
+        sum = AddTermsInTurn(sum, factor, power, x0 - floorMean, std::min(x1, ceilMean - 1) - floorMean);
+        sum = AddTermsInTurn(sum, factor, power, std::max(x0, ceilMean) - ceilMean, x1 - ceilMean);
       }
+    };
+    if (!yyy) addInTurn(m.Yyy, 1, 3);
+    if (!xyy) addInTurn(m.Xyy, dy, 2);
+    if (!xxy) addInTurn(m.Xxy, dy * dy, 1);
+    if (!xxx) addInTurn(m.Xxx, dy * dy * dy, 0);
   }
   return m;
 }

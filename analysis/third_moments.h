@@ -2,7 +2,8 @@
 // zero, two ways: pixel by pixel in pixel order in double, and a row's runs at a time in exact
 // integer arithmetic. Both give the same doubles: while every partial sum stays within 2^53
 // the double sums are exact, and for a row in which a sum could leave it the run way adds
-// that sum's terms pixel by pixel from where it stands, so the roundings are the very same.
+// that sum's terms in turn from where it stands (AddTermsInTurn), rounding as each pixel's
+// addition would, so the roundings are the very same.
 #pragma once
 
 #include <cstdint>
