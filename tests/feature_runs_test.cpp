@@ -383,17 +383,24 @@ TEST(FeatureRuns, WorkItemsCoverEverySegmentOnceAndPiecesHaveTheSegmentsRuns) {
                     split.Starts.back() - split.Starts.front());
         }
       }
-      // The pieces come first, in the order of the splits, then the bands.
+      // The pieces come first, split by split in order, then the bands.
       ASSERT_GE(work.Items.size(), pieceItems);
+      SegmentWork::Item last{};
       for (std::size_t i = 0; i < work.Items.size(); ++i) {
         const SegmentWork::Item& item = work.Items[i];
         ASSERT_EQ(item.Split == SegmentWork::NoSplit, i >= pieceItems) << "item " << i;
         if (i >= pieceItems) {
           ASSERT_LT(item.First, item.End) << "item " << i;
           for (std::uint32_t seg = item.First; seg < item.End; ++seg) ++seen[seg];
-        } else if (i > 0 && work.Items[i - 1].Split == item.Split) {
-          ASSERT_EQ(item.Piece, work.Items[i - 1].Piece + 1);
+          continue;
         }
+        const bool next = i > 0 && item.Split == last.Split;
+        ASSERT_EQ(item.Split, next ? last.Split : (i > 0 ? last.Split + 1 : 0)) << "item " << i;
+        ASSERT_EQ(item.Piece, next ? last.Piece + 1 : 0) << "item " << i;
+        ASSERT_LT(item.Piece, work.Splits[item.Split].Pieces()) << "item " << i;
+        ASSERT_EQ(item.First, work.Splits[item.Split].Starts[item.Piece]) << "item " << i;
+        ASSERT_EQ(item.End, work.Splits[item.Split].Starts[item.Piece + 1]) << "item " << i;
+        last = item;
       }
       for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) ASSERT_EQ(seen[seg], 1) << "segment " << seg;
       EXPECT_GE(mostPieces, 3u) << "no segment big enough to be split";
