@@ -19,10 +19,10 @@
 #include "base/row_bands.h"
 #include "model/segmenter.h"
 
-// The fewest pixels worth a thread of a per-segment pass (as for the bands of a per-pixel
-// pass, MinBandRows), and the fewest worth an item: handing one out costs a few atomic
-// operations, an item of 2^16 pixels some hundred microseconds.
-inline constexpr std::uint32_t MinThreadPixels = 1u << 18;
+// The fewest pixels worth a thread, and the fewest worth an item. Waking a pool thread costs
+// some ten microseconds, measuring 2^17 pixels some hundreds (at 960 x 540 three threads
+// took the features from 1.9 to 1.2 ms); handing an item out costs one atomic operation.
+inline constexpr std::uint32_t MinThreadPixels = 1u << 17;
 inline constexpr std::uint32_t MinWorkItemPixels = 1u << 16;
 // Items per thread: enough that the last items to be handed out are short.
 inline constexpr std::uint32_t WorkItemsPerThread = 8;
