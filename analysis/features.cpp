@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/piece_runs.h"
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
-#include "analysis/segment_bands.h"
 #include "analysis/segment_shape.h"
+#include "analysis/segment_work.h"
 #include "analysis/third_moments.h"
-#include "base/release_storage.h"
 #include "model/settings.h"
 
 namespace {
@@ -83,31 +83,55 @@ void FinishThirdMoments(Segmenter& s, std::uint32_t seg, const ThirdMomentSums& 
   f[FeatureMomentYYY] = area > 1 ? static_cast<float>(m.Yyy / divisor) : 0.0f;
 }
 
+// The rest of the record of a segment measured by its runs, whose pixel sums are `t`.
+void FinishByRuns(Segmenter& s, std::uint32_t seg, const std::vector<PixelRun>& runs, const PixelSums& t,
+                  PixelPasses passes, bool shapes) {
+  float* f = s.Features[seg].data();
+  FinishMoments(s, seg, t);
+  FinishThirdMoments(s, seg, SumThirdMomentsByRuns(s, runs, f[FeatureColumnMean], f[FeatureRowMean]));
+  if (shapes) ComputeSegmentShape(s, seg, f, passes, &runs);
+}
+
+// Segments [first, end) one by one, each over its own pixel list (increasing pixel order):
+// every pass touches one record and one segment's runs while they are in cache. The shape
+// factors read only the segment's own features 0-5, so they follow at once.
+void MeasureSegmentBand(Segmenter& s, std::uint32_t first, std::uint32_t end, PixelPasses passes, bool shapes) {
+  std::vector<PixelRun> runs;
+  for (std::uint32_t seg = first; seg < end; ++seg) {
+    if (passes == PixelPasses::Fastest && HasLongRuns(s, seg)) {
+      CollectPixelRuns(s, seg, runs);
+      FinishByRuns(s, seg, runs, SumPixelRuns(s, runs), passes, shapes);
+      continue;
+    }
+    float* f = s.Features[seg].data();
+    FinishMoments(s, seg, SumPixelByPixel(s, seg));
+    FinishThirdMoments(s, seg, SumThirdMomentsByPixel(s, seg, f[FeatureColumnMean], f[FeatureRowMean]));
+    if (shapes) ComputeSegmentShape(s, seg, f, passes, nullptr);
+  }
+}
+
 // The features of every segment, and with `shapes` its shape factors from the same runs.
 void MeasureEverySegment(Segmenter& s, const AnalysisOptions& options, PixelPasses passes, bool shapes) {
   ExpectLabels(s);
   assert(s.SegmentArea.size() == s.SegmentCount && s.SegmentPixelStart.size() == s.SegmentCount + 1);
   s.Features.assign(s.SegmentCount, SegmentFeatures{});
-  // Segment by segment over its own pixel list (increasing pixel order): every pass touches
-  // one record and one segment's runs while they are in cache. Each segment only writes its
-  // own record, so bands of segments may run side by side. The shape factors read only the
-  // segment's own features 0-5, so they follow at once.
-  ForEachSegmentBand(s, s.SegmentCount, options.Threads, [&](std::uint32_t first, std::uint32_t end) {
-    std::vector<PixelRun> runs;
-    for (std::uint32_t seg = first; seg < end; ++seg) {
-      float* f = s.Features[seg].data();
-      const bool byRuns = passes == PixelPasses::Fastest && HasLongRuns(s, seg);
-      if (byRuns) {
-        CollectPixelRuns(s, seg, runs);
-        FinishMoments(s, seg, SumPixelRuns(s, runs));
-        FinishThirdMoments(s, seg, SumThirdMomentsByRuns(s, runs, f[FeatureColumnMean], f[FeatureRowMean]));
-      } else {
-        FinishMoments(s, seg, SumPixelByPixel(s, seg));
-        FinishThirdMoments(s, seg, SumThirdMomentsByPixel(s, seg, f[FeatureColumnMean], f[FeatureRowMean]));
-      }
-      if (shapes) ComputeSegmentShape(s, seg, f, passes, byRuns ? &runs : nullptr);
-    }
+  // Each record is written by one band, or by the finish of a split segment's pieces, so the
+  // work items may run side by side. A split segment's third moments and shape are found on
+  // its whole run list, as on one thread.
+  const SegmentWork work = PlanSegmentWork(s, s.SegmentCount, options.Threads, [&](std::uint32_t seg) {
+    return passes == PixelPasses::Fastest && HasLongRuns(s, seg);
   });
+  std::vector<PieceRuns> parts;
+  parts.reserve(work.Splits.size());
+  for (const SegmentWork::Split& split : work.Splits) parts.emplace_back(split.Pieces());
+  RunSegmentWork(
+      work, [&](std::uint32_t first, std::uint32_t end) { MeasureSegmentBand(s, first, end, passes, shapes); },
+      [&](std::uint32_t j, std::uint32_t k, std::uint32_t first, std::uint32_t end) {
+        parts[j].Measure(s, k, first, end);
+      },
+      [&](std::uint32_t j) {
+        FinishByRuns(s, work.Splits[j].Segment, parts[j].TakeRuns(), parts[j].Total(), passes, shapes);
+      });
   // Binarize segments sit side by side without a meaningful enclosure, so their depth stays 0;
   // segments grown or joined from them are no longer the method's own.
   if (options.SegmentMethod != MethodBinarize || options.TraceLabels) ComputeDepth(s);

@@ -62,13 +62,13 @@ inline std::uint32_t RunLength(const std::uint32_t* pixels, std::uint32_t limit)
   return inside;
 }
 
-// Calls run(y, x0, length, p0) for every run of segment seg, in pixel order; p0 is the run's
-// first pixel, at column x0 of row y.
+// Calls run(y, x0, length, p0) for every run of the pixel list SegmentPixels[i .. end), in
+// pixel order; p0 is the run's first pixel, at column x0 of row y. The list must rise
+// strictly, as each segment's does. A range cut at the start of a row (RowStartIndex) has
+// the very runs of that stretch of the whole list.
 template <class Run>
-void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
+void ForEachPixelRunIn(const Segmenter& s, std::uint32_t i, std::uint32_t end, Run&& run) {
   const std::uint32_t* pixels = s.SegmentPixels.data();
-  std::uint32_t i = s.SegmentPixelStart[seg];
-  const std::uint32_t end = s.SegmentPixelStart[seg + 1];
   if (i == end) return;
   PixelRowTracker rows(s.Width, pixels[i]);
   // The ends of long runs are probed far ahead of what has been read; asking for the list's
@@ -85,15 +85,35 @@ void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
   }
 }
 
+// Calls run(y, x0, length, p0) for every run of segment seg, in pixel order.
+template <class Run>
+void ForEachPixelRun(const Segmenter& s, std::uint32_t seg, Run&& run) {
+  ForEachPixelRunIn(s, s.SegmentPixelStart[seg], s.SegmentPixelStart[seg + 1], run);
+}
+
+// The first index of SegmentPixels[begin .. i] whose pixel lies on the row of pixel i (the
+// list rising strictly from begin): where that row of the list starts.
+inline std::uint32_t RowStartIndex(const Segmenter& s, std::uint32_t begin, std::uint32_t i) {
+  const std::uint32_t* pixels = s.SegmentPixels.data();
+  const std::uint32_t rowStart = pixels[i] / s.Width * s.Width;
+  return std::uint32_t(std::lower_bound(pixels + begin, pixels + i, rowStart) - pixels);
+}
+
 struct PixelRun {
   std::uint32_t Y, X0, Length, P0;
+  bool operator==(const PixelRun&) const = default;
 };
+
+// Appends the runs of SegmentPixels[begin .. end) to `runs`, in pixel order.
+inline void AppendPixelRuns(const Segmenter& s, std::uint32_t begin, std::uint32_t end, std::vector<PixelRun>& runs) {
+  ForEachPixelRunIn(s, begin, end, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t p0) {
+    runs.push_back({y, x0, length, p0});
+  });
+}
 
 // The runs of segment seg in pixel order, in place of what `runs` held: the passes that
 // read a segment's runs more than once find them once.
 inline void CollectPixelRuns(const Segmenter& s, std::uint32_t seg, std::vector<PixelRun>& runs) {
   runs.clear();
-  ForEachPixelRun(s, seg, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t length, std::uint32_t p0) {
-    runs.push_back({y, x0, length, p0});
-  });
+  AppendPixelRuns(s, s.SegmentPixelStart[seg], s.SegmentPixelStart[seg + 1], runs);
 }

@@ -18,6 +18,12 @@ struct PixelSums {
   std::uint64_t X = 0, Y = 0, XX = 0, YY = 0, XY = 0;
   std::uint64_t B = 0, G = 0, R = 0, BB = 0, GG = 0, RR = 0;
   bool operator==(const PixelSums&) const = default;
+  // The sums of two parts of a segment add to the sums of both, exactly.
+  PixelSums& operator+=(const PixelSums& o) {
+    X += o.X, Y += o.Y, XX += o.XX, YY += o.YY, XY += o.XY;
+    B += o.B, G += o.G, R += o.R, BB += o.BB, GG += o.GG, RR += o.RR;
+    return *this;
+  }
 };
 
 PixelSums SumPixelByPixel(const Segmenter& s, std::uint32_t seg);

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "analysis/features.h"
+#include "analysis/piece_runs.h"
 #include "analysis/pixel_runs.h"
 #include "analysis/pixel_sums.h"
+#include "analysis/segment_work.h"
 #include "analysis/shape_counts.h"
 #include "analysis/third_moments.h"
 #include "document/tilvax_doc.h"
@@ -320,6 +322,123 @@ TEST(FeatureRuns, BandsOfSegmentsOnFourThreadsGiveTheOneThreadFeatures) {
     ASSERT_EQ(fused.Features.size(), one.Features.size()) << threads << " threads";
     EXPECT_EQ(std::memcmp(one.Features.data(), fused.Features.data(), one.Features.size() * sizeof(SegmentFeatures)), 0)
         << threads << " threads";
+  }
+}
+
+// Pictures for the work split across threads, each of enough pixels for four threads: blobs
+// over a background that holds most of the image (split into many pieces, its rows holding
+// several runs), rows wider than a piece (the cuts fall on one row and must move to its start),
+// and a tall one. The sprinkled noise makes many small and ragged segments.
+struct SplitPicture {
+  std::uint32_t W, H, Classes;
+  unsigned Seed;
+};
+constexpr SplitPicture SplitPictures[] = {{1280, 900, 2, 21}, {70001, 16, 2, 22}, {560, 2000, 3, 23}};
+
+Segmenter TracedSplitPicture(const SplitPicture& p) {
+  Segmenter s = ClassImage(p.W, p.H, BlobClasses(p.W, p.H, p.Classes, p.Seed));
+  RandomColours(s, p.Seed);
+  TraceSegmentation(s, CurrentAnalysisOptions());
+  return s;
+}
+
+std::uint32_t RowOf(const Segmenter& s, std::uint32_t i) { return s.SegmentPixels[i] / s.Width; }
+
+TEST(FeatureRuns, WorkItemsCoverEverySegmentOnceAndPiecesHaveTheSegmentsRuns) {
+  for (const SplitPicture& picture : SplitPictures) {
+    const Segmenter s = TracedSplitPicture(picture);
+    const auto splittable = [&](std::uint32_t seg) { return HasLongRuns(s, seg); };
+    for (const int threads : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << picture.W << " x " << picture.H << " on " << threads << " threads");
+      const SegmentWork work = PlanSegmentWork(s, s.SegmentCount, threads, splittable);
+      ASSERT_EQ(work.Threads, std::uint32_t(threads));
+      std::vector<int> seen(s.SegmentCount, 0);
+      std::uint32_t mostPieces = 0;
+      std::size_t pieceItems = 0;
+      for (std::uint32_t j = 0; j < work.Splits.size(); ++j) {
+        const SegmentWork::Split& split = work.Splits[j];
+        const std::uint32_t seg = split.Segment;
+        ++seen[seg];
+        mostPieces = std::max(mostPieces, split.Pieces());
+        pieceItems += split.Pieces();
+        ASSERT_TRUE(splittable(seg));
+        ASSERT_EQ(split.Starts.front(), s.SegmentPixelStart[seg]);
+        ASSERT_EQ(split.Starts.back(), s.SegmentPixelStart[seg + 1]);
+        // The pieces measured last to first, as threads may take them.
+        PieceRuns parts(split.Pieces());
+        for (std::uint32_t k = split.Pieces(); k-- > 0;) {
+          const std::uint32_t first = split.Starts[k], end = split.Starts[k + 1];
+          ASSERT_LT(first, end) << "segment " << seg << " piece " << k;
+          if (k > 0) {
+            ASSERT_LT(RowOf(s, first - 1), RowOf(s, first)) << "segment " << seg << " piece " << k;
+          }
+          parts.Measure(s, k, first, end);
+        }
+        std::vector<PixelRun> whole;
+        CollectPixelRuns(s, seg, whole);
+        ASSERT_EQ(parts.TakeRuns(), whole) << "segment " << seg;
+        ASSERT_EQ(parts.Total(), SumPixelByPixel(s, seg)) << "segment " << seg;
+        if (j > 0) {
+          ASSERT_GE(work.Splits[j - 1].Starts.back() - work.Splits[j - 1].Starts.front(),
+                    split.Starts.back() - split.Starts.front());
+        }
+      }
+      // The pieces come first, split by split in order, then the bands.
+      ASSERT_GE(work.Items.size(), pieceItems);
+      SegmentWork::Item last{};
+      for (std::size_t i = 0; i < work.Items.size(); ++i) {
+        const SegmentWork::Item& item = work.Items[i];
+        ASSERT_EQ(item.Split == SegmentWork::NoSplit, i >= pieceItems) << "item " << i;
+        if (i >= pieceItems) {
+          ASSERT_LT(item.First, item.End) << "item " << i;
+          for (std::uint32_t seg = item.First; seg < item.End; ++seg) ++seen[seg];
+          continue;
+        }
+        const bool next = i > 0 && item.Split == last.Split;
+        ASSERT_EQ(item.Split, next ? last.Split : (i > 0 ? last.Split + 1 : 0)) << "item " << i;
+        ASSERT_EQ(item.Piece, next ? last.Piece + 1 : 0) << "item " << i;
+        ASSERT_LT(item.Piece, work.Splits[item.Split].Pieces()) << "item " << i;
+        ASSERT_EQ(item.First, work.Splits[item.Split].Starts[item.Piece]) << "item " << i;
+        ASSERT_EQ(item.End, work.Splits[item.Split].Starts[item.Piece + 1]) << "item " << i;
+        last = item;
+      }
+      for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg) ASSERT_EQ(seen[seg], 1) << "segment " << seg;
+      EXPECT_GE(mostPieces, 3u) << "no segment big enough to be split";
+    }
+  }
+}
+
+TEST(FeatureRuns, WorkSplitAcrossThreadsGivesTheOneThreadAndPixelByPixelFeatures) {
+  const auto sameRecords = [](const Segmenter& a, const Segmenter& b) {
+    return a.Features.size() == b.Features.size() &&
+           std::memcmp(a.Features.data(), b.Features.data(), a.Features.size() * sizeof(SegmentFeatures)) == 0;
+  };
+  for (const SplitPicture& picture : SplitPictures) {
+    const Segmenter traced = TracedSplitPicture(picture);
+    AnalysisOptions options = CurrentAnalysisOptions();
+    options.Threads = 1;
+    Segmenter plain = traced, one = traced;
+    ComputeFeaturesAndShapes(plain, options, PixelPasses::PixelByPixel);
+    ComputeFeaturesAndShapes(one, options);
+    ASSERT_GT(one.Features.size(), 1000u);
+    for (std::uint32_t seg = 0; seg < one.SegmentCount; ++seg)
+      for (int k = 0; k < FeatureCount; ++k) {
+        const float x = one.Features[seg][k], y = plain.Features[seg][k];
+        ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << picture.W << " x " << picture.H << " segment " << seg
+                                                   << " feature " << k << ": " << x << " against " << y;
+      }
+    for (const int threads : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << picture.W << " x " << picture.H << " on " << threads << " threads");
+      options.Threads = threads;
+      Segmenter fused = traced, features = traced, pixels = traced;
+      ComputeFeaturesAndShapes(fused, options);
+      EXPECT_TRUE(sameRecords(fused, one));
+      ComputeFeatures(features, options);
+      ComputeShapeFactors(features, PixelPasses::Fastest, threads);
+      EXPECT_TRUE(sameRecords(features, one));
+      ComputeFeaturesAndShapes(pixels, options, PixelPasses::PixelByPixel);
+      EXPECT_TRUE(sameRecords(pixels, one));
+    }
   }
 }
 
