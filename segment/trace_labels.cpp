@@ -91,6 +91,23 @@ bool RowsStartLabelled(const Segmenter& s, const LabelledPixels& labelled) {
   return true;
 }
 
+// Labels the pixels of boundary list entries [first, end) with their segments. A pixel may
+// come twice in its segment's list, and a band boundary may fall between the two: then two
+// bands store the same label and flag into it, so the stores are atomic (plain stores on
+// common hardware) to make that well-defined. The arrays are arguments rather than captures
+// of a band's closure, where each flag store (a char, which may alias anything) would make
+// the compiler load them again.
+void LabelListEntries(std::uint32_t* label, std::uint8_t* flag, const std::uint32_t* pixels, const std::uint32_t* start,
+                      std::uint32_t segments, std::uint32_t first, std::uint32_t end) {
+  auto seg = std::uint32_t(std::upper_bound(start, start + segments + 1, first) - start) - 1;
+  for (const std::uint32_t* e = pixels + first; e != pixels + end; ++seg)
+    for (const std::uint32_t* segEnd = pixels + std::min(end, start[seg + 1]); e < segEnd; ++e) {
+      const std::uint32_t p = *e;
+      std::atomic_ref<std::uint32_t>(label[p]).store(seg, std::memory_order_relaxed);
+      std::atomic_ref<std::uint8_t>(flag[p]).store(1, std::memory_order_relaxed);
+    }
+}
+
 }  // namespace
 
 void LabelledPixels::Reset(const Segmenter& s, int threads) {
@@ -113,22 +130,11 @@ void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled, int threads) {
 void LabelBoundaryPixelsInBands(Segmenter& s, LabelledPixels& labelled, int threads, std::uint32_t minEntries) {
   if (s.LabelMap.size() != s.PixelCount) s.LabelMap.resize(s.PixelCount);
   labelled.Reset(s, threads);
-  std::uint32_t* label = s.LabelMap.data();
-  std::uint8_t* flag = labelled.Flags.data();
-  const std::uint32_t* pixels = s.BoundaryPixels.data();
-  const std::uint32_t* start = s.BoundaryPixelStart.data();
-  const std::uint32_t segments = s.SegmentCount;
   // A pixel is on one segment's boundary only, but the background's list can be most of the
-  // entries, so the bands split the list by entries, inside a segment's own list too. A pixel
-  // may come twice in its segment's list, and then two bands store the same label and flag
-  // into it: the stores are atomic (plain stores on common hardware) to make that well-defined.
-  ForEachRowBand(start[segments], threads, minEntries, [&](std::uint32_t first, std::uint32_t end) {
-    auto seg = std::uint32_t(std::upper_bound(start, start + segments + 1, first) - start) - 1;
-    for (std::uint32_t e = first; e < end; ++seg)
-      for (const std::uint32_t segEnd = std::min(end, start[seg + 1]); e < segEnd; ++e) {
-        std::atomic_ref<std::uint32_t>(label[pixels[e]]).store(seg, std::memory_order_relaxed);
-        std::atomic_ref<std::uint8_t>(flag[pixels[e]]).store(1, std::memory_order_relaxed);
-      }
+  // entries, so the bands split the list by entries, inside a segment's own list too.
+  ForEachRowBand(s.BoundaryPixelStart[s.SegmentCount], threads, minEntries, [&](std::uint32_t first, std::uint32_t end) {
+    LabelListEntries(s.LabelMap.data(), labelled.Flags.data(), s.BoundaryPixels.data(), s.BoundaryPixelStart.data(),
+                     s.SegmentCount, first, end);
   });
 }
 
@@ -338,8 +344,9 @@ void CountCarriedPixels(const Segmenter& s, const LabelledPixels& labelled, std:
     current = label[p];
     runStart = p;
   };
-  // The labels read are scattered, so each labelled block's are fetched well ahead.
-  constexpr std::size_t ahead = 1024;
+  // The labels read are scattered, so each labelled block's are fetched well ahead (16 KB
+  // of labels: nearer fetches came too late on a 24-megapixel photograph).
+  constexpr std::size_t ahead = 4096;
   std::size_t p = begin;
   for (; p + Block <= end; p += Block) {
     if (p + ahead + Block <= end && BlockFlags(labelled, p + ahead) != 0) __builtin_prefetch(label + p + ahead);
