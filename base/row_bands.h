@@ -28,15 +28,17 @@ inline std::uint32_t RowBandCount(std::uint32_t rows, int threads, std::uint32_t
   return std::min<std::uint32_t>(std::uint32_t(std::max(threads, 1)), most);
 }
 
-// Splits rows [0, rows) into at most `threads` contiguous bands of at least `minRows` rows
-// and runs fn(begin, end) on each, the first band on the calling thread. The bands must
-// write disjoint memory; then the result is the same for every thread count.
+// Where band i of `bands` bands of rows [0, rows) begins (band i ends where band i + 1 begins).
+inline std::uint32_t RowBandEdge(std::uint32_t rows, std::uint32_t bands, std::uint32_t i) {
+  return std::uint32_t(std::uint64_t{rows} * i / bands);
+}
 
+// Splits rows [0, rows) into `bands` contiguous bands (RowBandEdge) and runs fn(b, begin, end)
+// on each, band 0 on the calling thread; for passes that keep something per band.
 template <class Fn>
-void ForEachRowBand(std::uint32_t rows, int threads, std::uint32_t minRows, Fn&& fn) {
-  const std::uint32_t bands = RowBandCount(rows, threads, minRows);
+void ForEachNumberedRowBand(std::uint32_t rows, std::uint32_t bands, Fn&& fn) {
   if (bands <= 1) {
-    fn(std::uint32_t{0}, rows);
+    fn(std::uint32_t{0}, std::uint32_t{0}, rows);
     return;
   }
   struct Context {
@@ -47,8 +49,16 @@ void ForEachRowBand(std::uint32_t rows, int threads, std::uint32_t minRows, Fn&&
       bands,
       [](void* opaque, std::uint32_t b) {
         const Context& c = *static_cast<const Context*>(opaque);
-        const auto edge = [&](std::uint32_t i) { return std::uint32_t(std::uint64_t{c.Rows} * i / c.Bands); };
-        c.Body(edge(b), edge(b + 1));
+        c.Body(b, RowBandEdge(c.Rows, c.Bands, b), RowBandEdge(c.Rows, c.Bands, b + 1));
       },
       &context);
+}
+
+// Splits rows [0, rows) into at most `threads` contiguous bands of at least `minRows` rows
+// and runs fn(begin, end) on each, the first band on the calling thread. The bands must
+// write disjoint memory; then the result is the same for every thread count.
+template <class Fn>
+void ForEachRowBand(std::uint32_t rows, int threads, std::uint32_t minRows, Fn&& fn) {
+  ForEachNumberedRowBand(rows, RowBandCount(rows, threads, minRows),
+                         [&fn](std::uint32_t, std::uint32_t begin, std::uint32_t end) { fn(begin, end); });
 }

@@ -139,6 +139,9 @@ struct Segmenter {
   // operations finish them (the pipeline, the mouse read-outs, joining, the trackbar); every
   // stage that reads them expects them complete (ExpectLabels).
   bool LabelsPending = false;
+  // The threads the trace that left the labels pending ran on: EnsureLabels finishes them on
+  // as many, whoever asks for them.
+  int PendingLabelThreads = 1;
 };
 
 // DecisionPlane is about to change or go: its steps no longer describe it.

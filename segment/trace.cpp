@@ -39,6 +39,7 @@ void TraceThresholdPlane(Segmenter& s, float level, const AnalysisOptions& optio
 void TraceCrackGrid(Segmenter& s, bool deferLabels, int threads) {
   TraceContours(s, threads);
   s.LabelsPending = true;
+  s.PendingLabelThreads = threads;
   if (deferLabels) return;
   // The grid is this step's own scratch; only a drag keeps it for its next step.
   ReleaseStorage(s.CrackGrid);
@@ -54,10 +55,11 @@ void EnsureLabels(Segmenter& s) {
       s.SegmentArea.size() != s.SegmentCount || s.InnerContourStart.size() != std::size_t{s.InnerContourCount} + 1 ||
       std::size_t{s.BoundaryPixelStart.back()} > s.BoundaryPixels.size())
     return;
+  const int threads = s.PendingLabelThreads;
   LabelledPixels labelled;
-  LabelBoundaryPixels(s, labelled);
+  LabelBoundaryPixels(s, labelled, threads);
   ResolveHoles(s, labelled);
-  FillAndGroupPixels(s, labelled);
+  FillAndGroupPixels(s, labelled, threads);
 }
 
 bool SegmentAreaAbove(Segmenter& s, std::uint32_t seg, std::uint32_t limit) {

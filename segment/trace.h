@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/contour_list.h"
 #include "model/segmenter.h"
 #include "model/settings.h"
 
@@ -91,11 +92,15 @@ void TraceContoursInBands(Segmenter& s, int threads, std::uint32_t minBandRows);
 // Which pixels have their label from a contour (Flags[p] = 1); the steps below share it.
 // Every other pixel takes the label of the pixel on its left, so LabelMap is not pre-filled.
 struct LabelledPixels {
-  std::vector<std::uint8_t> Flags;  // [PixelCount + 8]: whole blocks of 8 may be read
-  void Reset(std::size_t pixels);
+  // [PixelCount + 8]: whole blocks of 8 may be read. Reset clears it in bands of rows.
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> Flags;
+  void Reset(const Segmenter& s, int threads = 1);
 };
-// Labels the boundary pixels with their segment.
-void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled);
+// Labels the boundary pixels with their segment, in bands of the boundary list on up to
+// `threads` threads.
+void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled, int threads = 1);
+// LabelBoundaryPixels in at most `threads` bands of at least minEntries list entries each.
+void LabelBoundaryPixelsInBands(Segmenter& s, LabelledPixels& labelled, int threads, std::uint32_t minEntries);
 // Labels the pixels just inside each hole contour with the enclosing segment, records that
 // segment in InnerContourSegment, sets the parents of the segments inside the hole, and takes
 // the hole's area off the enclosing segment's; then ChildCount.
@@ -104,8 +109,12 @@ void ResolveHoles(Segmenter& s, LabelledPixels& labelled);
 void FillLabels(Segmenter& s, const LabelledPixels& labelled);
 // SegmentPixelStart and SegmentPixels from the segment areas and the labels.
 void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled);
-// FillLabels then GroupPixelsBySegment, in one pass over the pixels.
-void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled);
+// FillLabels then GroupPixelsBySegment, in one pass over the pixels; on more than one thread
+// in row bands, in two passes, with the same lists.
+void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled, int threads = 1);
+// FillAndGroupPixels in at most `threads` bands of at least minBandRows rows each; false when
+// it took the one pass instead (one band, or a row whose first pixel no contour labelled).
+bool FillAndGroupPixelsInBands(Segmenter& s, const LabelledPixels& labelled, int threads, std::uint32_t minBandRows);
 
 // LabelMap made again from the contours alone, as the label steps made it: each segment's
 // boundary pixels (from its outer contour), the pixels just inside each hole contour with the

@@ -6,28 +6,23 @@
 // cost one store per pixel, and 8 pixels without a flag (a uint64 of zero flags) are handled
 // as one block, which is most of a photograph.
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/row_bands.h"
 #include "segment/contour_walk.h"
+#include "segment/label_blocks.h"
 #include "segment/trace.h"
+
+using namespace label_steps;
 
 namespace {
 
-constexpr std::size_t Block = 8;
-
-std::uint64_t BlockFlags(const LabelledPixels& labelled, std::size_t p) {
-  std::uint64_t flags;
-  std::memcpy(&flags, labelled.Flags.data() + p, sizeof flags);
-  return flags;
-}
+// The fewest boundary list entries worth a band: each is one scattered store of a label and
+// a flag, and a band of fewer costs more in handing it over than it saves.
+constexpr std::uint32_t MinEntriesPerBand = std::uint32_t{1} << 16;
 
 // The segment a hole lies in: that of the first labelled pixel left of the hole's first
 // corner. The leftmost pixel of every run of that segment is labelled (it is inside the
@@ -40,23 +35,6 @@ std::uint32_t EnclosingSegment(const Segmenter& s, const LabelledPixels& labelle
   while (p >= rowStart + Block && BlockFlags(labelled, p + 1 - Block) == 0) p -= Block;
   while (!labelled.Flags[p] && p > rowStart) --p;
   return s.LabelMap[p];
-}
-
-// A block without labelled pixels: eight labels `current` and the pixel numbers first ..
-// first + 7 into the segment's group. The two arrays never overlap, which the compiler cannot
-// know, so the stores are made four at a time by hand.
-inline void FillBlock(std::uint32_t* label, std::uint32_t current, std::uint32_t* group, std::uint32_t first) {
-  static_assert(Block == 8);
-#if defined(__SSE2__)
-  const __m128i labels = _mm_set1_epi32(int(current));
-  const __m128i numbers = _mm_add_epi32(_mm_set1_epi32(int(first)), _mm_setr_epi32(0, 1, 2, 3));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(label), labels);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(label + 4), labels);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(group), numbers);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(group + 4), _mm_add_epi32(numbers, _mm_set1_epi32(4)));
-#else
-  for (std::uint32_t j = 0; j < Block; ++j) label[j] = current, group[j] = first + j;
-#endif
 }
 
 // Gives every unlabelled pixel of [begin, end) the label of the pixel on its left; pixel
@@ -77,25 +55,51 @@ void FillLabelsInRange(std::uint32_t* label, const LabelledPixels& labelled, std
   for (; p < end; ++p) label[p] = current = flag[p] ? label[p] : current;
 }
 
-}  // namespace
-
-void LabelledPixels::Reset(std::size_t pixels) {
-  // Padded so that a block may be read at any pixel.
-  Flags.assign(pixels + Block, 0);
+// Labels the pixels of boundary list entries [first, end) with their segments. A pixel may
+// come twice in its segment's list, and a band boundary may fall between the two: then two
+// bands store the same label and flag into it, so the stores are atomic (plain stores on
+// common hardware) to make that well-defined. The arrays are arguments rather than captures
+// of a band's closure, where each flag store (a char, which may alias anything) would make
+// the compiler load them again.
+void LabelListEntries(std::uint32_t* label, std::uint8_t* flag, const std::uint32_t* pixels, const std::uint32_t* start,
+                      std::uint32_t segments, std::uint32_t first, std::uint32_t end) {
+  auto seg = std::uint32_t(std::upper_bound(start, start + segments + 1, first) - start) - 1;
+  for (const std::uint32_t* e = pixels + first; e != pixels + end; ++seg)
+    for (const std::uint32_t* segEnd = pixels + std::min(end, start[seg + 1]); e < segEnd; ++e) {
+      const std::uint32_t p = *e;
+      std::atomic_ref<std::uint32_t>(label[p]).store(seg, std::memory_order_relaxed);
+      std::atomic_ref<std::uint8_t>(flag[p]).store(1, std::memory_order_relaxed);
+    }
 }
 
-void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled) {
+}  // namespace
+
+void LabelledPixels::Reset(const Segmenter& s, int threads) {
+  // Padded so that a block may be read at any pixel. Clearing the fresh pages is most of the
+  // cost, so the rows are cleared in bands.
+  const std::size_t w = s.Width, pixels = std::size_t{s.PixelCount};
+  Flags.resize(pixels + Block);
+  std::uint8_t* flag = Flags.data();
+  if (w * s.Height != pixels) return std::fill(Flags.begin(), Flags.end(), std::uint8_t{0});
+  ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t firstRow, std::uint32_t endRow) {
+    std::memset(flag + w * firstRow, 0, w * (endRow - firstRow));
+  });
+  std::memset(flag + pixels, 0, Block);
+}
+
+void LabelBoundaryPixels(Segmenter& s, LabelledPixels& labelled, int threads) {
+  LabelBoundaryPixelsInBands(s, labelled, threads, MinEntriesPerBand);
+}
+
+void LabelBoundaryPixelsInBands(Segmenter& s, LabelledPixels& labelled, int threads, std::uint32_t minEntries) {
   if (s.LabelMap.size() != s.PixelCount) s.LabelMap.resize(s.PixelCount);
-  labelled.Reset(s.PixelCount);
-  std::uint32_t* label = s.LabelMap.data();
-  std::uint8_t* flag = labelled.Flags.data();
-  const std::uint32_t* pixels = s.BoundaryPixels.data();
-  const std::uint32_t* start = s.BoundaryPixelStart.data();
-  for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
-    for (const std::uint32_t *p = pixels + start[seg], *end = pixels + start[seg + 1]; p != end; ++p) {
-      label[*p] = seg;
-      flag[*p] = 1;
-    }
+  labelled.Reset(s, threads);
+  // A pixel is on one segment's boundary only, but the background's list can be most of the
+  // entries, so the bands split the list by entries, inside a segment's own list too.
+  ForEachRowBand(s.BoundaryPixelStart[s.SegmentCount], threads, minEntries, [&](std::uint32_t first, std::uint32_t end) {
+    LabelListEntries(s.LabelMap.data(), labelled.Flags.data(), s.BoundaryPixels.data(), s.BoundaryPixelStart.data(),
+                     s.SegmentCount, first, end);
+  });
 }
 
 void ResolveHoles(Segmenter& s, LabelledPixels& labelled) {
@@ -132,7 +136,7 @@ void ResolveHoles(Segmenter& s, LabelledPixels& labelled) {
 
 void LabelsFromContours(Segmenter& s, int threads) {
   LabelledPixels labelled;
-  labelled.Reset(s.PixelCount);
+  labelled.Reset(s, threads);
   s.LabelMap.resize(s.PixelCount);
   std::uint32_t* label = s.LabelMap.data();
   std::uint8_t* flag = labelled.Flags.data();
@@ -153,9 +157,7 @@ void LabelsFromContours(Segmenter& s, int threads) {
   }
   // The frame is on the left of every row's first pixel, so that pixel's outer contour
   // labelled it, and the rows fill apart.
-  bool rowsStartLabelled = true;
-  for (std::uint32_t y = 0; y < s.Height && rowsStartLabelled; ++y) rowsStartLabelled = flag[std::size_t{s.Width} * y] != 0;
-  if (!rowsStartLabelled) return FillLabels(s, labelled);
+  if (!RowsStartLabelled(s, labelled)) return FillLabels(s, labelled);
   ForEachRowBand(s.Height, threads, MinBandRows(s.Width), [&](std::uint32_t firstRow, std::uint32_t endRow) {
     FillLabelsInRange(label, labelled, std::size_t{s.Width} * firstRow, std::size_t{s.Width} * endRow);
   });
@@ -165,10 +167,8 @@ void FillLabels(Segmenter& s, const LabelledPixels& labelled) {
   FillLabelsInRange(s.LabelMap.data(), labelled, 0, s.PixelCount);
 }
 
-namespace {
+namespace label_steps {
 
-// SegmentPixelStart from the areas and room for every pixel in SegmentPixels; returns each
-// segment's next free slot, its group's start.
 std::vector<std::uint32_t> StartPixelGroups(Segmenter& s) {
   s.SegmentPixelStart.assign(std::size_t{s.SegmentCount} + 1, 0);
   for (std::uint32_t seg = 0; seg < s.SegmentCount; ++seg)
@@ -177,7 +177,14 @@ std::vector<std::uint32_t> StartPixelGroups(Segmenter& s) {
   return {s.SegmentPixelStart.begin(), s.SegmentPixelStart.end() - 1};
 }
 
-}  // namespace
+bool RowsStartLabelled(const Segmenter& s, const LabelledPixels& labelled) {
+  if (labelled.Flags.size() < std::size_t{s.Width} * s.Height) return false;
+  for (std::uint32_t y = 0; y < s.Height; ++y)
+    if (!labelled.Flags[std::size_t{s.Width} * y]) return false;
+  return true;
+}
+
+}  // namespace label_steps
 
 void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled) {
   // Start table from the areas, then every pixel to the next free slot of its segment; the
@@ -207,7 +214,7 @@ void GroupPixelsBySegment(Segmenter& s, const LabelledPixels& labelled) {
   for (; p < n; ++p) place(p);
 }
 
-void FillAndGroupPixels(Segmenter& s, const LabelledPixels& labelled) {
+void label_steps::FillAndGroupInOnePass(Segmenter& s, const LabelledPixels& labelled) {
   // FillLabels and GroupPixelsBySegment in one pass: the fill's running label is the
   // segment of the pixel before, which is just what the grouping tracks, so each pixel's
   // label is final the moment the grouping needs it.

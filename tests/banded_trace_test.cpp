@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/row_bands.h"
 #include "document/tilvax_doc.h"
 #include "model/settings.h"
 #include "operations/segment_panels.h"
@@ -159,6 +160,135 @@ TEST_F(BandedTrace, TheThresholdGridsMarksOfCracklessRunsLeaveTheWalksAsTheyAre)
           << what;
       for (const int threads : {2, 3, 7}) ExpectBandsWalkAsOne(unmarked, threads, 2, "unmarked " + what);
       for (const int threads : {2, 3, 7}) ExpectBandsWalkAsOne(s, threads, 2, "marked " + what);
+    }
+  }
+}
+
+// ---- The label steps in bands --------------------------------------------------------------
+
+struct LabelArrays {
+  std::vector<std::uint32_t> Labels, Pixels, PixelStart, Areas, Parents, Children;
+  explicit LabelArrays(const Segmenter& s)
+      : Labels(s.LabelMap), Pixels(s.SegmentPixels), PixelStart(s.SegmentPixelStart), Areas(s.SegmentArea),
+        Parents(s.ParentSegment), Children(s.ChildCount) {}
+};
+
+void ExpectSameLabelArrays(const LabelArrays& got, const LabelArrays& want) {
+  EXPECT_EQ(got.Labels, want.Labels);
+  EXPECT_EQ(got.PixelStart, want.PixelStart);
+  EXPECT_EQ(got.Pixels, want.Pixels);
+  EXPECT_EQ(got.Areas, want.Areas);
+  EXPECT_EQ(got.Parents, want.Parents);
+  EXPECT_EQ(got.Children, want.Children);
+}
+
+// The label steps after a one-thread walk, on `threads` threads in bands of at least minRows
+// rows and minEntries boundary list entries; whether the fill and grouping went by bands.
+bool LabelInBands(Segmenter& s, int threads, std::uint32_t minRows, std::uint32_t minEntries) {
+  LabelledPixels labelled;
+  LabelBoundaryPixelsInBands(s, labelled, threads, minEntries);
+  ResolveHoles(s, labelled);
+  return FillAndGroupPixelsInBands(s, labelled, threads, minRows);
+}
+
+void ExpectLabelBandsAsOne(const Segmenter& built, const std::string& what) {
+  Segmenter traced = built;
+  TraceContours(traced, 1);
+  Segmenter one = traced;
+  EXPECT_FALSE(LabelInBands(one, 1, 1, 1)) << what;
+  const LabelArrays want(one);
+  for (const int threads : {2, 3, 4})
+    for (const std::uint32_t minRows : {1u, 2u, 5u})
+      for (const std::uint32_t minEntries : {1u, 7u}) {
+        SCOPED_TRACE(what + ", " + std::to_string(threads) + " threads, bands of " + std::to_string(minRows) +
+                     "+ rows, " + std::to_string(minEntries) + "+ entries");
+        Segmenter bands = traced;
+        // Every tracing labels the first pixel of each row, so the rows always band.
+        EXPECT_EQ(LabelInBands(bands, threads, minRows, minEntries), RowBandCount(built.Height, threads, minRows) > 1);
+        ExpectSameLabelArrays(LabelArrays(bands), want);
+      }
+}
+
+TEST_F(BandedTrace, LabelStepsInBandsGiveTheOneThreadLabelsGroupsAndParents) {
+  // Noise-like maps of many small segments with holes; a wide one; maps too small to cut.
+  const struct {
+    std::uint32_t W, H, Classes;
+  } maps[] = {{1, 1, 2}, {1, 17, 2}, {17, 1, 2}, {9, 7, 2}, {31, 29, 2}, {64, 40, 2}, {23, 37, 3}, {40, 33, 5}, {300, 6, 2}};
+  unsigned seed = 5;
+  for (const auto& m : maps)
+    ExpectLabelBandsAsOne(ClassGrid(m.W, m.H, RandomClasses(m.W * m.H, m.Classes, seed++)),
+                          std::to_string(m.W) + "x" + std::to_string(m.H) + " of " + std::to_string(m.Classes));
+  // Rings in rings: each hole holds a segment with a hole of its own, and every ring and hole
+  // crosses the seams. Then combs whose teeth a segment begun above re-enters, side by side
+  // with a segment begun lower down, several times on one row.
+  const std::vector<std::vector<std::string>> drawn = {
+      {"aaaaaaaaaaaa", "abbbbbbbbbba", "abaaaaaaaaba", "abaccccccaba", "abacaaaacaba", "abacaddacaba",
+       "abacaddacaba", "abacaaaacaba", "abaccccccaba", "abaaaaaaaaba", "abbbbbbbbbba", "aaaaaaaaaaaa"},
+      {"aaaaaaaaaaaaa", "abbbbbbbbbbba", "abababababbba", "abababababaaa", "abababaaabaca", "abaaabacabaca",
+       "abacabacaaaca", "aaacaaacccccc"},
+  };
+  for (const auto& rows : drawn)
+    ExpectLabelBandsAsOne(ClassGrid(std::uint32_t(rows[0].size()), std::uint32_t(rows.size()), ClassesFromRows(rows)),
+                          rows[1]);
+  for (const char* name : {"astronaut.bmp", "coffee.bmp"}) {
+    const GreyImage photo = ReadGreyBmp(TestDataPath(name));
+    ASSERT_GT(photo.Width, 0u) << name;
+    ExpectLabelBandsAsOne(ClassGrid(photo.Width, photo.Height, ThresholdClasses(photo, 0.45f)), name);
+  }
+}
+
+TEST_F(BandedTrace, LabelStepsInBandsOnEdgeDifGridsGiveTheOneThreadOnes) {
+  // Cracks from colour differences: loops joined by crack chains, a segment on both sides.
+  const struct {
+    std::uint32_t W, H;
+    float Fraction;
+  } cases[] = {{12, 10, 0.3f}, {30, 26, 0.5f}, {41, 35, 0.7f}};
+  unsigned seed = 17;
+  for (const auto& c : cases) {
+    std::mt19937 random(seed++);
+    std::vector<float> plane(c.W * c.H);
+    for (float& v : plane) v = float(random() % 4);
+    Segmenter s = ClassImage(c.W, c.H, {});
+    s.Channel[0] = std::move(plane);
+    AnalysisOptions options;
+    options.SegmentMethod = MethodEdgeDif;
+    options.DistanceMeasure = DistanceGray;
+    options.ThresholdFraction = c.Fraction;
+    BuildCrackGrid(s, options);
+    ExpectLabelBandsAsOne(s, "edge differences " + std::to_string(c.W) + "x" + std::to_string(c.H));
+  }
+}
+
+TEST_F(BandedTrace, DeferredLabelsFinishOnTheThreadsOfTheirTraceAsOnOne) {
+  // Large enough for the pipeline's own bands of rows, and the noise (some 130,000 segments)
+  // for its bands of boundary entries too.
+  const GreyImage photo = Resample(ReadGreyBmp(TestDataPath("coffee.bmp")), 1200, 900);
+  const struct {
+    std::uint32_t W, H;
+    std::vector<std::uint32_t> Classes;
+    std::uint32_t LeastEntries;
+  } maps[] = {{1024, 1024, RandomClasses(1024 * 1024, 2, 9), 2u << 16}, {1200, 900, ThresholdClasses(photo, 0.45f), 0}};
+  for (const auto& m : maps) {
+    ASSERT_GE(m.H, 4 * MinBandRows(m.W));
+    std::vector<LabelArrays> results;
+    for (const int threads : {1, 2, 3, 4}) {
+      SCOPED_TRACE(std::to_string(m.W) + "x" + std::to_string(m.H) + " on " + std::to_string(threads) + " threads");
+      Segmenter s = ClassImage(m.W, m.H, m.Classes);
+      AnalysisOptions options;
+      options.SegmentMethod = MethodThreshold;
+      options.DeferLabels = true;
+      options.Threads = threads;
+      TraceSegmentation(s, options);
+      ASSERT_TRUE(s.LabelsPending);
+      EXPECT_EQ(s.PendingLabelThreads, threads);
+      ASSERT_GE(s.BoundaryPixelStart.back(), m.LeastEntries) << "enough entries for bands of the boundary list";
+      Segmenter copy = s;  // a copy finishes as the original does
+      EnsureLabels(s);
+      EnsureLabels(copy);
+      EXPECT_FALSE(s.LabelsPending);
+      results.emplace_back(s);
+      ExpectSameLabelArrays(LabelArrays(copy), results.back());
+      ExpectSameLabelArrays(results.back(), results.front());
     }
   }
 }
