@@ -126,32 +126,6 @@ bool ForEachRun(std::span<const std::uint8_t> code, std::uint64_t& count, Run ru
   return in.At == code.size();
 }
 
-std::vector<std::uint8_t> EncodeRunsInOrder(std::span<const std::uint32_t> values) {
-  std::vector<std::uint8_t> code{RunsMode};
-  PutVarint(code, values.size());
-  const std::size_t header = code.size();
-  const std::size_t rawSize = header + 4 * values.size();
-  std::int64_t previous = 0;
-  for (std::size_t at = 0; at < values.size();) {
-    const std::size_t end = RunEnd(values.data(), at, values.size());
-    PutVarint(code, Zigzag(std::int64_t(values[at]) - previous));
-    PutVarint(code, end - at - 1);
-    previous = values[at];
-    at = end;
-    // Runs that come out longer than the values themselves (noise) are written raw.
-    if (code.size() > rawSize) break;
-  }
-  if (code.size() <= rawSize) return code;
-  code.resize(rawSize);
-  code[0] = RawMode;
-  std::uint8_t* out = code.data() + header;
-  for (const std::uint32_t v : values) {
-    for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(v >> (8 * k));
-    out += 4;
-  }
-  return code;
-}
-
 bool RunsEqualInOrder(std::span<const std::uint8_t> code, std::span<const std::uint32_t> values) {
   std::size_t at = 0;
   std::uint64_t count = 0;
@@ -208,48 +182,53 @@ bool RawEqual(const std::uint32_t* values, const std::uint8_t* raw, std::size_t 
   }
 }
 
-// The runs that start in values[from, to) of a band, the first delta taken from the value
-// before it: a run that goes on past `to` is written whole here, and the next band starts
-// after it, so the bands joined are the code written in one go. A band stops once the bands
-// together have written more than `rawBytes`, when the raw form is shorter whatever follows.
-std::vector<std::uint8_t> EncodeBand(std::span<const std::uint32_t> values, std::size_t from, std::size_t to,
-                                     std::atomic<std::size_t>& written, std::size_t rawBytes) {
+// Appends to `out` the runs that start in values[from, to) of a band, the first delta taken
+// from the value before it: a run that goes on past `to` is written whole here, and the next
+// band starts after it, so the bands joined are the code written in one go. A band stops once
+// the bands together have written more than `rawBytes`, when the raw form is shorter whatever
+// follows.
+void PutBandRuns(std::span<const std::uint32_t> values, std::size_t from, std::size_t to,
+                 std::atomic<std::size_t>& written, std::size_t rawBytes, std::vector<std::uint8_t>& out) {
   constexpr std::size_t ReportEvery = std::size_t{1} << 16;
   const std::uint32_t* v = values.data();
-  std::size_t at = from > 0 ? RunEnd(v, from - 1, to) : 0;
+  // Past the run going on from the band before (a plain loop: the vector one, called here too,
+  // would no longer be inlined into the loop below, and a seam rarely falls in a long run).
+  std::size_t at = from;
+  while (from > 0 && at < to && v[at] == v[from - 1]) ++at;
   std::int64_t previous = at > 0 ? v[at - 1] : 0;
-  std::vector<std::uint8_t> part;
-  std::size_t reported = 0;
+  std::size_t reported = out.size();
   while (at < to) {
     const std::size_t end = RunEnd(v, at, values.size());
-    PutVarint(part, Zigzag(std::int64_t(v[at]) - previous));
-    PutVarint(part, end - at - 1);
+    PutVarint(out, Zigzag(std::int64_t(v[at]) - previous));
+    PutVarint(out, end - at - 1);
     previous = v[at];
     at = end;
-    if (const std::size_t unreported = part.size() - reported; unreported >= ReportEvery) {
+    if (const std::size_t unreported = out.size() - reported; unreported >= ReportEvery) {
       const std::size_t sum = written.fetch_add(unreported, std::memory_order_relaxed) + unreported;
-      reported = part.size();
-      if (sum > rawBytes) return part;
+      reported = out.size();
+      if (sum > rawBytes) return;
     }
   }
-  written.fetch_add(part.size() - reported, std::memory_order_relaxed);
-  return part;
+  written.fetch_add(out.size() - reported, std::memory_order_relaxed);
 }
 
+// One band is the whole code written in one go, on the calling thread.
 std::vector<std::uint8_t> EncodeRunsInBands(std::span<const std::uint32_t> values, std::uint32_t bands) {
   const std::size_t n = values.size();
   const std::vector<std::size_t> edges = BandEdges(n, bands);
   std::vector<std::vector<std::uint8_t>> parts(bands);
+  parts[0].push_back(RunsMode);
+  PutVarint(parts[0], n);
+  const std::size_t header = parts[0].size();
   std::atomic<std::size_t> written{0};
-  ForEachBand(bands, [&](std::uint32_t b) { parts[b] = EncodeBand(values, edges[b], edges[b + 1], written, 4 * n); });
-  std::vector<std::uint8_t> code{RunsMode};
-  PutVarint(code, n);
-  const std::size_t header = code.size();
+  ForEachBand(bands, [&](std::uint32_t b) { PutBandRuns(values, edges[b], edges[b + 1], written, 4 * n, parts[b]); });
+  std::vector<std::uint8_t> code = std::move(parts[0]);
   if (written.load() <= 4 * n) {
     code.reserve(header + written.load());
-    for (const std::vector<std::uint8_t>& part : parts) code.insert(code.end(), part.begin(), part.end());
+    for (std::uint32_t b = 1; b < bands; ++b) code.insert(code.end(), parts[b].begin(), parts[b].end());
     return code;
   }
+  // Runs that come out longer than the values themselves (noise) are written raw.
   parts.clear();
   code[0] = RawMode;
   code.resize(header + 4 * n);
@@ -358,8 +337,7 @@ bool RunsEqualInBands(std::span<const std::uint8_t> code, std::span<const std::u
 }  // namespace
 
 std::vector<std::uint8_t> EncodeRuns(std::span<const std::uint32_t> values, int threads) {
-  const std::uint32_t bands = RunBandCount(values.size(), threads);
-  return bands > 1 ? EncodeRunsInBands(values, bands) : EncodeRunsInOrder(values);
+  return EncodeRunsInBands(values, RunBandCount(values.size(), threads));
 }
 
 std::optional<std::vector<std::uint32_t>> DecodeRuns(std::span<const std::uint8_t> code, std::size_t expected) {
