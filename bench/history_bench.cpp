@@ -66,7 +66,7 @@ void BM_LabelCode_Noise(benchmark::State& state) {
   Analyse(s, CurrentAnalysisOptions());
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::vector<std::uint8_t> code = EncodeRuns(s.LabelMap);
+    const std::vector<std::uint8_t> code = EncodeRuns(s.LabelMap, WorkerThreads());
     bytes = code.size();
     benchmark::DoNotOptimize(code.data());
   }
