@@ -203,6 +203,8 @@ struct BandedCase {
   const char* Name;
   std::vector<std::uint32_t> Values;
   bool Raw = false;  // the raw form is the shorter
+  // Where the bands' seams fall on runs in a way of their own; the others choose the form.
+  bool SeamsMatter = true;
 };
 
 std::vector<BandedCase> BandedCases() {
@@ -219,10 +221,10 @@ std::vector<BandedCase> BandedCases() {
       {"runs starting on every seam", RunsStartingAt(n, Seams(n))},
       {"runs of two across every seam", RunsStartingAt(n, AroundSeams(n))},
       {"a run over two whole bands", RunsStartingAt(n, {half, n - half})},
-      {"runs of one, neighbours close", byOne},
+      {"runs of one, neighbours close", byOne, false, false},
       {"noise", RandomRuns(n, 1, 1u << 20, 4000, 6), true},
-      {"noise but the last quarter", noiseBut, true},
-      {"noise in the first quarter only", noiseFirst},
+      {"noise but the last quarter", noiseBut, true, false},
+      {"noise in the first quarter only", noiseFirst, false, false},
       {"fewer values than two bands", RandomRuns(2 * MinValuesPerRunBand - 1, 40, 4, 1, 9)},
       {"empty", {}},
   };
@@ -247,7 +249,7 @@ TEST(RunLengthBands, EveryThreadCountWritesTheCodeWrittenValueByValue) {
 // more or less; a code cut short or with a byte more.
 TEST(RunLengthBands, EveryThreadCountNoticesWhatDiffers) {
   for (BandedCase& c : BandedCases()) {
-    if (c.Values.empty()) continue;
+    if (c.Values.empty() || !c.SeamsMatter) continue;
     SCOPED_TRACE(c.Name);
     const std::vector<std::uint8_t> code = PlainCode(c.Values);
     std::vector<std::size_t> changes = {0, c.Values.size() / 8, c.Values.size() - 1};
@@ -266,6 +268,7 @@ TEST(RunLengthBands, EveryThreadCountNoticesWhatDiffers) {
       }
       EXPECT_FALSE(RunsEqual(code, more, threads)) << "a value more";
       EXPECT_FALSE(RunsEqual(code, fewer, threads)) << "a value less";
+      EXPECT_FALSE(RunsEqual(PlainCode({}), c.Values, threads)) << "the code of no values";
       EXPECT_FALSE(RunsEqual(cut, c.Values, threads)) << "the code cut short";
       EXPECT_FALSE(RunsEqual(longer, c.Values, threads)) << "a byte after the code";
       EXPECT_TRUE(RunsEqual(code, c.Values, threads)) << "the values put back";
