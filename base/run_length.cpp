@@ -221,7 +221,13 @@ std::vector<std::uint8_t> EncodeRunsInBands(std::span<const std::uint32_t> value
   PutVarint(parts[0], n);
   const std::size_t header = parts[0].size();
   std::atomic<std::size_t> written{0};
-  ForEachBand(bands, [&](std::uint32_t b) { PutBandRuns(values, edges[b], edges[b + 1], written, 4 * n, parts[b]); });
+  ForEachBand(bands, [&](std::uint32_t b) {
+    // Written apart from `parts`, whose vectors share cache lines: a push_back there moves
+    // their line from core to core, which made four threads slower than one.
+    std::vector<std::uint8_t> part = std::move(parts[b]);
+    PutBandRuns(values, edges[b], edges[b + 1], written, 4 * n, part);
+    parts[b] = std::move(part);
+  });
   std::vector<std::uint8_t> code = std::move(parts[0]);
   if (written.load() <= 4 * n) {
     code.reserve(header + written.load());
