@@ -182,13 +182,14 @@ bool RawEqual(const std::uint32_t* values, const std::uint8_t* raw, std::size_t 
   }
 }
 
-// Appends to `out` the runs that start in values[from, to) of a band, the first delta taken
+// `out` with the runs that start in values[from, to) of a band after it, the first delta taken
 // from the value before it: a run that goes on past `to` is written whole here, and the next
 // band starts after it, so the bands joined are the code written in one go. A band stops once
 // the bands together have written more than `rawBytes`, when the raw form is shorter whatever
-// follows.
-void PutBandRuns(std::span<const std::uint32_t> values, std::size_t from, std::size_t to,
-                 std::atomic<std::size_t>& written, std::size_t rawBytes, std::vector<std::uint8_t>& out) {
+// follows. The vector is the band's own while it grows (see EncodeRunsInBands).
+std::vector<std::uint8_t> PutBandRuns(std::span<const std::uint32_t> values, std::size_t from, std::size_t to,
+                                      std::atomic<std::size_t>& written, std::size_t rawBytes,
+                                      std::vector<std::uint8_t> out) {
   constexpr std::size_t ReportEvery = std::size_t{1} << 16;
   const std::uint32_t* v = values.data();
   // Past the run going on from the band before (a plain loop: the vector one, called here too,
@@ -206,10 +207,11 @@ void PutBandRuns(std::span<const std::uint32_t> values, std::size_t from, std::s
     if (const std::size_t unreported = out.size() - reported; unreported >= ReportEvery) {
       const std::size_t sum = written.fetch_add(unreported, std::memory_order_relaxed) + unreported;
       reported = out.size();
-      if (sum > rawBytes) return;
+      if (sum > rawBytes) return out;
     }
   }
   written.fetch_add(out.size() - reported, std::memory_order_relaxed);
+  return out;
 }
 
 // One band is the whole code written in one go, on the calling thread.
@@ -222,11 +224,9 @@ std::vector<std::uint8_t> EncodeRunsInBands(std::span<const std::uint32_t> value
   const std::size_t header = parts[0].size();
   std::atomic<std::size_t> written{0};
   ForEachBand(bands, [&](std::uint32_t b) {
-    // Written apart from `parts`, whose vectors share cache lines: a push_back there moves
-    // their line from core to core, which made four threads slower than one.
-    std::vector<std::uint8_t> part = std::move(parts[b]);
-    PutBandRuns(values, edges[b], edges[b + 1], written, 4 * n, part);
-    parts[b] = std::move(part);
+    // Written apart from `parts`, whose vectors share cache lines: a push_back there would
+    // move their line from core to core, which made four threads slower than one.
+    parts[b] = PutBandRuns(values, edges[b], edges[b + 1], written, 4 * n, std::move(parts[b]));
   });
   std::vector<std::uint8_t> code = std::move(parts[0]);
   if (written.load() <= 4 * n) {
