@@ -15,9 +15,15 @@
 #include <span>
 #include <vector>
 
-std::vector<std::uint8_t> EncodeRuns(std::span<const std::uint32_t> values);
+// EncodeRuns and RunsEqual split the values into at most `threads` bands on the band pool
+// (base/row_bands.h), band b holding values [n*b/bands, n*(b+1)/bands), each band at least
+// MinValuesPerRunBand values; the code and the answer are the same for every thread count.
+constexpr std::size_t MinValuesPerRunBand = std::size_t{1} << 18;
+
+std::vector<std::uint8_t> EncodeRuns(std::span<const std::uint32_t> values, int threads = 1);
 // The `expected` values of a code, or nothing when the code is damaged (cut short, runs past
 // its count) or holds another number of values.
 std::optional<std::vector<std::uint32_t>> DecodeRuns(std::span<const std::uint8_t> code, std::size_t expected);
-// Whether the code holds exactly `values`, without decoding it into memory.
-bool RunsEqual(std::span<const std::uint8_t> code, std::span<const std::uint32_t> values);
+// Whether the code holds exactly `values`, without decoding it into memory. A damaged code
+// holds nothing.
+bool RunsEqual(std::span<const std::uint8_t> code, std::span<const std::uint32_t> values, int threads = 1);

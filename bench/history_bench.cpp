@@ -1,7 +1,8 @@
 // The undo history on the bench picture: an Undo and a Redo of a connect (each puts a
 // segmentation back from its label map and analyses it again), with what the step keeps;
 // what recording a selection stroke costs; and the label map's run code on thresholded
-// noise, the worst case of segments per pixel.
+// noise, the worst case of segments per pixel, and on the bench picture, written and compared
+// on the worker threads.
 #include <benchmark/benchmark.h>
 
 #include "base/run_length.h"
@@ -65,7 +66,7 @@ void BM_LabelCode_Noise(benchmark::State& state) {
   Analyse(s, CurrentAnalysisOptions());
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::vector<std::uint8_t> code = EncodeRuns(s.LabelMap);
+    const std::vector<std::uint8_t> code = EncodeRuns(s.LabelMap, WorkerThreads());
     bytes = code.size();
     benchmark::DoNotOptimize(code.data());
   }
@@ -74,5 +75,41 @@ void BM_LabelCode_Noise(benchmark::State& state) {
   state.counters["label_bytes_raw"] = 4.0 * s.PixelCount;
 }
 BENCHMARK(BM_LabelCode_Noise)->Unit(benchmark::kMillisecond);
+
+// The run code of the bench picture's label map at fraction 0.5 on the worker threads: what a
+// step beginning on labels not encoded yet writes, and what its end compares when the labels
+// were traced again.
+struct PhotoLabels {
+  CTilvaxDoc Doc;
+  PhotoLabels() {
+    ResetSession();
+    OpenDocumentFile(Doc, bench::BenchImageFile());
+    AppSettings().ThresholdFraction = 0.5f;
+    RunSegmentation(Doc, CurrentAnalysisOptions());
+  }
+};
+
+void BM_LabelCode_Photo(benchmark::State& state) {
+  const PhotoLabels photo;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> code = EncodeRuns(photo.Doc.Seg.LabelMap, WorkerThreads());
+    bytes = code.size();
+    benchmark::DoNotOptimize(code.data());
+  }
+  state.counters["threads"] = WorkerThreads();
+  state.counters["label_code_bytes"] = double(bytes);
+}
+BENCHMARK(BM_LabelCode_Photo)->Unit(benchmark::kMillisecond);
+
+void BM_LabelsEqual_Photo(benchmark::State& state) {
+  const PhotoLabels photo;
+  const std::vector<std::uint32_t>& labels = photo.Doc.Seg.LabelMap;
+  const std::vector<std::uint8_t> code = EncodeRuns(labels);
+  for (auto _ : state) benchmark::DoNotOptimize(RunsEqual(code, labels, WorkerThreads()));
+  state.counters["threads"] = WorkerThreads();
+  state.counters["label_code_bytes"] = double(code.size());
+}
+BENCHMARK(BM_LabelsEqual_Photo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

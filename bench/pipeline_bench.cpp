@@ -1,6 +1,7 @@
 // The segmentation steps as the user triggers them, on the bench image opened as Open does:
-// the trackbar drag and its release at fraction 0.5, the memory traffic a drag step cannot
-// do without, the Watershed and Label methods, and the pre-blur at two scales.
+// the trackbar drag and its release at fraction 0.5 (and at two fractions in turn), the
+// memory traffic a drag step cannot do without, the Watershed and Label methods, and the
+// pre-blur at two scales.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -104,6 +105,22 @@ void Analyse(benchmark::State& state) {
   Counters(state, image.Doc.Seg);
 }
 BENCHMARK(Analyse)->Unit(benchmark::kMillisecond);
+
+// The release at fractions 0.5 and 0.51 in turn: every step begins on labels that were traced
+// anew, so its start writes their run code, and its end finds them changed.
+void AnalyseNewPosition(benchmark::State& state) {
+  OpenedImage image;
+  if (!image.Opened) return state.SkipWithError("the bench image did not open");
+  TrackbarReleased(HalfwayPosition);
+  int position = HalfwayPosition;
+  for (auto _ : state) {
+    position = position == HalfwayPosition ? HalfwayPosition + 1 : HalfwayPosition;
+    TrackbarReleased(position);
+    benchmark::DoNotOptimize(image.Doc.Seg.Features.data());
+  }
+  Counters(state, image.Doc.Seg);
+}
+BENCHMARK(AnalyseNewPosition)->Unit(benchmark::kMillisecond);
 
 // The Watershed method as its radio button runs it (RGB, one pass), analysis included.
 void Watershed(benchmark::State& state) {

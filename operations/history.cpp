@@ -74,7 +74,7 @@ SharedBytes ShareLabels(EditHistory& h, const Segmenter& s) {
   const SharedBytes kept = std::move(h.KeptLabels);
   if (h.LastLabelsSerial == s.SegmentationSerial)
     if (SharedBytes known = h.LastLabels.lock()) return known;
-  SharedBytes made = std::make_shared<const Block>(EncodeRuns(s.LabelMap));
+  SharedBytes made = std::make_shared<const Block>(EncodeRuns(s.LabelMap, WorkerThreads()));
   h.LastLabels = made;
   h.LastLabelsSerial = s.SegmentationSerial;
   return made;
@@ -138,7 +138,7 @@ bool SameSegmentation(const EditHistory& h, const Segmenter& s, const Segmentati
   if (!HasSegmentation(s)) return !seg.Labels;
   if (!seg.Labels || seg.SegmentCount != s.SegmentCount) return false;
   const bool sameCode = s.SegmentationSerial == h.LastLabelsSerial && h.LastLabels.lock() == seg.Labels;
-  if (!sameCode && !RunsEqual(*seg.Labels, s.LabelMap)) return false;
+  if (!sameCode && !RunsEqual(*seg.Labels, s.LabelMap, WorkerThreads())) return false;
   return seg.SelectedBits == PackFlags(s.Selected);
 }
 
@@ -201,7 +201,7 @@ void RestoreSegmentation(CTilvaxDoc& doc, const SegmentationState& seg, bool ima
   // inside a segment; the labels alone would lose those. When the planes have changed since
   // and give other segments, the labels are traced after all: the same segments, without
   // such loose cracks.
-  if (seg.Method == MethodEdgeDif && !seg.FromLabels && !RunsEqual(*seg.Labels, s.LabelMap)) {
+  if (seg.Method == MethodEdgeDif && !seg.FromLabels && !RunsEqual(*seg.Labels, s.LabelMap, options.Threads)) {
     s.LabelMap = *DecodeRuns(*seg.Labels, s.PixelCount);
     options.TraceLabels = true;
     Analyse(s, options, AnalysisPurpose::Restore);
@@ -214,7 +214,7 @@ void RestoreSegmentation(CTilvaxDoc& doc, const SegmentationState& seg, bool ima
   }
   s.CurrentSegment = seg.CurrentSegment < s.SegmentCount ? seg.CurrentSegment : 0;
   // The next capture of this segmentation shares the code it came from.
-  if (RunsEqual(*seg.Labels, s.LabelMap)) {
+  if (RunsEqual(*seg.Labels, s.LabelMap, options.Threads)) {
     EditHistory& h = doc.History;
     h.LastLabels = seg.Labels;
     h.LastLabelsSerial = s.SegmentationSerial;

@@ -1,8 +1,13 @@
 // The run code of label maps: round trips, the raw form for values without runs, the
-// comparison without decoding, and damaged codes refused.
+// comparison without decoding, damaged codes refused, and the same code and answers from
+// bands on several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "base/run_length.h"
 
@@ -165,3 +170,108 @@ TEST(RunLength, DamagedCodesAreRefused) {
 }
 
 }  // namespace
+
+// Maps of four bands and a little more, so that 2, 3 and 4 threads cut them at different
+// seams; the code and every answer must be those of one thread.
+constexpr std::size_t BandedCount = 4 * MinValuesPerRunBand + 13;
+constexpr int ThreadCounts[] = {1, 2, 3, 4};
+
+// Where 2, 3 and 4 threads start a band in n values.
+std::vector<std::size_t> Seams(std::size_t n) {
+  std::vector<std::size_t> seams;
+  for (std::size_t bands = 2; bands <= 4; ++bands)
+    for (std::size_t b = 1; b < bands; ++b) seams.push_back(n * b / bands);
+  return seams;
+}
+
+// Values numbered by how many of `boundaries` lie at or before each index: every boundary
+// starts a run.
+std::vector<std::uint32_t> RunsStartingAt(std::size_t n, const std::vector<std::size_t>& boundaries) {
+  std::vector<std::uint32_t> values(n, 0);
+  for (const std::size_t at : boundaries)
+    for (std::size_t k = at; k < n; ++k) ++values[k];
+  return values;
+}
+
+std::vector<std::size_t> AroundSeams(std::size_t n) {
+  std::vector<std::size_t> around;
+  for (const std::size_t seam : Seams(n)) around.insert(around.end(), {seam - 1, seam + 1});
+  return around;
+}
+
+struct BandedCase {
+  const char* Name;
+  std::vector<std::uint32_t> Values;
+  bool Raw = false;  // the raw form is the shorter
+  // Where the bands' seams fall on runs in a way of their own; the others choose the form.
+  bool SeamsMatter = true;
+};
+
+std::vector<BandedCase> BandedCases() {
+  const std::size_t n = BandedCount, half = MinValuesPerRunBand / 2;
+  std::vector<std::uint32_t> noiseBut = RandomRuns(n, 1, 1u << 20, 4000, 7);
+  std::fill(noiseBut.end() - std::ptrdiff_t(n / 4), noiseBut.end(), 5u);
+  std::vector<std::uint32_t> noiseFirst = RandomRuns(n, 1, 1u << 20, 4000, 8);
+  std::fill(noiseFirst.begin() + std::ptrdiff_t(n / 4), noiseFirst.end(), 5u);
+  std::vector<std::uint32_t> byOne(n);
+  for (std::size_t k = 0; k < n; ++k) byOne[k] = std::uint32_t(k % 3);
+  return {
+      {"runs of up to 700, crossing the seams", RandomRuns(n, 700, 1000, 1, 5)},
+      {"one value throughout", Repeated(9, n)},
+      {"runs starting on every seam", RunsStartingAt(n, Seams(n))},
+      {"runs of two across every seam", RunsStartingAt(n, AroundSeams(n))},
+      {"a run over two whole bands", RunsStartingAt(n, {half, n - half})},
+      {"runs of one, neighbours close", byOne, false, false},
+      {"noise", RandomRuns(n, 1, 1u << 20, 4000, 6), true},
+      {"noise but the last quarter", noiseBut, true, false},
+      {"noise in the first quarter only", noiseFirst, false, false},
+      {"fewer values than two bands", RandomRuns(2 * MinValuesPerRunBand - 1, 40, 4, 1, 9)},
+      {"empty", {}},
+  };
+}
+
+TEST(RunLengthBands, EveryThreadCountWritesTheCodeWrittenValueByValue) {
+  for (const BandedCase& c : BandedCases()) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::uint8_t> plain = PlainCode(c.Values);
+    EXPECT_EQ(plain.front(), c.Raw ? 1 : 0) << "the form the case is meant to have";
+    for (const int threads : ThreadCounts) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const std::vector<std::uint8_t> code = EncodeRuns(c.Values, threads);
+      EXPECT_EQ(code, plain);
+      EXPECT_TRUE(RunsEqual(code, c.Values, threads));
+    }
+    EXPECT_EQ(DecodeRuns(plain, c.Values.size()), c.Values);
+  }
+}
+
+// A value changed in the first band, the last, and on either side of every seam; a value
+// more or less; a code cut short or with a byte more.
+TEST(RunLengthBands, EveryThreadCountNoticesWhatDiffers) {
+  for (BandedCase& c : BandedCases()) {
+    if (c.Values.empty() || !c.SeamsMatter) continue;
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::uint8_t> code = PlainCode(c.Values);
+    std::vector<std::size_t> changes = {0, c.Values.size() / 8, c.Values.size() - 1};
+    for (const std::size_t seam : Seams(c.Values.size())) changes.insert(changes.end(), {seam - 1, seam});
+    std::vector<std::uint8_t> cut(code.begin(), code.end() - 1), longer = code;
+    longer.push_back(0);
+    std::vector<std::uint32_t> more = c.Values;
+    more.push_back(more.back());
+    const std::span<const std::uint32_t> fewer(c.Values.data(), c.Values.size() - 1);
+    for (const int threads : ThreadCounts) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      for (const std::size_t at : changes) {
+        c.Values[at] ^= 1;
+        EXPECT_FALSE(RunsEqual(code, c.Values, threads)) << "value " << at;
+        c.Values[at] ^= 1;
+      }
+      EXPECT_FALSE(RunsEqual(code, more, threads)) << "a value more";
+      EXPECT_FALSE(RunsEqual(code, fewer, threads)) << "a value less";
+      EXPECT_FALSE(RunsEqual(PlainCode({}), c.Values, threads)) << "the code of no values";
+      EXPECT_FALSE(RunsEqual(cut, c.Values, threads)) << "the code cut short";
+      EXPECT_FALSE(RunsEqual(longer, c.Values, threads)) << "a byte after the code";
+      EXPECT_TRUE(RunsEqual(code, c.Values, threads)) << "the values put back";
+    }
+  }
+}
