@@ -65,6 +65,22 @@ Segmenter ClassGrid(std::uint32_t w, std::uint32_t h, std::vector<std::uint32_t>
   return s;
 }
 
+// The Edge Dif grid of a random grey plane of four levels: pruned difference cracks, open
+// structures, chains into loops, vertices of one class.
+Segmenter EdgeDifGrid(std::uint32_t w, std::uint32_t h, float fraction, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<float> plane(std::size_t{w} * h);
+  for (float& v : plane) v = float(random() % 4);
+  Segmenter s = ClassImage(w, h, {});
+  s.Channel[0] = std::move(plane);
+  AnalysisOptions options;
+  options.SegmentMethod = MethodEdgeDif;
+  options.DistanceMeasure = DistanceGray;
+  options.ThresholdFraction = fraction;
+  BuildCrackGrid(s, options);
+  return s;
+}
+
 TEST_F(BandedTrace, RandomClassMapsWalkAsInRasterOrder) {
   // Two classes make noise-like segments with holes and saddles; more classes make vertices
   // where three cracks meet. One-row and one-column images have nothing to cut.
@@ -97,19 +113,9 @@ TEST_F(BandedTrace, EdgeDifGridsWalkAsInRasterOrder) {
     float Fraction;
   } cases[] = {{12, 10, 0.3f}, {30, 26, 0.5f}, {41, 35, 0.7f}};
   unsigned seed = 11;
-  for (const auto& c : cases) {
-    std::mt19937 random(seed++);
-    std::vector<float> plane(c.W * c.H);
-    for (float& v : plane) v = float(random() % 4);
-    Segmenter s = ClassImage(c.W, c.H, {});
-    s.Channel[0] = std::move(plane);
-    AnalysisOptions options;
-    options.SegmentMethod = MethodEdgeDif;
-    options.DistanceMeasure = DistanceGray;
-    options.ThresholdFraction = c.Fraction;
-    BuildCrackGrid(s, options);
-    ExpectBandsWalkAsOneAtEveryCount(s, "edge differences " + std::to_string(c.W) + "x" + std::to_string(c.H));
-  }
+  for (const auto& c : cases)
+    ExpectBandsWalkAsOneAtEveryCount(EdgeDifGrid(c.W, c.H, c.Fraction, seed++),
+                                     "edge differences " + std::to_string(c.W) + "x" + std::to_string(c.H));
 }
 
 TEST_F(BandedTrace, AStructureHangingByItsLowestCornerWalksAsInRasterOrder) {
@@ -244,19 +250,9 @@ TEST_F(BandedTrace, LabelStepsInBandsOnEdgeDifGridsGiveTheOneThreadOnes) {
     float Fraction;
   } cases[] = {{12, 10, 0.3f}, {30, 26, 0.5f}, {41, 35, 0.7f}};
   unsigned seed = 17;
-  for (const auto& c : cases) {
-    std::mt19937 random(seed++);
-    std::vector<float> plane(c.W * c.H);
-    for (float& v : plane) v = float(random() % 4);
-    Segmenter s = ClassImage(c.W, c.H, {});
-    s.Channel[0] = std::move(plane);
-    AnalysisOptions options;
-    options.SegmentMethod = MethodEdgeDif;
-    options.DistanceMeasure = DistanceGray;
-    options.ThresholdFraction = c.Fraction;
-    BuildCrackGrid(s, options);
-    ExpectLabelBandsAsOne(s, "edge differences " + std::to_string(c.W) + "x" + std::to_string(c.H));
-  }
+  for (const auto& c : cases)
+    ExpectLabelBandsAsOne(EdgeDifGrid(c.W, c.H, c.Fraction, seed++),
+                          "edge differences " + std::to_string(c.W) + "x" + std::to_string(c.H));
 }
 
 TEST_F(BandedTrace, DeferredLabelsFinishOnTheThreadsOfTheirTraceAsOnOne) {
